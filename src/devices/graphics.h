@@ -1,0 +1,110 @@
+// The graphics layer: one current device and the generic drawing routines every
+// device shares. Coordinates are int pixels, origin bottom left, y upward; boxes and
+// lines are inclusive (x1, y1, x2, y2). Devices supply start, shut-down, read pixel
+// and write pixel (and may supply faster row fills); everything else is done here.
+// Knows nothing of charts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct Box {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool operator==(const Box&) const = default;
+};
+
+// Pixel modes: replace, or invert (exclusive or).
+enum FgMode { FG_MODE_REPLACE = 0, FG_MODE_XOR = 3 };
+constexpr int FG_MASK_ALL = 0xFFFF;
+
+// 16-bit on/off patterns of line styles 0..8, most significant bit first.
+extern const uint16_t FG_LINE_STYLE_MASKS[9];
+
+// A pixel device. read_pixel/write_pixel get coordinates inside the display box.
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual int read_pixel(int x, int y) = 0;
+  virtual void write_pixel(int colour, int mode, int x, int y) = 0;
+  // Fills pixels x1..x2 (x1 <= x2, all inside the display) of row y; the default
+  // writes them one by one. Devices override it with a faster, identical result.
+  virtual void fill_span(int colour, int mode, int x1, int x2, int y);
+  // Called by shut down graphics before the device is released.
+  virtual void shutdown() {}
+  // Brings a visible display up to date (before a key is awaited, after a batch draw).
+  virtual void present() {}
+  // A key from the device's own keyboard (a window): its code, 0 for a key without
+  // one; -1 when the device has no keyboard or it is not in use; -2 when the user
+  // closed the display.
+  virtual int read_key() { return -1; }
+};
+
+// Program-wide graphics state.
+extern Device* fg_device;  // current device, null when graphics is not running
+extern Box fg_displaybox;  // the whole surface
+extern Box fg_charbox;     // one character cell, from (0, 0)
+extern int fg_background;  // background colour
+extern int fg_foreground;  // foreground colour
+extern int fg_display;     // identification of the running device, 0 when none
+
+// Makes `device` current with the given surface, cell and colours (used by devices'
+// start routines).
+void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
+                int foreground, int identification);
+
+// Starts the display device named by FG_DISPLAY (or one sensed); nonzero on
+// success, 0 when no display can be used.
+int fg_start_graphics();
+
+// Stops the running device (if any) and releases it; safe to call repeatedly.
+void fg_shutdown();
+
+// Every box of pixels set (replace) or inverted (xor). The box is cut to the display.
+void fg_fill_box(int colour, int mode, int mask, const Box& box);
+
+// The four edges of `box` in a line style, clipped to `clip`.
+void fg_draw_box(int colour, int mode, int mask, int line_style, const Box& box,
+                 const Box& clip);
+
+// The visible part of the segment line.x1,y1 - line.x2,y2 in a line style, clipped to
+// `clip` by clip_line; the style pattern restarts at bit 15 at the first end after
+// clipping.
+void fg_draw_line(int colour, int mode, int mask, int line_style, const Box& line,
+                  const Box& clip);
+
+// Outline of an ellipse arc; angles in tenths of a degree (0 to 3600 is a full ellipse).
+void fg_draw_ellipse(int colour, int mode, int mask, int x, int y, int x_radius, int y_radius,
+                     int start_angle, int end_angle, const Box& clip);
+
+// Fills the region around (x, y) up to pixels of the boundary colour (iterative).
+void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour);
+
+// Draws text cell by cell from (x, y): rotation 0 rightward, 1 upward, 2 leftward,
+// 3 downward; pixels outside `clip` are not drawn.
+void fg_draw_string(int colour, int mode, int mask, int rotation, int x, int y,
+                    const char* text, const Box& clip);
+
+int fg_read_pixel(int x, int y);
+void fg_write_pixel(int colour, int mode, int mask, int x, int y);
+
+// A copy of the pixels of a box, taken by fg_save.
+struct SavedArea {
+  Box box;
+  std::vector<uint8_t> pixels;
+};
+using SavedAreaHandle = std::unique_ptr<SavedArea>;
+
+// Copies the pixels of `box` (cut to the display); null when out of memory.
+SavedAreaHandle fg_save(const Box& box);
+// Puts saved pixels back and frees the copy.
+void fg_restore(SavedAreaHandle handle);
+
+// The program's clipper: rejects a segment whose ends are both left of, right of,
+// below or above `clip`; otherwise moves outside ends onto the box edge (slope in
+// 32-bit floats, truncated toward zero). True when something remains.
+bool clip_line(Box& line, const Box& clip);
+
+// Shuts the device down and ends the program with the library's abort message for a
+// failed check ("FG ABORT - FATAL ERROR:\r\n<condition>\r\nIn <file> line <n>").
+[[noreturn]] void fg_abort(const char* condition, const char* file, int line);

@@ -1,0 +1,102 @@
+// The chart document: the one program-wide description of the chart being shown.
+// Owns: chart type, data layout, XY pairs, axis ranges, switches, titles, the data
+// table and the shared text buffer. Filled by the reader, changed by the menus, read
+// by layout and drawing, written by the writer. Plain fields, read and written directly.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Cell markers: exact in a 32-bit float, never counted as values.
+constexpr float MISSING_VALUE = 1.0e10f;  // empty or unreadable cell
+constexpr float OMIT_VALUE = 2.0e10f;     // cell written as OMIT
+
+// Longest title text kept, in characters.
+constexpr int TITLE_MAX = 80;
+// Row titles are kept for rows 0 to ROW_TITLE_LIMIT - 1 only.
+constexpr int ROW_TITLE_LIMIT = 100;
+// Size of the shared text buffer (a line of at most 999 characters plus room).
+constexpr int TEXT_BUFFER_SIZE = 1001;
+
+enum ChartType { CHART_BAR = 0, CHART_SCATTER = 1, CHART_LINE = 2 };
+enum DataLayout { LAYOUT_GRC = 0, LAYOUT_GCR = 1, LAYOUT_GR = 2, LAYOUT_GC = 3, LAYOUT_XY = 4 };
+
+// "VSL": the chart type is the index of its letter.
+extern const char CHART_TYPE_LETTERS[4];
+// "GRC", "GCR", "GR", "GC", "XY", then an empty string.
+extern const char* const DATA_LAYOUT_NAMES[6];
+
+struct XYPair {
+  int x_column = 0;  // 0-based
+  int y_column = 1;  // 0-based
+  float z_value = -1.0f;
+};
+
+struct FloatingTitle {
+  float x = 0;
+  float y = 0;
+  int rotation = 0;
+  std::string text;
+};
+
+// A title slot that may be absent (no text at all) or hold a text.
+using TitleSlot = std::optional<std::string>;
+
+// Names a title slot of the document without pointing into storage that may move.
+struct TitleRef {
+  enum Kind { ABSENT, ROW, COLUMN, TITLEC, TITLEV, FIRST_TITLEG };
+  Kind kind = ABSENT;
+  int index = 0;  // for ROW and COLUMN
+  bool operator==(const TitleRef&) const = default;
+};
+
+struct ChartDocument {
+  int chart_type = 0;   // -1 while reading means not set
+  int data_layout = 0;  // -1 while reading means not set
+
+  std::vector<XYPair> xy_pairs;
+
+  float MINX = 0, MAXX = 0, XINC = 0;
+  float MINY = 0, MAXY = 0, YINC = 0;
+
+  int XAXIS = 1, YAXIS = 1, XTICKS = 1, YTICKS = 1;
+  int XSCALE = 0, YSCALE = 0;
+  int MEAN = 0, XONY = 0, YONX = 0;
+  int KEY = 1;
+  int MAINTITLE = 1, MAINXTITLE = 1, YTITLE = 1, XTITLES = 1, FLOATTITLES = 1;
+  int THREED = 0;
+
+  int KEYPOS = 2;
+  int SHADE = 0;
+
+  std::string first_title;   // first TITLE line, up to 80 characters
+  std::string second_title;  // second TITLE line
+  std::string TITLEC;
+  std::string TITLEV;
+  std::string first_titleg;  // the first TITLEG line, not a column title
+
+  std::vector<TitleSlot> column_titles;  // one per data column
+  std::vector<TitleSlot> row_titles;     // rows 0..99 only
+  std::vector<FloatingTitle> floating_titles;
+
+  // data[r] holds column_count floats.
+  std::vector<std::vector<float>> data;
+  int row_count = 0;
+  int column_count = 0;
+
+  std::string input_file_name = "GRAPH.ME";
+  char text_buffer[TEXT_BUFFER_SIZE] = {};
+};
+
+// The chart document of this run.
+extern ChartDocument doc;
+
+// Puts the document back to its start state (defaults, empty tables).
+void reset_document();
+
+// The text of a title slot, or nullptr when the slot is absent or does not exist.
+const std::string* title_text(const TitleRef& ref);
+
+// True for a cell value that holds no value (MISSING_VALUE or OMIT_VALUE).
+inline bool is_marker(float v) { return v == MISSING_VALUE || v == OMIT_VALUE; }

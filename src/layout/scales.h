@@ -1,0 +1,48 @@
+// Scales and mapping: the axis ranges chosen from the data, the pixels-per-unit
+// factors, the mapping from chart units to device pixels, the plot boxes and the
+// number formatting of the prompts. Reads and writes the chart document's ranges.
+#pragma once
+
+#include <string>
+
+#include "devices/graphics.h"
+
+// Device box onto which the axis ranges are mapped, and the same box grown by one
+// character cell on every side (clip box of chart lines and markers). Set once at
+// start-up by display start-up.
+extern Box plot_box;
+extern Box outer_plot_box;
+
+// The plot box for a display box (layout space 1.2 x 0.8 units, 0.1 margins).
+Box compute_plot_box(const Box& display);
+// The plot box grown by one character cell (charbox x2-x1+1 by y2-y1+1) on every side.
+Box compute_outer_plot_box(const Box& plot, const Box& charbox);
+
+// z range (not part of the file) and the three pixels-per-unit factors.
+extern float z_minimum, z_maximum, z_increment;
+extern float x_pixels_per_unit, y_pixels_per_unit, z_pixels_per_unit;
+
+// Sets MINX..YINC and the z range from data extremes (lows <= 0 <= highs), then
+// computes the scale factors.
+void automatic_scaling(double x_low, double y_low, double x_high, double y_high, double z_low,
+                       double z_high);
+
+// Pixels per unit from the ranges and the plot box (32-bit float arithmetic).
+void compute_scale_factors();
+
+// The increment 10^(floor(log10(6 * (high - low))) - 1), the difference and product in
+// floats, the rest in doubles; stored as a float.
+float increment_for_range(float low, float high);
+
+// Formats v with enough decimals for `digits` significant digits ("%.<d>f").
+std::string format_number(double v, int digits);
+
+// Chart units to device pixels (floats).
+void map_to_device(float x, float y, float& device_x, float& device_y);
+
+// Truncates a device coordinate toward zero, saturating at the int range (NaN gives
+// the lowest int), so no input can overflow.
+int to_pixel(double v);
+
+// Back to the start state (ranges left to the document); for tests.
+void reset_scales();

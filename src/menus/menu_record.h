@@ -1,0 +1,62 @@
+// Menu records: every text box on the screen (command bar, sub-menus, key box, prompt
+// and message boxes), placed in character cells from the display's bottom-left corner,
+// with the screen area under a shown box saved and put back when it is hidden.
+// Needs only the graphics layer and the document's switches and text buffer.
+#pragma once
+
+#include "devices/graphics.h"
+
+struct MenuRecord;
+using MenuDrawRoutine = void (*)(MenuRecord& record);
+
+struct MenuRecord {
+  MenuDrawRoutine draw = nullptr;
+  int column = 0, row = 0, width = 0, height = 0;  // character cells
+  int save_under = 1;
+  int shown = 0;
+  const char* text = "";  // lines separated by newlines; toggle menus hold "%s"
+  Box box;                // device box, clamped to the display
+  SavedAreaHandle saved_area;
+};
+
+enum MenuIndex {
+  MAIN_MENU = 0,
+  DATA_LAYOUT_MENU = 1,
+  FILES_MENU = 2,
+  EDIT_TITLES_MENU = 3,
+  KEY_MENU = 4,
+  TITLES_MENU = 5,
+  AXES_MENU = 6,
+  REGRESSION_MENU = 7,
+  KEY_BOX = 8,
+};
+
+// The nine program-wide records.
+extern MenuRecord menu_table[9];
+
+// Draw routines.
+void draw_plain(MenuRecord& record);
+void draw_regression_switches(MenuRecord& record);
+void draw_axes_switches(MenuRecord& record);
+void draw_titles_switches(MenuRecord& record);
+void draw_key_switch(MenuRecord& record);
+
+// "OFF" while the switch is on, "ON " while it is off.
+const char* switch_word(int value);
+
+// Sets the cells and text, save-under 1, shown 0, and computes the clamped box.
+void init_menu_record(MenuRecord& record, int column, int row, int width, int height,
+                      const char* text, MenuDrawRoutine draw = draw_plain);
+
+// Initialises records 0 to 7 from the menu table (display start-up).
+void init_menu_table();
+
+// Saves the area under the box (when the record saves), then paints it. A failed save
+// ends the program ("Out of memory saving menu area").
+void show_menu(MenuRecord& record);
+
+// Puts back and releases the saved area, if one is held.
+void hide_menu(MenuRecord& record);
+
+// Paints the box (background, outline) and the text's lines from the top.
+void draw_text_box(MenuRecord& record, const char* text);

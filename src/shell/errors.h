@@ -1,0 +1,30 @@
+// The two ways every fatal error ends the program, and the warning beep.
+// report_error shuts graphics down first; fatal_error is for when no device runs.
+// Both print "Fatal error in ZEMBRA", an empty line and the message on standard
+// output, wait for one key and exit with status 1.
+#pragma once
+
+#include <string>
+
+// Shuts down graphics, then fatal_error(message). Does not return.
+[[noreturn]] void report_error(const std::string& message);
+
+// Beeps, prints the message (and error_context when set), waits for one key
+// (the keystroke script first), exits 1. Does not return.
+[[noreturn]] void fatal_error(const std::string& message);
+
+// A short audible warning; the terminal bell when standard error is a terminal.
+void beep();
+
+// One more line printed after a fatal message, naming where it happened
+// (e.g. "at line 12 of sales.txt"); empty for none.
+extern std::string error_context;
+
+// Ends the program with `status` after restoring the terminal. Every exit of the
+// program goes through here (a fuzz or test build may replace what it does).
+[[noreturn]] void exit_program(int status);
+
+// Replaces what exit_program does (tests and fuzzers turn exits into exceptions);
+// null restores the normal exit.
+using ExitHook = void (*)(int status);
+void set_exit_hook(ExitHook hook);
