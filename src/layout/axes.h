@@ -1,0 +1,8 @@
+// Axes, ticks and number labels on the plot box.
+#pragma once
+
+// Decimals of number labels for an increment (0 to 5).
+int label_decimals(float increment);
+
+// Draws the axes, ticks and labels the switches ask for. Loops always end.
+void draw_axes();
