@@ -282,7 +282,8 @@ ScalingInput build_xy() {
 }  // namespace
 
 ScalingInput build_series_list() {
-  clear_series_list();
+  // Every series of the old list goes; its outer array is kept for the new one.
+  series_list.clear();
   switch (doc.data_layout) {
     case LAYOUT_GCR:
       return build_grouped(false);
