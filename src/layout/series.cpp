@@ -281,9 +281,9 @@ ScalingInput build_xy() {
 
 }  // namespace
 
-ScalingInput build_series_list() {
-  // Every series of the old list goes; its outer array is kept for the new one.
-  series_list.clear();
+namespace {
+
+ScalingInput build_for_layout() {
   switch (doc.data_layout) {
     case LAYOUT_GCR:
       return build_grouped(false);
@@ -297,6 +297,16 @@ ScalingInput build_series_list() {
     default:
       return build_grouped(true);
   }
+}
+
+}  // namespace
+
+// A failed allocation leaves as std::bad_alloc, on its way to the program's
+// out-of-memory message; the program ends there.
+ScalingInput build_series_list() {
+  // Every series of the old list goes; its outer array is kept for the new one.
+  series_list.clear();
+  return build_for_layout();
 }
 
 void build_series() {
