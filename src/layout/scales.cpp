@@ -100,7 +100,8 @@ float increment_for_range(float low, float high) {
   float range = high - low;
   float scaled = range * 6.0f;
   if (!(scaled > 0) || std::isinf(scaled)) return 0;
-  return static_cast<float>(std::pow(10.0, std::floor(std::log10(static_cast<double>(scaled))) - 1));
+  return static_cast<float>(
+      std::pow(10.0, std::floor(std::log10(static_cast<double>(scaled))) - 1));
 }
 
 std::string format_number(double v, int digits) {

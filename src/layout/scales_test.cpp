@@ -145,9 +145,9 @@ TEST(FormatNumber, ThreeSignificantDigits) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "0.00"},     {40, "40.0"},  {99.5, "100"}, {1500, "1500"},
+      {0, "0.00"},      {40, "40.0"},   {99.5, "100"},      {1500, "1500"},
       {0.05, "0.0500"}, {-40, "-40.0"}, {0.000001, "0.00"}, {1e20, "100000000000000000000"},
-      {INF, "inf"},    {-INF, "-inf"}, {NaN, "nan"},
+      {INF, "inf"},     {-INF, "-inf"}, {NaN, "nan"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_number(c.v, 3), c.text) << c.v;
 }
@@ -158,9 +158,8 @@ TEST(ToPixel, TruncatesTowardZeroAndSaturates) {
     int pixel;
   };
   const Case cases[] = {
-      {60.9, 60},      {-0.5, 0},          {-1.7, -1},         {2147483647.5, INT_MAX},
-      {1e300, INT_MAX}, {INF, INT_MAX},     {-1e300, INT_MIN},  {-INF, INT_MIN},
-      {NaN, INT_MIN},
+      {60.9, 60},     {-0.5, 0},         {-1.7, -1},      {2147483647.5, INT_MAX}, {1e300, INT_MAX},
+      {INF, INT_MAX}, {-1e300, INT_MIN}, {-INF, INT_MIN}, {NaN, INT_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(to_pixel(c.v), c.pixel) << c.v;
 }

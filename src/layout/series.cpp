@@ -34,7 +34,9 @@ struct Extremes {
 int table_rows() {
   return std::clamp(doc.row_count, 0, static_cast<int>(doc.data.size()));
 }
-int table_columns() { return std::max(doc.column_count, 0); }
+int table_columns() {
+  return std::max(doc.column_count, 0);
+}
 float cell(int r, int c) {
   const std::vector<float>& row = doc.data[static_cast<size_t>(r)];
   return static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : MISSING_VALUE;
@@ -58,7 +60,9 @@ struct SeriesStatistics {
   float slope_x_on_y = 0;
 };
 
-bool is_valid_point(const Point& p) { return !is_marker(p.x) && !is_marker(p.y); }
+bool is_valid_point(const Point& p) {
+  return !is_marker(p.x) && !is_marker(p.y);
+}
 
 SeriesStatistics compute_statistics(const std::vector<Point>& points) {
   SeriesStatistics st;
@@ -134,7 +138,9 @@ void set_lines(Series& series, float a, float b, int shade, bool regression) {
 
 // Positions are computed in doubles from the integer counts and narrowed once, so
 // each is the float nearest to its exact value.
-float position(double v) { return static_cast<float>(v); }
+float position(double v) {
+  return static_cast<float>(v);
+}
 
 // GRC (by_rows) and GCR: one series per row (column), its cells side by side in a
 // group, one empty position between groups.
@@ -163,8 +169,9 @@ ScalingInput build_grouped(bool by_rows) {
   }
   x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
   y_axis_title = TitleRef{TitleRef::TITLEV};
-  return ScalingInput{0, y.clamped_low(), (static_cast<double>(width) + 1) * series_count,
-                      y.clamped_high(), 0, 2.0};
+  return ScalingInput{
+      0,  y.clamped_low(), (static_cast<double>(width) + 1) * series_count, y.clamped_high(), 0,
+      2.0};
 }
 
 // GR (by_rows) and GC: one series per row (column), all its values at one x.
@@ -275,7 +282,7 @@ ScalingInput build_xy() {
     set_lines(series, x.low, x.high, shade, true);
     series_list.push_back(std::move(series));
   }
-  return ScalingInput{x.clamped_low(), y.clamped_low(), x.clamped_high(),
+  return ScalingInput{x.clamped_low(),  y.clamped_low(), x.clamped_high(),
                       y.clamped_high(), z.clamped_low(), z.clamped_high()};
 }
 
@@ -314,4 +321,6 @@ void build_series() {
   automatic_scaling(in.x_low, in.y_low, in.x_high, in.y_high, in.z_low, in.z_high);
 }
 
-void clear_series_list() { std::vector<Series>().swap(series_list); }
+void clear_series_list() {
+  std::vector<Series>().swap(series_list);
+}

@@ -46,8 +46,8 @@ std::vector<std::pair<float, float>> coordinates(const Series& s) {
   return out;
 }
 
-void expect_scaling(const ScalingInput& in, double xl, double yl, double xh, double yh,
-                    double zl, double zh) {
+void expect_scaling(const ScalingInput& in, double xl, double yl, double xh, double yh, double zl,
+                    double zh) {
   EXPECT_EQ(in.x_low, xl);
   EXPECT_EQ(in.y_low, yl);
   EXPECT_EQ(in.x_high, xh);
@@ -154,9 +154,42 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     int line_shade;
   };
   const Case cases[] = {
-      {LAYOUT_GCR, 3, {{4, 2}}, {3}, 4, 3.3f, 5.7f, {TitleRef::COLUMN, 1}, {TitleRef::FIRST_TITLEG}, 9, 2, 4},
-      {LAYOUT_GR, 2, {{3, 4}, {3, 6}}, {3, 3}, 3, 2.3f, 3.7f, {TitleRef::ROW, 1}, {TitleRef::TITLEC}, 4, 5, 3},
-      {LAYOUT_GC, 3, {{3, 2}}, {3}, 3, 2.3f, 3.7f, {TitleRef::COLUMN, 1}, {TitleRef::FIRST_TITLEG}, 6, 2, 3},
+      {LAYOUT_GCR,
+       3,
+       {{4, 2}},
+       {3},
+       4,
+       3.3f,
+       5.7f,
+       {TitleRef::COLUMN, 1},
+       {TitleRef::FIRST_TITLEG},
+       9,
+       2,
+       4},
+      {LAYOUT_GR,
+       2,
+       {{3, 4}, {3, 6}},
+       {3, 3},
+       3,
+       2.3f,
+       3.7f,
+       {TitleRef::ROW, 1},
+       {TitleRef::TITLEC},
+       4,
+       5,
+       3},
+      {LAYOUT_GC,
+       3,
+       {{3, 2}},
+       {3},
+       3,
+       2.3f,
+       3.7f,
+       {TitleRef::COLUMN, 1},
+       {TitleRef::FIRST_TITLEG},
+       6,
+       2,
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(DATA_LAYOUT_NAMES[c.layout]);
@@ -289,13 +322,10 @@ TEST_F(SeriesTest, XYLinesSpanTheExtremesSoFar) {
 TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
   set_table({{1, 2, 3}, {2, 4}}, 3);  // the second row is short: its last cell is missing
   doc.xy_pairs = {
-      XYPair{0, 3, -1},  // y column beyond the table
-      XYPair{-1, 1, -1},
-      XYPair{0, 1, 4},     // z column 3 beyond the table
-      XYPair{0, 1, 0.5f},  // z column 0 before the first
-      XYPair{0, 1, 1e30f},
-      XYPair{0, 1, NaN},
-      XYPair{0, 2, 2},  // usable
+      XYPair{0, 3, -1},                                         // y column beyond the table
+      XYPair{-1, 1, -1},   XYPair{0, 1, 4},                     // z column 3 beyond the table
+      XYPair{0, 1, 0.5f},                                       // z column 0 before the first
+      XYPair{0, 1, 1e30f}, XYPair{0, 1, NaN}, XYPair{0, 2, 2},  // usable
   };
   ScalingInput in = build(LAYOUT_XY);
   ASSERT_EQ(series_list.size(), 1u);
