@@ -61,6 +61,14 @@ class ExpressionParser {
 
  private:
   friend struct ParserAccess;
+  // Reports `why` as a syntax error and gives up the rest of the text: no more
+  // descending, no more reports from this parse.
+  const char* abandon(const char* pos, const char* why);
+  ExprNode* make_operator(const ExprNode* prototype);
+
+  bool abandoned_ = false;
+  int operators_made_ = 0;
+
   const char* parse_level(int level, ExprNode** slot, const char* pos, int depth);
   const char* parse_prefix(ExprNode** slot, const char* pos, int depth);
   const char* parse_primary(ExprNode** slot, const char* pos, int depth);
