@@ -9,15 +9,18 @@
 
 namespace express {
 
-long node_allocations_left = -1;
+long node_allocation_failure_after = -1;
 
 namespace {
 
 // Allocates a node, honouring the test hook; null when memory is exhausted.
 template <typename Node, typename Arg>
 ExprNode* allocate(Arg arg) {
-  if (node_allocations_left == 0) return nullptr;
-  if (node_allocations_left > 0) --node_allocations_left;
+  if (node_allocation_failure_after == 0) {
+    node_allocation_failure_after = -1;
+    return nullptr;
+  }
+  if (node_allocation_failure_after > 0) --node_allocation_failure_after;
   return new (std::nothrow) Node(arg);
 }
 

@@ -70,9 +70,9 @@ class ConstantNode final : public ExprNode {
 // Makes a constant node; null when memory is exhausted.
 ExprNode* make_constant(double value);
 
-// Test hook: while non-negative, the number of node allocations that may still
-// succeed; each allocation counts it down and fails at zero. -1 turns it off.
-extern long node_allocations_left;
+// Test hook: when non-negative, the number of node allocations that succeed
+// before exactly one fails as if memory were exhausted; -1 (the default) never.
+extern long node_allocation_failure_after;
 
 // One entry of an operator table: the text (null ends a table or level) and
 // the prototype the parser clones.
