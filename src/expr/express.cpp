@@ -25,10 +25,28 @@ constexpr const char* kNoMemoryMessage = "no memory for a number";
 
 // The fixed token texts in the order they are tried: a two-character comparison
 // comes before its one-character beginning.
-constexpr const char* kFixedTexts[] = {
-    "!=",  "<=",  ">=",  "(",  ")",   "|",   "&",     "!",   "<",      ">",   "=",
-    "-",   "+",   "*",   "/",  "MOD", "POW", "PX",    "PT",  "LOG",    "LN",  "PN",
-    "EXP", "ABS", "LFACT", "SIN", "ARCSIN", "COS", "ARCCOS", "TAN", "ARCTAN"};
+struct FixedText {
+  const char* text;
+  size_t length;
+};
+constexpr FixedText kFixedTexts[] = {
+    {"!=", 2},  {">=", 2},  {"<=", 2},     {"(", 1},      {")", 1},     {"|", 1},
+    {"&", 1},   {"!", 1},   {"<", 1},      {">", 1},      {"=", 1},     {"-", 1},
+    {"+", 1},   {"*", 1},   {"/", 1},      {"MOD", 3},    {"POW", 3},   {"PX", 2},
+    {"PT", 2},  {"LOG", 3}, {"LN", 2},     {"PN", 2},     {"EXP", 3},   {"ABS", 3},
+    {"LFACT", 5}, {"SIN", 3}, {"ARCSIN", 6}, {"COS", 3},  {"ARCCOS", 6}, {"TAN", 3},
+    {"ARCTAN", 6}};
+
+// Whether `text` begins with the `length` characters of `fixed` (which holds no
+// NUL, so the comparison stops at the end of `text`).
+bool begins_with(const char* text, const char* fixed, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] != fixed[i]) return false;
+  }
+  return true;
+}
+
+bool same_text(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
 
 int default_handler(int16_t code, const char* text) {
   std::printf("Error: %s %s\n", error_message(code), text);
@@ -173,11 +191,10 @@ void ExpressionParser::destroy(int /*flags*/) { release_tree(); }
 
 const char* ExpressionParser::next_token(const char* pos) {
   pos = skip_blanks(pos);
-  for (const char* fixed : kFixedTexts) {
-    const size_t n = std::strlen(fixed);
-    if (std::strncmp(pos, fixed, n) == 0) {
-      std::memcpy(token_text, fixed, n + 1);
-      return pos + n;
+  for (const FixedText& fixed : kFixedTexts) {
+    if (begins_with(pos, fixed.text, fixed.length)) {
+      std::memcpy(token_text, fixed.text, fixed.length + 1);
+      return pos + fixed.length;
     }
   }
   const long consumed = scan_number(pos, token_text, sizeof token_text);
@@ -221,7 +238,7 @@ ExprNode* ExpressionParser::make_operator(const ExprNode* prototype) {
 namespace {
 const OperatorEntry* find_entry(const OperatorEntry* entries, const char* token) {
   for (; entries->text != nullptr; ++entries) {
-    if (std::strcmp(entries->text, token) == 0) return entries;
+    if (same_text(entries->text, token)) return entries;
   }
   return nullptr;
 }
@@ -265,13 +282,13 @@ const char* ExpressionParser::parse_prefix(ExprNode** slot, const char* pos, int
 
 // primary := "(" expression ")" | number
 const char* ExpressionParser::parse_primary(ExprNode** slot, const char* pos, int depth) {
-  if (std::strcmp(token_text, "(") != 0) return read_number(slot, pos);
+  if (!same_text(token_text, "(")) return read_number(slot, pos);
   if (depth >= kMaxNesting) return abandon(pos, kTooDeep);
   pos = next_token(pos);
   pos = parse_level(0, slot, pos, depth + 1);
   if (abandoned_) return pos;
   // Whatever stands in place of ")" is consumed as if it were one.
-  if (std::strcmp(token_text, ")") != 0) report_to_handler(ERR_MISSING_PAREN, "");
+  if (!same_text(token_text, ")")) report_to_handler(ERR_MISSING_PAREN, "");
   return next_token(pos);
 }
 
