@@ -30,12 +30,11 @@ struct FixedText {
   size_t length;
 };
 constexpr FixedText kFixedTexts[] = {
-    {"!=", 2},  {">=", 2},  {"<=", 2},     {"(", 1},      {")", 1},     {"|", 1},
-    {"&", 1},   {"!", 1},   {"<", 1},      {">", 1},      {"=", 1},     {"-", 1},
-    {"+", 1},   {"*", 1},   {"/", 1},      {"MOD", 3},    {"POW", 3},   {"PX", 2},
-    {"PT", 2},  {"LOG", 3}, {"LN", 2},     {"PN", 2},     {"EXP", 3},   {"ABS", 3},
-    {"LFACT", 5}, {"SIN", 3}, {"ARCSIN", 6}, {"COS", 3},  {"ARCCOS", 6}, {"TAN", 3},
-    {"ARCTAN", 6}};
+    {"!=", 2},     {">=", 2},  {"<=", 2},    {"(", 1},     {")", 1},   {"|", 1},      {"&", 1},
+    {"!", 1},      {"<", 1},   {">", 1},     {"=", 1},     {"-", 1},   {"+", 1},      {"*", 1},
+    {"/", 1},      {"MOD", 3}, {"POW", 3},   {"PX", 2},    {"PT", 2},  {"LOG", 3},    {"LN", 2},
+    {"PN", 2},     {"EXP", 3}, {"ABS", 3},   {"LFACT", 5}, {"SIN", 3}, {"ARCSIN", 6}, {"COS", 3},
+    {"ARCCOS", 6}, {"TAN", 3}, {"ARCTAN", 6}};
 
 // Whether `text` begins with the `length` characters of `fixed` (which holds no
 // NUL, so the comparison stops at the end of `text`).
@@ -46,7 +45,9 @@ bool begins_with(const char* text, const char* fixed, size_t length) {
   return true;
 }
 
-bool same_text(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+bool same_text(const char* a, const char* b) {
+  return a[0] == b[0] && std::strcmp(a, b) == 0;
+}
 
 int default_handler(int16_t code, const char* text) {
   std::printf("Error: %s %s\n", error_message(code), text);
@@ -58,13 +59,15 @@ ErrorHandler current_handler = default_handler;
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool is_hex_digit(char c) {
   return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 bool is_word_char(char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-         c == '(' || c == ')';
+  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '(' ||
+         c == ')';
 }
 
 const char* skip_blanks(const char* p) {
@@ -144,11 +147,15 @@ void set_error_handler(ErrorHandler handler) {
   current_handler = handler ? handler : default_handler;
 }
 
-void report_to_handler(int16_t code, const char* text) { (void)current_handler(code, text); }
+void report_to_handler(int16_t code, const char* text) {
+  (void)current_handler(code, text);
+}
 
 ExpressionParser::ExpressionParser() = default;
 
-ExpressionParser::~ExpressionParser() { release_tree(); }
+ExpressionParser::~ExpressionParser() {
+  release_tree();
+}
 
 int ExpressionParser::parse(char* text) {
   for (char* c = text; *c; ++c) {
@@ -180,14 +187,18 @@ int ExpressionParser::parse(char* text) {
   return 1;
 }
 
-double ExpressionParser::evaluate() const { return value_of(root); }
+double ExpressionParser::evaluate() const {
+  return value_of(root);
+}
 
 void ExpressionParser::release_tree() {
   if (root) root->destroy(1);
   root = nullptr;
 }
 
-void ExpressionParser::destroy(int /*flags*/) { release_tree(); }
+void ExpressionParser::destroy(int /*flags*/) {
+  release_tree();
+}
 
 const char* ExpressionParser::next_token(const char* pos) {
   pos = skip_blanks(pos);
@@ -246,8 +257,7 @@ const OperatorEntry* find_entry(const OperatorEntry* entries, const char* token)
 
 // level-k := level-(k+1) { operator-of-level-k level-(k+1) }, grouping from the
 // left; the first level without operators is the prefix level.
-const char* ExpressionParser::parse_level(int level, ExprNode** slot, const char* pos,
-                                          int depth) {
+const char* ExpressionParser::parse_level(int level, ExprNode** slot, const char* pos, int depth) {
   const OperatorEntry* entries = operator_tables.levels[level];
   if (entries[0].text == nullptr) return parse_prefix(slot, pos, depth);
   pos = parse_level(level + 1, slot, pos, depth);

@@ -10,11 +10,11 @@ namespace express {
 
 // Error codes passed to the error handler.
 enum ErrorCode : int16_t {
-  ERR_SYNTAX = 0,       // "syntax error -"
+  ERR_SYNTAX = 0,         // "syntax error -"
   ERR_MISSING_PAREN = 1,  // "missing )"
-  ERR_BLANK = 2,        // "blank line"
-  ERR_MATH = 3,         // "mathematical error in"
-  ERR_NO_MEMORY = 9,    // "no memory for a number": a constant node could not be made
+  ERR_BLANK = 2,          // "blank line"
+  ERR_MATH = 3,           // "mathematical error in"
+  ERR_NO_MEMORY = 9,      // "no memory for a number": a constant node could not be made
 };
 
 // The message of an error code ("syntax error -", ...); a fixed text for code 9.

@@ -8,7 +8,9 @@
 
 namespace {
 
-int ignore_report(int16_t, const char*) { return 1; }
+int ignore_report(int16_t, const char*) {
+  return 1;
+}
 
 void parse_and_evaluate(benchmark::State& state, const char* cell) {
   express::set_error_handler(ignore_report);

@@ -26,7 +26,9 @@ int record_report(int16_t code, const char* text) {
   return 1;
 }
 
-void PrintTo(const Report& r, std::ostream* os) { *os << "{" << r.code << ", \"" << r.text << "\"}"; }
+void PrintTo(const Report& r, std::ostream* os) {
+  *os << "{" << r.code << ", \"" << r.text << "\"}";
+}
 
 class ExpressTest : public ::testing::Test {
  protected:
@@ -63,11 +65,11 @@ struct ValueCase {
 
 TEST_F(ExpressTest, GroupingFollowsTheLevels) {
   const ValueCase cases[] = {
-      {"10 - 3 - 2", 5},  {"8 / 2 / 2", 2},    {"2 POW 3 POW 2", 64}, {"- - 3", 3},
-      {"-2 POW 2", 4},    {"2 POW -1", 0.5},   {"LOG 100 * 2", 4},    {"ABS -3 * 2", 6},
-      {"SIN 0 + 1", 1},   {"7 MOD 4 * 2", 7},  {"2 * 3 MOD 4", 2},    {"1 < 2 = 1", 1},
-      {"1 < 2 < 3", 1},   {"3 > 2 > 1", 0},    {"1 | 0 & 0", 1},      {"1 - -1", 2},
-      {"1 + 2 * 3", 7},   {"(1 + 2) * 3", 9},  {"1 + -1", 0},
+      {"10 - 3 - 2", 5}, {"8 / 2 / 2", 2},   {"2 POW 3 POW 2", 64}, {"- - 3", 3},
+      {"-2 POW 2", 4},   {"2 POW -1", 0.5},  {"LOG 100 * 2", 4},    {"ABS -3 * 2", 6},
+      {"SIN 0 + 1", 1},  {"7 MOD 4 * 2", 7}, {"2 * 3 MOD 4", 2},    {"1 < 2 = 1", 1},
+      {"1 < 2 < 3", 1},  {"3 > 2 > 1", 0},   {"1 | 0 & 0", 1},      {"1 - -1", 2},
+      {"1 + 2 * 3", 7},  {"(1 + 2) * 3", 9}, {"1 + -1", 0},
   };
   for (const ValueCase& c : cases) EXPECT_EQ(value(c.text), c.expected) << c.text;
   EXPECT_EQ(value("2PX3"), value("2 PX 3"));
@@ -113,7 +115,7 @@ TEST_F(ExpressTest, OperatorResults) {
 TEST_F(ExpressTest, ShortCircuitsSkipTheRightOperand) {
   // A NaN on the right would otherwise show in the result.
   EXPECT_EQ(value("0 * (0 / 0)"), 0.0);
-  EXPECT_FALSE(std::signbit(value("0 * -5")));  // +0.0, not -0.0
+  EXPECT_FALSE(std::signbit(value("0 * -5")));   // +0.0, not -0.0
   EXPECT_TRUE(std::signbit(value("-0.5 * 0")));  // a nonzero left multiplies as usual
   EXPECT_EQ(value("1 | 0 / 0"), 1.0);
   EXPECT_EQ(value("0 & 0 / 0"), 0.0);
@@ -138,23 +140,26 @@ TEST_F(ExpressTest, DomainErrorsAreSilent) {
 // Truncations beyond the 16-bit range saturate; the result stays in 0 .. |b|-1.
 TEST_F(ExpressTest, ModSaturatesOutsideSixteenBits) {
   const ValueCase cases[] = {
-      {"100000 MOD 10", 7},         // 32767 MOD 10
-      {"-100000 MOD 10", 2},        // -32768 MOD 10
-      {"5 MOD -100000", 5},         // divisor -32768, magnitude 32768
-      {"-1 MOD -100000", 32767},    // -1 + 32768
-      {"1E300 MOD 1000", 767},
-      {"(0/0) MOD 7", 0},           // NaN truncates to 0
-      {"7 MOD (0/0)", 0},
-      {"(1/0) MOD 1000", 767},
+      {"100000 MOD 10", 7},                           // 32767 MOD 10
+      {"-100000 MOD 10", 2},                          // -32768 MOD 10
+      {"5 MOD -100000", 5},                           // divisor -32768, magnitude 32768
+      {"-1 MOD -100000", 32767},                      // -1 + 32768
+      {"1E300 MOD 1000", 767},   {"(0/0) MOD 7", 0},  // NaN truncates to 0
+      {"7 MOD (0/0)", 0},        {"(1/0) MOD 1000", 767},
   };
   for (const ValueCase& c : cases) EXPECT_EQ(value(c.text), c.expected) << c.text;
 }
 
 TEST_F(ExpressTest, LiteralsKeepSixSignificantDigits) {
   const ValueCase cases[] = {
-      {"3.14159265 - 3.14159", 0}, {"1234567", 1234570}, {"0.1", 0.1},
-      {"1E6", 1000000},            {".5", 0.5},          {"1e-5", 0.00001},
-      {"123456.7", 123457},        {"0.000123456789", 0.000123457},
+      {"3.14159265 - 3.14159", 0},
+      {"1234567", 1234570},
+      {"0.1", 0.1},
+      {"1E6", 1000000},
+      {".5", 0.5},
+      {"1e-5", 0.00001},
+      {"123456.7", 123457},
+      {"0.000123456789", 0.000123457},
   };
   for (const ValueCase& c : cases) EXPECT_EQ(value(c.text), c.expected) << c.text;
 }
@@ -239,8 +244,8 @@ TEST_F(ExpressTest, TreeIsBuiltFromClonedPrototypesAndReleased) {
 
 TEST_F(ExpressTest, OperatorTablesHoldTheLevelsInOrder) {
   const std::vector<std::vector<std::string>> expected = {
-      {"|"}, {"&"}, {"!=", "="}, {"<", ">", "<=", ">="}, {"-", "+"},
-      {"MOD"}, {"/", "*"}, {"POW"}, {"PX", "PT"}};
+      {"|"},      {"&"},   {"!=", "="}, {"<", ">", "<=", ">="}, {"-", "+"}, {"MOD"},
+      {"/", "*"}, {"POW"}, {"PX", "PT"}};
   std::vector<std::vector<std::string>> levels;
   for (const auto& level : operator_tables.levels) {
     if (level[0].text == nullptr) break;
@@ -372,13 +377,18 @@ TEST_F(ExpressTest, TokensAreTriedInOrder) {
     int advance;
   };
   const TokenCase cases[] = {
-      {"<=5", "<=", 2},     {"!=", "!=", 2},        {"! =", "!", 1},   {"  >= ", ">=", 4},
-      {"LOG100", "LOG", 3}, {"LNX", "LN", 2},       {"LFACT", "LFACT", 5},
-      {"ARCSIN", "ARCSIN", 6},                      {"PX", "PX", 2},   {"PTX", "PT", 2},
-      {"EXP1", "EXP", 3},   {"1E5", "100000", 3},   {"1E", "1", 2},    {"1E+X", "1", 3},
-      {"0X1P3", "8", 5},    {"0X", "", 0},          {"INF", "inf", 3}, {"X", "", 0},
-      {"12.5.5", "12.5", 4}, {"1234567", "1.23457e+06", 7},           {"1E-300", "1e-300", 6},
-      {"1E999", "inf", 5},  {"\t.", "", 1},         {"", "", 0},
+      {"<=5", "<=", 2},        {"!=", "!=", 2},
+      {"! =", "!", 1},         {"  >= ", ">=", 4},
+      {"LOG100", "LOG", 3},    {"LNX", "LN", 2},
+      {"LFACT", "LFACT", 5},   {"ARCSIN", "ARCSIN", 6},
+      {"PX", "PX", 2},         {"PTX", "PT", 2},
+      {"EXP1", "EXP", 3},      {"1E5", "100000", 3},
+      {"1E", "1", 2},          {"1E+X", "1", 3},
+      {"0X1P3", "8", 5},       {"0X", "", 0},
+      {"INF", "inf", 3},       {"X", "", 0},
+      {"12.5.5", "12.5", 4},   {"1234567", "1.23457e+06", 7},
+      {"1E-300", "1e-300", 6}, {"1E999", "inf", 5},
+      {"\t.", "", 1},          {"", "", 0},
   };
   ScanProbe probe;
   for (const TokenCase& c : cases) {
@@ -397,8 +407,7 @@ TEST_F(ExpressTest, NumberScanningMatchesTheCLibrary) {
   for (int i = 0; i < 20000; ++i) {
     std::string text(1 + random() % 12, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
-    if (!((text[0] >= '0' && text[0] <= '9') || text[0] == '.' || text[0] == 'I' ||
-          text[0] == 'N'))
+    if (!((text[0] >= '0' && text[0] <= '9') || text[0] == '.' || text[0] == 'I' || text[0] == 'N'))
       continue;  // only texts that reach the number reader
 
     double v = 0;

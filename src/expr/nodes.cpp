@@ -24,12 +24,18 @@ ExprNode* allocate(Arg arg) {
   return new (std::nothrow) Node(arg);
 }
 
-double truth(bool b) { return b ? 1.0 : 0.0; }
-bool is_true(double v) { return v != 0.0; }  // a NaN counts as true
+double truth(bool b) {
+  return b ? 1.0 : 0.0;
+}
+bool is_true(double v) {
+  return v != 0.0;
+}  // a NaN counts as true
 
 // Comparisons look at the operands rounded to float, so values that print the
 // same in a chart compare equal.
-float as_float(const ExprNode* n) { return static_cast<float>(value_of(n)); }
+float as_float(const ExprNode* n) {
+  return static_cast<float>(value_of(n));
+}
 
 // Truncates toward zero into the signed 16-bit range. Values beyond it saturate
 // at -32768 or 32767 and a NaN gives 0, so MOD never meets undefined behaviour.
@@ -48,14 +54,30 @@ double op_and(const ExprNode* l, const ExprNode* r) {
   if (!is_true(value_of(l))) return 0.0;
   return truth(is_true(value_of(r)));
 }
-double op_ne(const ExprNode* l, const ExprNode* r) { return truth(as_float(l) != as_float(r)); }
-double op_eq(const ExprNode* l, const ExprNode* r) { return truth(as_float(l) == as_float(r)); }
-double op_lt(const ExprNode* l, const ExprNode* r) { return truth(as_float(l) < as_float(r)); }
-double op_gt(const ExprNode* l, const ExprNode* r) { return truth(as_float(l) > as_float(r)); }
-double op_le(const ExprNode* l, const ExprNode* r) { return truth(as_float(l) <= as_float(r)); }
-double op_ge(const ExprNode* l, const ExprNode* r) { return truth(as_float(l) >= as_float(r)); }
-double op_sub(const ExprNode* l, const ExprNode* r) { return value_of(l) - value_of(r); }
-double op_add(const ExprNode* l, const ExprNode* r) { return value_of(l) + value_of(r); }
+double op_ne(const ExprNode* l, const ExprNode* r) {
+  return truth(as_float(l) != as_float(r));
+}
+double op_eq(const ExprNode* l, const ExprNode* r) {
+  return truth(as_float(l) == as_float(r));
+}
+double op_lt(const ExprNode* l, const ExprNode* r) {
+  return truth(as_float(l) < as_float(r));
+}
+double op_gt(const ExprNode* l, const ExprNode* r) {
+  return truth(as_float(l) > as_float(r));
+}
+double op_le(const ExprNode* l, const ExprNode* r) {
+  return truth(as_float(l) <= as_float(r));
+}
+double op_ge(const ExprNode* l, const ExprNode* r) {
+  return truth(as_float(l) >= as_float(r));
+}
+double op_sub(const ExprNode* l, const ExprNode* r) {
+  return value_of(l) - value_of(r);
+}
+double op_add(const ExprNode* l, const ExprNode* r) {
+  return value_of(l) + value_of(r);
+}
 
 // Non-negative remainder of the 16-bit truncations: always in 0 .. |b| - 1.
 double op_mod(const ExprNode* l, const ExprNode* r) {
@@ -65,13 +87,17 @@ double op_mod(const ExprNode* l, const ExprNode* r) {
   const int rem = a % d;
   return rem < 0 ? rem + d : rem;
 }
-double op_div(const ExprNode* l, const ExprNode* r) { return value_of(l) / value_of(r); }
+double op_div(const ExprNode* l, const ExprNode* r) {
+  return value_of(l) / value_of(r);
+}
 double op_mul(const ExprNode* l, const ExprNode* r) {
   const double left = value_of(l);
   if (left == 0.0) return 0.0;  // +0.0, and the right side stays unevaluated
   return left * value_of(r);
 }
-double op_pow(const ExprNode* l, const ExprNode* r) { return std::pow(value_of(l), value_of(r)); }
+double op_pow(const ExprNode* l, const ExprNode* r) {
+  return std::pow(value_of(l), value_of(r));
+}
 double op_px(const ExprNode* l, const ExprNode* r) {
   return chi_square_upper_tail(value_of(l), value_of(r));
 }
@@ -79,20 +105,48 @@ double op_pt(const ExprNode* l, const ExprNode* r) {
   return student_t_two_tail(value_of(l), value_of(r));
 }
 
-double op_neg(const ExprNode* x) { return -value_of(x); }
-double op_not(const ExprNode* x) { return truth(value_of(x) == 0.0); }
-double op_abs(const ExprNode* x) { return std::fabs(value_of(x)); }
-double op_log(const ExprNode* x) { return std::log10(value_of(x)); }
-double op_ln(const ExprNode* x) { return std::log(value_of(x)); }
-double op_exp(const ExprNode* x) { return std::exp(value_of(x)); }
-double op_sin(const ExprNode* x) { return std::sin(value_of(x)); }
-double op_asin(const ExprNode* x) { return std::asin(value_of(x)); }
-double op_cos(const ExprNode* x) { return std::cos(value_of(x)); }
-double op_acos(const ExprNode* x) { return std::acos(value_of(x)); }
-double op_tan(const ExprNode* x) { return std::tan(value_of(x)); }
-double op_atan(const ExprNode* x) { return std::atan2(value_of(x), 1.0); }
-double op_pn(const ExprNode* x) { return normal_cdf(value_of(x)); }
-double op_lfact(const ExprNode* x) { return log_factorial(value_of(x)); }
+double op_neg(const ExprNode* x) {
+  return -value_of(x);
+}
+double op_not(const ExprNode* x) {
+  return truth(value_of(x) == 0.0);
+}
+double op_abs(const ExprNode* x) {
+  return std::fabs(value_of(x));
+}
+double op_log(const ExprNode* x) {
+  return std::log10(value_of(x));
+}
+double op_ln(const ExprNode* x) {
+  return std::log(value_of(x));
+}
+double op_exp(const ExprNode* x) {
+  return std::exp(value_of(x));
+}
+double op_sin(const ExprNode* x) {
+  return std::sin(value_of(x));
+}
+double op_asin(const ExprNode* x) {
+  return std::asin(value_of(x));
+}
+double op_cos(const ExprNode* x) {
+  return std::cos(value_of(x));
+}
+double op_acos(const ExprNode* x) {
+  return std::acos(value_of(x));
+}
+double op_tan(const ExprNode* x) {
+  return std::tan(value_of(x));
+}
+double op_atan(const ExprNode* x) {
+  return std::atan2(value_of(x), 1.0);
+}
+double op_pn(const ExprNode* x) {
+  return normal_cdf(value_of(x));
+}
+double op_lfact(const ExprNode* x) {
+  return log_factorial(value_of(x));
+}
 
 }  // namespace
 
@@ -115,10 +169,18 @@ int ExprNode::set_operand(int index, ExprNode* operand) {
   return 1;
 }
 
-ExprNode* InfixNode::clone() const { return allocate<InfixNode>(function); }
-ExprNode* PrefixNode::clone() const { return allocate<PrefixNode>(function); }
-ExprNode* ConstantNode::clone() const { return allocate<ConstantNode>(value); }
-ExprNode* make_constant(double value) { return allocate<ConstantNode>(value); }
+ExprNode* InfixNode::clone() const {
+  return allocate<InfixNode>(function);
+}
+ExprNode* PrefixNode::clone() const {
+  return allocate<PrefixNode>(function);
+}
+ExprNode* ConstantNode::clone() const {
+  return allocate<ConstantNode>(value);
+}
+ExprNode* make_constant(double value) {
+  return allocate<ConstantNode>(value);
+}
 
 OperatorTables::OperatorTables() {
   add_prefix("-", op_neg);
@@ -182,7 +244,9 @@ void OperatorTables::add_infix(const char* text, InfixFunction fn) {
   ++level_count;
 }
 
-void OperatorTables::end_level() { levels[current_level][level_count] = OperatorEntry{}; }
+void OperatorTables::end_level() {
+  levels[current_level][level_count] = OperatorEntry{};
+}
 
 void OperatorTables::start_level(const char* text, InfixFunction fn) {
   end_level();

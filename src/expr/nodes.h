@@ -38,7 +38,9 @@ class ExprNode {
 
 // Value of an operand slot; a slot left empty (after an allocation failure)
 // counts as 0, like the constant that stands in for a missing primary.
-inline double value_of(const ExprNode* node) { return node ? node->evaluate() : 0.0; }
+inline double value_of(const ExprNode* node) {
+  return node ? node->evaluate() : 0.0;
+}
 
 using InfixFunction = double (*)(const ExprNode* left, const ExprNode* right);
 using PrefixFunction = double (*)(const ExprNode* operand);

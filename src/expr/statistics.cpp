@@ -10,8 +10,8 @@ namespace {
 constexpr int16_t kIterationLimit = 100;
 constexpr double kTolerance = 3.0e-7;
 
-constexpr double kLanczos[6] = {76.18009173,     -86.50532033,   24.01409822,
-                                -1.231739516,    0.120858003e-2, -0.536382e-5};
+constexpr double kLanczos[6] = {76.18009173,  -86.50532033,   24.01409822,
+                                -1.231739516, 0.120858003e-2, -0.536382e-5};
 
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
@@ -141,6 +141,8 @@ double student_t_two_tail(double t, double dof) {
   return beta_ratio(dof / 2.0, 0.5, w);
 }
 
-double log_factorial(double x) { return log_gamma(x + 1.0); }
+double log_factorial(double x) {
+  return log_gamma(x + 1.0);
+}
 
 }  // namespace express
