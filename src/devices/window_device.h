@@ -4,6 +4,7 @@
 // window waits, keys from the terminal (or standard input) are taken as well.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
