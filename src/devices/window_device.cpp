@@ -344,6 +344,8 @@ int window_device_start(const DisplayMode& mode) {
   // the screen saver away.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A one-bit picture needs no 3-D driver: the window system's own framebuffer will do.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;
   // SDL falls back to drivers that draw for nobody when no window system answers.
   const char* driver = SDL_GetCurrentVideoDriver();
