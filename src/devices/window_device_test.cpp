@@ -186,3 +186,7 @@ TEST(WindowDeviceStart, UnreachableWindowSystemMeansNoDisplay) {
 }
 
 }  // namespace
+
+// SDL opens the session bus when it starts; with no bus to reach, libdbus keeps a
+// buffer it never frees. That leak is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
