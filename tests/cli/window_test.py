@@ -61,7 +61,7 @@ def start_xvfb():
     try:
         proc = subprocess.Popen(
             [xvfb, "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     except OSError:
         return None
@@ -96,9 +96,6 @@ def zembra_env(display, fg_display=None):
 
 
 def start_zembra(display, *args):
-    chart = os.path.join(WORK, "chart.txt")
-    with open(chart, "w") as f:
-        f.write(CHART)
     return subprocess.Popen([ZEMBRA, "chart.txt", *args], cwd=WORK, env=zembra_env(display),
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT)
@@ -276,20 +273,25 @@ def test_closing_the_window_ends_the_run(display):
     check(status == 0, "closing the window ended the run with status %s: %s" % (status, out))
 
 
+def saved_pictures():
+    """The batch run's MSP file (named out.msp in some letter case)."""
+    return [os.path.join(WORK, n) for n in os.listdir(WORK) if n.lower() == "out.msp"]
+
+
 def test_named_modes_set_the_surface(display):
     # A batch run shows the chart in a window of the named mode and saves its pixels.
     for name, size in [("herc", (720, 348)), ("VESA5", (1024, 768)), ("Vga13", (320, 200)),
                        ("NOSUCHBOARD", (640, 480))]:
-        msp = os.path.join(WORK, "OUT.MSP")
-        if os.path.exists(msp):
-            os.remove(msp)
+        for old in saved_pictures():
+            os.remove(old)
         proc = subprocess.Popen([ZEMBRA, "chart.txt", "out.msp"], cwd=WORK,
                                 env=zembra_env(display, name), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         status, out = end(proc)
-        if check(status == 0 and os.path.exists(msp),
-                 "FG_DISPLAY=%s batch run: status %s, %s" % (name, status, out)):
-            got = load_msp(msp).size
+        pictures = saved_pictures()
+        if check(status == 0 and len(pictures) == 1,
+                 "FG_DISPLAY=%s batch run: status %s, %s, saved %s" % (name, status, out, pictures)):
+            got = load_msp(pictures[0]).size
             check(got == size, "FG_DISPLAY=%s gives %dx%d, expected %dx%d" % ((name,) + got + size))
 
 
@@ -304,6 +306,8 @@ def test_no_window_system_prints_the_help_text():
 
 
 def main():
+    with open(os.path.join(WORK, "chart.txt"), "w") as f:
+        f.write(CHART)
     started = start_xvfb()
     test_no_window_system_prints_the_help_text()
     if started is None:
