@@ -16,17 +16,17 @@ struct Expected {
 
 // Every name the help text tells the user to set, with its board's resolution and cell.
 const Expected kModes[] = {
-    {"CGAHIRES", 640, 200, 8, 8},        {"CGAMEDRES", 320, 200, 8, 8},
-    {"EGAECD", 640, 350, 8, 14},         {"EGACOLOR", 640, 200, 8, 8},
-    {"EGALOWRES", 320, 200, 8, 8},       {"EVGAHIRES", 800, 600, 8, 16},
-    {"HERC", 720, 348, 9, 14},           {"ORCHIDPROHIRES", 800, 600, 8, 16},
-    {"PARADISEHIRES", 800, 600, 8, 16},  {"TRIDENTHIRES", 800, 600, 8, 16},
-    {"VGA11", 640, 480, 8, 16},          {"VGA12", 640, 480, 8, 16},
-    {"VGA13", 320, 200, 8, 8},           {"VEGAVGAHIRES", 800, 600, 8, 16},
-    {"VESA0", 640, 400, 8, 16},          {"VESA1", 640, 480, 8, 16},
-    {"VESA2", 800, 600, 8, 16},          {"VESA3", 800, 600, 8, 16},
-    {"VESA5", 1024, 768, 8, 16},         {"VESA7", 1280, 1024, 8, 16},
-    {"VESA6A", 800, 600, 8, 16},         {"TOSHIBA", 640, 400, 8, 16},
+    {"CGAHIRES", 640, 200, 8, 8},       {"CGAMEDRES", 320, 200, 8, 8},
+    {"EGAECD", 640, 350, 8, 14},        {"EGACOLOR", 640, 200, 8, 8},
+    {"EGALOWRES", 320, 200, 8, 8},      {"EVGAHIRES", 800, 600, 8, 16},
+    {"HERC", 720, 348, 9, 14},          {"ORCHIDPROHIRES", 800, 600, 8, 16},
+    {"PARADISEHIRES", 800, 600, 8, 16}, {"TRIDENTHIRES", 800, 600, 8, 16},
+    {"VGA11", 640, 480, 8, 16},         {"VGA12", 640, 480, 8, 16},
+    {"VGA13", 320, 200, 8, 8},          {"VEGAVGAHIRES", 800, 600, 8, 16},
+    {"VESA0", 640, 400, 8, 16},         {"VESA1", 640, 480, 8, 16},
+    {"VESA2", 800, 600, 8, 16},         {"VESA3", 800, 600, 8, 16},
+    {"VESA5", 1024, 768, 8, 16},        {"VESA7", 1280, 1024, 8, 16},
+    {"VESA6A", 800, 600, 8, 16},        {"TOSHIBA", 640, 400, 8, 16},
     {"DFIHIRES", 800, 600, 8, 16},
 };
 

@@ -33,10 +33,17 @@ BitOp bit_op(int colour, int mode) {
 
 void apply(BitOp op, uint8_t& byte, uint8_t bits) {
   switch (op) {
-    case BitOp::kClear: byte &= static_cast<uint8_t>(~bits); break;
-    case BitOp::kSet: byte |= bits; break;
-    case BitOp::kInvert: byte ^= bits; break;
-    case BitOp::kNone: break;
+    case BitOp::kClear:
+      byte &= static_cast<uint8_t>(~bits);
+      break;
+    case BitOp::kSet:
+      byte |= bits;
+      break;
+    case BitOp::kInvert:
+      byte ^= bits;
+      break;
+    case BitOp::kNone:
+      break;
   }
 }
 
@@ -80,12 +87,18 @@ int window_key_for_keydown(int32_t key_symbol, uint16_t modifiers) {
   switch (key_symbol) {
     case SDLK_RETURN:
     case SDLK_RETURN2:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_DELETE: return 0;
-    default: break;
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_TAB:
+      return 9;
+    case SDLK_DELETE:
+      return 0;
+    default:
+      break;
   }
   if (key_symbol & SDLK_SCANCODE_MASK) {
     // Keys named by their position: modifiers and locks bring no key of their own,
@@ -104,15 +117,16 @@ int window_key_for_keydown(int32_t key_symbol, uint16_t modifiers) {
   }
   // Control with a letter gives no typed text: hand out its control code, as a
   // terminal would.
-  if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && key_symbol >= 'a' &&
-      key_symbol <= 'z')
+  if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && key_symbol >= 'a' && key_symbol <= 'z')
     return key_symbol - 'a' + 1;
   return WINDOW_TEXT_KEY;
 }
 
 #else
 
-int window_key_for_keydown(int32_t, uint16_t) { return WINDOW_TEXT_KEY; }
+int window_key_for_keydown(int32_t, uint16_t) {
+  return WINDOW_TEXT_KEY;
+}
 
 #endif
 
@@ -198,8 +212,8 @@ class WindowDevice : public Device {
       }
       const bool terminal = terminal_in_use();
       SDL_Event event;
-      const int got =
-          terminal ? SDL_WaitEventTimeout(&event, kTerminalPollMilliseconds) : SDL_WaitEvent(&event);
+      const int got = terminal ? SDL_WaitEventTimeout(&event, kTerminalPollMilliseconds)
+                               : SDL_WaitEvent(&event);
       if (got) {
         const int k = handle(event);
         if (k == -2) {
@@ -252,26 +266,33 @@ class WindowDevice : public Device {
   // that bring no key (typed text beyond its first character waits in pending_).
   int handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT: return -2;
+      case SDL_QUIT:
+        return -2;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: return -2;
+          case SDL_WINDOWEVENT_CLOSE:
+            return -2;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_RESIZED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED: show(true); break;
-          default: break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            show(true);
+            break;
+          default:
+            break;
         }
         return WINDOW_TEXT_KEY;
-      case SDL_KEYDOWN: return window_key_for_keydown(event.key.keysym.sym, event.key.keysym.mod);
+      case SDL_KEYDOWN:
+        return window_key_for_keydown(event.key.keysym.sym, event.key.keysym.mod);
       case SDL_TEXTINPUT: {
         std::vector<int> codes;
         window_keys_for_text(event.text.text, codes);
         pending_.insert(pending_.end(), codes.begin(), codes.end());
         return WINDOW_TEXT_KEY;
       }
-      default: return WINDOW_TEXT_KEY;
+      default:
+        return WINDOW_TEXT_KEY;
     }
   }
 
@@ -293,7 +314,8 @@ class WindowDevice : public Device {
     } else if (!exposed && target == last_target_) {
       return;  // nothing new to show
     }
-    if (target->w > w || target->h > h) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    if (target->w > w || target->h > h)
+      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     SDL_BlitSurface(frame_, nullptr, target, nullptr);
     SDL_UpdateWindowSurface(window_);
     last_target_ = target;
@@ -312,8 +334,9 @@ class WindowDevice : public Device {
         std::fill_n(line + static_cast<size_t>(x) * scale_, scale_, colour);
       }
       for (int r = 1; r < scale_; ++r)
-        std::memcpy(static_cast<uint8_t*>(frame_->pixels) + static_cast<size_t>(top + r) * frame_->pitch,
-                    line, static_cast<size_t>(width) * scale_ * 4);
+        std::memcpy(
+            static_cast<uint8_t*>(frame_->pixels) + static_cast<size_t>(top + r) * frame_->pitch,
+            line, static_cast<size_t>(width) * scale_ * 4);
     }
     if (SDL_MUSTLOCK(frame_)) SDL_UnlockSurface(frame_);
   }
@@ -359,9 +382,8 @@ int window_device_start(const DisplayMode& mode) {
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) screen = {0, 0, desktop.w, desktop.h};
   }
   const int scale = window_scale_factor(mode.width, mode.height, screen.w, screen.h);
-  SDL_Window* window =
-      SDL_CreateWindow("ZEMBRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       mode.width * scale, mode.height * scale, SDL_WINDOW_SHOWN);
+  SDL_Window* window = SDL_CreateWindow("ZEMBRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        mode.width * scale, mode.height * scale, SDL_WINDOW_SHOWN);
   if (!window) {
     SDL_Quit();
     return 0;

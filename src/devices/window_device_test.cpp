@@ -109,17 +109,26 @@ TEST(WindowKeys, KeysWithoutTextHaveTheirCodesOrZero) {
     uint16_t mod;
     int code;
   } cases[] = {
-      {SDLK_RETURN, KMOD_NONE, 13},     {SDLK_KP_ENTER, KMOD_NONE, 13},
-      {SDLK_ESCAPE, KMOD_NONE, 27},     {SDLK_BACKSPACE, KMOD_NONE, 8},
-      {SDLK_TAB, KMOD_NONE, 9},         {SDLK_UP, KMOD_NONE, 0},
-      {SDLK_F1, KMOD_NONE, 0},          {SDLK_HOME, KMOD_NONE, 0},
-      {SDLK_DELETE, KMOD_NONE, 0},      {SDLK_c, KMOD_LCTRL, 3},
+      {SDLK_RETURN, KMOD_NONE, 13},
+      {SDLK_KP_ENTER, KMOD_NONE, 13},
+      {SDLK_ESCAPE, KMOD_NONE, 27},
+      {SDLK_BACKSPACE, KMOD_NONE, 8},
+      {SDLK_TAB, KMOD_NONE, 9},
+      {SDLK_UP, KMOD_NONE, 0},
+      {SDLK_F1, KMOD_NONE, 0},
+      {SDLK_HOME, KMOD_NONE, 0},
+      {SDLK_DELETE, KMOD_NONE, 0},
+      {SDLK_c, KMOD_LCTRL, 3},
       {SDLK_h, KMOD_RCTRL, 8},
       // Their characters come as typed text (or, for modifiers alone, not at all).
-      {SDLK_a, KMOD_NONE, WINDOW_TEXT_KEY},      {SDLK_a, KMOD_LSHIFT, WINDOW_TEXT_KEY},
-      {SDLK_1, KMOD_LCTRL, WINDOW_TEXT_KEY},     {SDLK_SPACE, KMOD_NONE, WINDOW_TEXT_KEY},
-      {SDLK_KP_5, KMOD_NUM, WINDOW_TEXT_KEY},    {SDLK_KP_PLUS, KMOD_NONE, WINDOW_TEXT_KEY},
-      {SDLK_LSHIFT, KMOD_NONE, WINDOW_TEXT_KEY}, {SDLK_RCTRL, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_a, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_a, KMOD_LSHIFT, WINDOW_TEXT_KEY},
+      {SDLK_1, KMOD_LCTRL, WINDOW_TEXT_KEY},
+      {SDLK_SPACE, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_KP_5, KMOD_NUM, WINDOW_TEXT_KEY},
+      {SDLK_KP_PLUS, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_LSHIFT, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_RCTRL, KMOD_NONE, WINDOW_TEXT_KEY},
       {SDLK_CAPSLOCK, KMOD_NONE, WINDOW_TEXT_KEY},
   };
   for (const Case& c : cases)
@@ -189,4 +198,6 @@ TEST(WindowDeviceStart, UnreachableWindowSystemMeansNoDisplay) {
 
 // SDL opens the session bus when it starts; with no bus to reach, libdbus keeps a
 // buffer it never frees. That leak is the library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}

@@ -278,6 +278,19 @@ def saved_pictures():
     return [os.path.join(WORK, n) for n in os.listdir(WORK) if n.lower() == "out.msp"]
 
 
+def test_standard_input_keys_count_while_the_window_waits(display):
+    # Keys that arrive on standard input are taken even though the window is open.
+    proc = subprocess.Popen([ZEMBRA, "chart.txt"], cwd=WORK, env=zembra_env(display),
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    window = wait_for_window(display, proc)
+    check(window is not None, "no window appeared")
+    proc.stdin.write(b"3q")
+    proc.stdin.flush()
+    status, out = end(proc)
+    check(status == 0, "Q on standard input ended the run with status %s: %s" % (status, out))
+
+
 def test_named_modes_set_the_surface(display):
     # A batch run shows the chart in a window of the named mode and saves its pixels.
     for name, size in [("herc", (720, 348)), ("VESA5", (1024, 768)), ("Vga13", (320, 200)),
@@ -317,6 +330,7 @@ def main():
     try:
         test_window_shows_the_device_pixels(display)
         test_closing_the_window_ends_the_run(display)
+        test_standard_input_keys_count_while_the_window_waits(display)
         test_named_modes_set_the_surface(display)
     finally:
         xvfb.terminate()
