@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "devices/graphics.h"
@@ -65,9 +66,8 @@ void complete_chart(const RememberedRanges& file) {
   redraw_chart();
 }
 
-}  // namespace
-
-int run_zembra(int argc, char** argv) {
+// The whole run, in its fixed order; ends through exit_program.
+[[noreturn]] void run_program(int argc, char** argv) {
   if (argc > 1 && is_version_flag(argv[1])) {
     std::fputs(VERSION_BANNER, stdout);
     exit_program(0);
@@ -83,7 +83,9 @@ int run_zembra(int argc, char** argv) {
   }
   if (argc > 1) doc.input_file_name = argv[1];
 
-  FILE* input = std::fopen(doc.input_file_name.c_str(), "r");
+  // "-" reads the chart description from standard input, so generators can pipe into us.
+  const bool from_stdin = doc.input_file_name == "-";
+  FILE* input = from_stdin ? stdin : std::fopen(doc.input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + doc.input_file_name);
 
   display_startup();
@@ -91,7 +93,7 @@ int run_zembra(int argc, char** argv) {
   read_chart_description(input, doc.input_file_name.c_str(), ranges);
   error_context = "in " + doc.input_file_name;
   complete_chart(ranges);
-  std::fclose(input);
+  if (!from_stdin) std::fclose(input);
 
   if (output_name) {
     if (fg_device) fg_device->present();
@@ -102,4 +104,15 @@ int run_zembra(int argc, char** argv) {
   }
   fg_shutdown();
   exit_program(0);
+}
+
+}  // namespace
+
+void run_zembra(int argc, char** argv) {
+  try {
+    run_program(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A table, row, series or text that could not be allocated.
+    report_error("Out of memory (malloc failed)");
+  }
 }
