@@ -19,17 +19,25 @@ const unsigned char HATCH_PATTERNS[8][8] = {
 
 namespace {
 
-int cell_width() { return fg_charbox.x2 - fg_charbox.x1 + 1; }
-int cell_height() { return fg_charbox.y2 - fg_charbox.y1 + 1; }
+int cell_width() {
+  return fg_charbox.x2 - fg_charbox.x1 + 1;
+}
+int cell_height() {
+  return fg_charbox.y2 - fg_charbox.y1 + 1;
+}
 
 bool inside(const Box& b, int x, int y) {
   return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
 }
 
 // Mathematical x mod 8 (0..7), also for negative x.
-int mod8(int v) { return v & 7; }
+int mod8(int v) {
+  return v & 7;
+}
 
-void solid_line(int x1, int y1, int x2, int y2) { draw_styled_line(x1, y1, x2, y2, 0); }
+void solid_line(int x1, int y1, int x2, int y2) {
+  draw_styled_line(x1, y1, x2, y2, 0);
+}
 
 // The 2x2 dot: not clipped to the outer plot box (its centre was tested), but a pixel
 // that would leave the surface is skipped, since the device rejects such writes.

@@ -21,8 +21,8 @@ constexpr int MAX_TICKS = 10000;
 template <typename Draw>
 void for_each_tick(float low, float high, float inc, Draw draw) {
   if (!(inc > 0) || !std::isfinite(inc) || !std::isfinite(low) || !std::isfinite(high)) return;
-  const float start = static_cast<float>(std::ceil(static_cast<double>(low / inc)) *
-                                         static_cast<double>(inc));
+  const float start =
+      static_cast<float>(std::ceil(static_cast<double>(low / inc)) * static_cast<double>(inc));
   int count = 0;
   for (float t = start; t <= high && count < MAX_TICKS; ++count) {
     draw(t);

@@ -18,9 +18,9 @@ TEST(LabelDecimals, FromTheIncrement) {
   const struct {
     float increment;
     int decimals;
-  } cases[] = {{10, 0},    {1, 0},      {100, 0},     {0.1f, 1},      {0.5f, 1},
-               {0.25f, 2}, {2.5f, 1},   {0.05f, 2},   {0.001f, 3},    {1.0f / 3, 5},
-               {0, 0},     {-1, 0},     {NAN, 0},     {INFINITY, 0},  {-INFINITY, 0}};
+  } cases[] = {{10, 0},    {1, 0},    {100, 0},   {0.1f, 1},     {0.5f, 1},
+               {0.25f, 2}, {2.5f, 1}, {0.05f, 2}, {0.001f, 3},   {1.0f / 3, 5},
+               {0, 0},     {-1, 0},   {NAN, 0},   {INFINITY, 0}, {-INFINITY, 0}};
   for (const auto& c : cases) EXPECT_EQ(label_decimals(c.increment), c.decimals) << c.increment;
 }
 
@@ -49,8 +49,8 @@ TEST_F(Axes, AxesCrossAtZeroOrRunAlongTheLowEdge) {
     float minx, maxx, miny, maxy;
     int row, column;
   } cases[] = {
-      {0, 40, 0, 10, 44, 60},      {0, 40, 5, 25, 44, 60},     {0, 40, -20, 20, 174, 60},
-      {0, 40, -30, -10, 44, 60},   {10, 50, 0, 10, 44, 60},    {-20, 20, 0, 10, 44, 360},
+      {0, 40, 0, 10, 44, 60},    {0, 40, 5, 25, 44, 60},  {0, 40, -20, 20, 174, 60},
+      {0, 40, -30, -10, 44, 60}, {10, 50, 0, 10, 44, 60}, {-20, 20, 0, 10, 44, 360},
       {-50, -10, 0, 10, 44, 60},
   };
   for (const auto& c : cases) {
@@ -93,9 +93,11 @@ TEST_F(Axes, NumberLabelsStandBelowAndLeftOfThePlotBox) {
   set_ranges(0, 40, 10, -10, 10, 5);
   only(&ChartDocument::XSCALE);
   // x labels at (t - 0.5, MINY - 20/12) whatever the crossing.
-  auto expected = chart_canvas::expected_text_over_foreground(
-      {{52, 22, 0, "0"}, {202, 22, 0, "10"}, {352, 22, 0, "20"}, {503, 22, 0, "30"},
-       {653, 22, 0, "40"}});
+  auto expected = chart_canvas::expected_text_over_foreground({{52, 22, 0, "0"},
+                                                               {202, 22, 0, "10"},
+                                                               {352, 22, 0, "20"},
+                                                               {503, 22, 0, "30"},
+                                                               {653, 22, 0, "40"}});
   paint(fg_foreground);
   draw_axes();
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
@@ -103,9 +105,11 @@ TEST_F(Axes, NumberLabelsStandBelowAndLeftOfThePlotBox) {
   set_ranges(0, 40, 10, 0, 1, 0.25f);
   only(&ChartDocument::YSCALE);
   // y labels at (MINX - 1.2, t - 0.04), reading upward, with two decimals.
-  expected = chart_canvas::expected_text_over_foreground(
-      {{41, 33, 1, "0.00"}, {41, 98, 1, "0.25"}, {41, 164, 1, "0.50"}, {41, 229, 1, "0.75"},
-       {41, 294, 1, "1.00"}});
+  expected = chart_canvas::expected_text_over_foreground({{41, 33, 1, "0.00"},
+                                                          {41, 98, 1, "0.25"},
+                                                          {41, 164, 1, "0.50"},
+                                                          {41, 229, 1, "0.75"},
+                                                          {41, 294, 1, "1.00"}});
   paint(fg_foreground);
   draw_axes();
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
@@ -126,8 +130,8 @@ TEST_F(Axes, LoopsEndForEveryIncrement) {
   const struct {
     float low, high, increment;
   } cases[] = {
-      {0, 10, 0},        {0, 10, -1},         {0, 10, NAN},      {0, 10, INFINITY},
-      {NAN, 10, 1},      {0, INFINITY, 1},    {-INFINITY, 0, 1}, {1e7f, 2e7f, 0.1f},
+      {0, 10, 0},         {0, 10, -1},        {0, 10, NAN},      {0, 10, INFINITY},
+      {NAN, 10, 1},       {0, INFINITY, 1},   {-INFINITY, 0, 1}, {1e7f, 2e7f, 0.1f},
       {0, 1e30f, 1e-30f}, {-1e30f, 1e30f, 1},
   };
   for (const auto& c : cases) {

@@ -21,7 +21,9 @@ namespace chart_canvas {
 
 using Surface = std::vector<uint8_t>;
 
-inline bool is_set(int x, int y) { return fg_read_pixel(x, y) == fg_foreground; }
+inline bool is_set(int x, int y) {
+  return fg_read_pixel(x, y) == fg_foreground;
+}
 
 inline void paint(int colour) {
   fg_fill_box(colour, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
@@ -82,10 +84,18 @@ inline Surface expected_text_over_foreground(std::initializer_list<Placement> te
     const int n = static_cast<int>(std::strlen(p.text));
     Box b;
     switch (p.q) {
-      case 0: b = {p.x, p.y, p.x + 9 * n, p.y + 14}; break;
-      case 1: b = {p.x - 14, p.y, p.x, p.y + 9 * n}; break;
-      case 2: b = {p.x - 9 * n, p.y - 14, p.x, p.y}; break;
-      default: b = {p.x, p.y - 9 * n, p.x + 14, p.y}; break;
+      case 0:
+        b = {p.x, p.y, p.x + 9 * n, p.y + 14};
+        break;
+      case 1:
+        b = {p.x - 14, p.y, p.x, p.y + 9 * n};
+        break;
+      case 2:
+        b = {p.x - 9 * n, p.y - 14, p.x, p.y};
+        break;
+      default:
+        b = {p.x, p.y - 9 * n, p.x + 14, p.y};
+        break;
     }
     b = {std::max(b.x1, 0), std::max(b.y1, 0), std::min(b.x2, 719), std::min(b.y2, 347)};
     fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, b);
@@ -112,8 +122,7 @@ class ChartCanvasTest : public ::testing::Test {
     reset_document();
     reset_scales();
   }
-  static void set_ranges(float minx, float maxx, float xinc, float miny, float maxy,
-                         float yinc) {
+  static void set_ranges(float minx, float maxx, float xinc, float miny, float maxy, float yinc) {
     doc.MINX = minx;
     doc.MAXX = maxx;
     doc.XINC = xinc;

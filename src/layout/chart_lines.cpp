@@ -4,7 +4,9 @@
 #include "document/document.h"
 #include "layout/scales.h"
 
-int effective_shade(int own_shade) { return doc.SHADE != 0 ? doc.SHADE : own_shade; }
+int effective_shade(int own_shade) {
+  return doc.SHADE != 0 ? doc.SHADE : own_shade;
+}
 
 int line_style_for_shade(int shade) {
   if (shade < 3) return 0;

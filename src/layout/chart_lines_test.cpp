@@ -13,7 +13,7 @@ using chart_canvas::picture;
 TEST(LineStyleForShade, SolidBelowThreeThenEightStylesInTurn) {
   const struct {
     int shade, style;
-  } cases[] = {{INT_MIN, 0}, {-5, 0}, {0, 0}, {1, 0}, {2, 0},  {3, 1},
+  } cases[] = {{INT_MIN, 0}, {-5, 0}, {0, 0},  {1, 0},  {2, 0},  {3, 1},
                {4, 2},       {10, 8}, {11, 1}, {18, 8}, {19, 1}, {INT_MAX, 5}};
   for (const auto& c : cases) EXPECT_EQ(line_style_for_shade(c.shade), c.style) << c.shade;
 }

@@ -32,10 +32,30 @@ void draw_rotated_text(int x, int y, int rotation, const char* text) {
   const long long lx = x, ly = y;
   long long bx1, by1, bx2, by2;
   switch (q) {
-    case 0: bx1 = lx; by1 = ly; bx2 = lx + n * cw; by2 = ly + ch; break;
-    case 1: bx1 = lx - ch; by1 = ly; bx2 = lx; by2 = ly + n * cw; break;
-    case 2: bx1 = lx - n * cw; by1 = ly - ch; bx2 = lx; by2 = ly; break;
-    default: bx1 = lx; by1 = ly - n * cw; bx2 = lx + ch; by2 = ly; break;
+    case 0:
+      bx1 = lx;
+      by1 = ly;
+      bx2 = lx + n * cw;
+      by2 = ly + ch;
+      break;
+    case 1:
+      bx1 = lx - ch;
+      by1 = ly;
+      bx2 = lx;
+      by2 = ly + n * cw;
+      break;
+    case 2:
+      bx1 = lx - n * cw;
+      by1 = ly - ch;
+      bx2 = lx;
+      by2 = ly;
+      break;
+    default:
+      bx1 = lx;
+      by1 = ly - n * cw;
+      bx2 = lx + ch;
+      by2 = ly;
+      break;
   }
 
   const Box& d = fg_displaybox;

@@ -23,9 +23,9 @@ TEST_F(Titles, WorkedPlacementOnTheRamDevice) {
   x_axis_title = {TitleRef::TITLEC, 0};
   y_axis_title = {TitleRef::TITLEV, 0};
   const auto expected = chart_canvas::expected_text_over_foreground({{120, 0, 0, "Quarter"},
-                                                  {17, 87, 1, "Sales"},
-                                                  {120, 326, 0, "First line"},
-                                                  {120, 309, 0, "Second"}});
+                                                                     {17, 87, 1, "Sales"},
+                                                                     {120, 326, 0, "First line"},
+                                                                     {120, 309, 0, "Second"}});
   paint(fg_foreground);
   draw_titles();
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
@@ -44,9 +44,8 @@ TEST_F(Titles, SwitchesAndOrder) {
   doc.MAINTITLE = 0;
   // A floating title drawn last erases what lies under it: here the main X title.
   doc.floating_titles = {{0.1f, -0.1f, 0, "   "}, {0.5f, 0.3f, 450, "Up"}};
-  const auto expected = chart_canvas::expected_text_over_foreground({{120, 0, 0, "Quarter"},
-                                                  {120, 0, 0, "   "},
-                                                  {360, 174, 1, "Up"}});
+  const auto expected = chart_canvas::expected_text_over_foreground(
+      {{120, 0, 0, "Quarter"}, {120, 0, 0, "   "}, {360, 174, 1, "Up"}});
   paint(fg_foreground);
   draw_titles();
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
@@ -62,8 +61,8 @@ TEST_F(Titles, SwitchesAndOrder) {
 TEST_F(Titles, RotationIsCountedInQuarterTurns) {
   const struct {
     int rotation, q;
-  } cases[] = {{0, 0},   {45, 0},  {89, 0},   {90, 1},    {179, 1},  {180, 2},
-               {270, 3}, {359, 3}, {360, 0},  {450, 1},   {-45, 0},  {-90, 3},
+  } cases[] = {{0, 0},    {45, 0},   {89, 0},      {90, 1},     {179, 1}, {180, 2},
+               {270, 3},  {359, 3},  {360, 0},     {450, 1},    {-45, 0}, {-90, 3},
                {-180, 2}, {-270, 1}, {INT_MAX, 1}, {INT_MIN, 3}};
   for (const auto& c : cases) {
     const auto expected = chart_canvas::expected_text_over_foreground({{300, 150, c.q, "AB"}});
