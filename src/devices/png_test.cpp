@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
@@ -159,6 +160,37 @@ TEST_F(PngWriter, FailuresReturnZeroAndCreateNothing) {
   EXPECT_EQ(write_png_image(dir_.c_str()), 0);  // a directory cannot be replaced by a file
   EXPECT_TRUE(fs::is_directory(dir_));
   EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(PngWriter, AWriteThatFailsPartWayKeepsTheEarlierFile) {
+  ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+  // A noisy picture compresses badly, so the file outgrows the size limit below while
+  // libpng is still writing rows.
+  unsigned state = 12345;
+  for (int y = 0; y <= MY_YMAX; ++y) {
+    for (int x = 0; x <= MY_XMAX; ++x) {
+      state = state * 1103515245u + 12345u;
+      if ((state >> 16) & 1) fg_write_pixel(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, x, y);
+    }
+  }
+  const fs::path png = dir_ / "kept.png";
+  std::ofstream(png) << "an older file";
+
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 6000;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = write_png_image(png.c_str());
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(read_bytes(png), "an older file");
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<fs::path>{"kept.png"});
 }
 
 #else
