@@ -1,5 +1,8 @@
 #include "devices/png.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstddef>
@@ -8,9 +11,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "devices/graphics.h"
 
@@ -43,7 +43,8 @@ PackedPicture pack_picture() {
   uint8_t* row = picture.bytes.data();
   for (int y = height - 1; y >= 0; --y, row += picture.stride) {
     for (int x = 0; x < width; ++x) {
-      if (fg_read_pixel(x, y) == fg_background) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+      if (fg_read_pixel(x, y) == fg_background)
+        row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
   }
   return picture;
@@ -51,7 +52,9 @@ PackedPicture pack_picture() {
 
 // libpng reports errors through these: no console noise (the caller shows its own
 // message), and errors leave through the longjmp set up in encode_png.
-[[noreturn]] void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void png_fail(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 void png_ignore_warning(png_structp, png_const_charp) {}
 
 // Encodes the packed rows into `file`. No object with a destructor lives in this
@@ -110,8 +113,7 @@ int write_png_file(const char* file_name) {
   std::string temp_name;
   FILE* file = create_temp_beside(file_name, temp_name);
   if (file == nullptr) return 0;
-  bool ok = encode_png(file, picture.bytes.data(), picture.width, picture.height,
-                       picture.stride);
+  bool ok = encode_png(file, picture.bytes.data(), picture.width, picture.height, picture.stride);
   ok = std::fflush(file) == 0 && ok;
   ok = std::ferror(file) == 0 && ok;
   ok = std::fclose(file) == 0 && ok;

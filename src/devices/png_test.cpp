@@ -1,6 +1,7 @@
 #include "devices/png.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
@@ -82,8 +81,7 @@ class PngWriter : public ::testing::Test {
 };
 
 TEST_F(PngWriter, OddWidthPictureDecodesTopRowFirstWithBackgroundWhite) {
-  fg_install(std::make_unique<GridDevice>(11, 4), Box{0, 0, 10, 3}, Box{0, 0, 8, 13}, 0, 1,
-             99);
+  fg_install(std::make_unique<GridDevice>(11, 4), Box{0, 0, 10, 3}, Box{0, 0, 8, 13}, 0, 1, 99);
   fg_write_pixel(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 3);   // top left
   fg_write_pixel(1, FG_MODE_REPLACE, FG_MASK_ALL, 10, 0);  // bottom right, in the last byte
   fg_write_pixel(7, FG_MODE_REPLACE, FG_MASK_ALL, 8, 2);   // another colour is black too
@@ -114,8 +112,7 @@ TEST_F(PngWriter, RowsMatchTheMspPictureOfTheSameDrawing) {
   fg_draw_line(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, Box{10, 20, 600, 300},
                fg_displaybox);
   fg_fill_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, Box{100, 100, 140, 130});
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, 200, 50, "PNG 123",
-                 fg_displaybox);
+  fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, 200, 50, "PNG 123", fg_displaybox);
 
   const fs::path png = dir_ / "chart.png";
   const fs::path msp = dir_ / "chart.msp";
