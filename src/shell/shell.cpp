@@ -10,6 +10,7 @@
 
 #include "devices/graphics.h"
 #include "devices/msp.h"
+#include "devices/png.h"
 #include "document/document.h"
 #include "document/reader.h"
 #include "draw/redraw.h"
@@ -20,6 +21,7 @@
 #include "menus/menu_record.h"
 #include "shell/display_startup.h"
 #include "shell/errors.h"
+#include "shell/usage.h"
 
 namespace {
 
@@ -37,6 +39,17 @@ bool names_msp_file(const char* name) {
     if (strncasecmp(p, ".MSP", 4) == 0) return true;
   }
   return false;
+}
+
+// True when `name` ends in ".png" in any case.
+bool names_png_file(const char* name) {
+  size_t n = std::strlen(name);
+  return n >= 4 && strcasecmp(name + n - 4, ".png") == 0;
+}
+
+bool is_help_flag(const char* arg) {
+  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
+         std::strcmp(arg, "/?") == 0;
 }
 
 // A range the file gave must leave a positive span and a positive increment; anything
@@ -72,11 +85,19 @@ void complete_chart(const RememberedRanges& file) {
     std::fputs(VERSION_BANNER, stdout);
     exit_program(0);
   }
+  if (argc > 1 && is_help_flag(argv[1])) {
+    std::fputs(USAGE_TEXT, stdout);
+    exit_program(0);
+  }
 
   const char* output_name = nullptr;
+  bool png_output = false;
   if (argc == 3) {
     if (names_msp_file(argv[2])) {
       output_name = argv[2];
+    } else if (names_png_file(argv[2])) {
+      output_name = argv[2];
+      png_output = true;
     } else if (!open_keystroke_script(argv[2])) {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
@@ -97,7 +118,8 @@ void complete_chart(const RememberedRanges& file) {
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    if (!write_msp_image(output_name)) message_box(std::string("Error writing ") + output_name);
+    int written = png_output ? write_png_image(output_name) : write_msp_image(output_name);
+    if (!written) message_box(std::string("Error writing ") + output_name);
   } else {
     show_menu(menu_table[MAIN_MENU]);
     main_menu_loop();

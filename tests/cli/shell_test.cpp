@@ -137,3 +137,25 @@ TEST(Keys, EndOfKeyboardInputEndsAnInteractiveRunLikeQuit) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "");
 }
+
+TEST(CommandLine, HelpFlagsPrintTheUsageAndExitZero) {
+  for (const char* flag : {"-h", "--help", "/?"}) {
+    RunResult r = run_zembra({flag});
+    EXPECT_EQ(r.status, 0) << flag;
+    EXPECT_NE(r.output.find("FG_DISPLAY"), std::string::npos) << flag;
+    EXPECT_NE(r.output.find("zembra"), std::string::npos) << flag;
+  }
+}
+
+TEST(CommandLine, ChartFromStandardInput) {
+  RunOptions o;
+  o.cwd = make_temp_dir();
+  o.stdin_text = kChart;
+  RunResult r = run_zembra({"-", "piped.msp"}, o);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::string from_file_dir = chart_dir();
+  RunOptions f;
+  f.cwd = from_file_dir;
+  ASSERT_EQ(run_zembra({"chart.txt", "file.msp"}, f).status, 0);
+  EXPECT_EQ(read_file(o.cwd + "/piped.msp"), read_file(from_file_dir + "/file.msp"));
+}
