@@ -50,6 +50,8 @@ Scan scan_plain_float(const char*& p, float& out) {
 
 int scan_cell(const char* text, float& first, char& op, float& second) {
   const char* p = text;
+  while (is_scan_space(*p)) ++p;
+  if (*p == '\0') return EOF;  // input ends before the first conversion
   float a = 0, b = 0;
   switch (scan_plain_float(p, a)) {
     case Scan::NONE:

@@ -5,7 +5,8 @@
 #pragma once
 
 // Scans `text` as sscanf(text, "%f %c %f", &first, &op, &second) does and returns
-// the same count (0 to 3); outputs past the count are left unchanged.
+// the same count (EOF for blank text, else 0 to 3); outputs past the count are
+// left unchanged.
 int scan_cell(const char* text, float& first, char& op, float& second);
 
 // True for the characters the C library's scanf skips as white space.

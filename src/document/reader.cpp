@@ -474,7 +474,7 @@ class Reader {
     float first = 0, second = 0;
     char op = 0;
     int n = scan_cell(cell, first, op, second);
-    if (n == 0) return;
+    if (n <= 0) return;
     if (n < 3) {
       value = first;
       return;
