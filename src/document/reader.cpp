@@ -462,7 +462,7 @@ class Reader {
   void read_cell(char* cell, float& value) {
     while (is_scan_space(*cell)) ++cell;
     if (*cell == '\0') return;
-    if (strncasecmp(cell, "OMIT", 4) == 0) {
+    if ((*cell == 'O' || *cell == 'o') && strncasecmp(cell, "OMIT", 4) == 0) {
       value = OMIT_VALUE;
       return;
     }
