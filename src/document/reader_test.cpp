@@ -272,8 +272,9 @@ TEST_F(Reader, TablesGrowPastTheirDesignedSizesButRowTitlesStopAtRow100) {
 }
 
 TEST_F(Reader, ParseModeCellsAreExpressions) {
-  read("TITLEG:g\nTITLEG:a\nTITLEG:b\n2*3,4\nPARSE\n2*3,OMIT\n");
-  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{6, 4}, {6, OMIT_VALUE}}));
+  read("TITLEG:g\nTITLEG:a\nTITLEG:b\n2*3,4\nPARSE\n2*3,OMIT\n (1+2)*2 , 1/3\n");
+  EXPECT_EQ(doc.data,
+            (std::vector<std::vector<float>>{{6, 4}, {6, OMIT_VALUE}, {6, static_cast<float>(1.0 / 3)}}));
 }
 
 TEST_F(Reader, ReadingStartsFromAClearedDocument) {
