@@ -8,7 +8,9 @@ namespace {
 
 enum class Scan { NUMBER, NONE, UNUSUAL };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads one "%f" conversion from `p` when the text is plain decimal: optional
 // white space and sign, digits with an optional point, an optional exponent with

@@ -22,7 +22,8 @@ namespace {
 
 // Longest line, also after joining continuation lines.
 constexpr size_t LINE_LIMIT = 999;
-static_assert(LINE_LIMIT + 2 <= TEXT_BUFFER_SIZE, "the line buffer holds a line, one more and a terminator");
+static_assert(LINE_LIMIT + 2 <= TEXT_BUFFER_SIZE,
+              "the line buffer holds a line, one more and a terminator");
 
 const char MALLOC_FAILED[] = "Out of memory (malloc failed)";
 const char REALLOC_FAILED[] = "Out of memory (realloc failed)";
@@ -152,8 +153,20 @@ class LineSource {
 };
 
 enum Keyword {
-  K_NONE, K_PARSE, K_PARMS, K_PCF, K_PATH, K_TITLE, K_TITLEV, K_TITLEC, K_TITLEF, K_TITLEG,
-  K_RANGE, K_SWITCH, K_NUMBER, K_DATATYPE
+  K_NONE,
+  K_PARSE,
+  K_PARMS,
+  K_PCF,
+  K_PATH,
+  K_TITLE,
+  K_TITLEV,
+  K_TITLEC,
+  K_TITLEF,
+  K_TITLEG,
+  K_RANGE,
+  K_SWITCH,
+  K_NUMBER,
+  K_DATATYPE
 };
 
 struct KeywordEntry {
@@ -205,7 +218,7 @@ constexpr size_t LONGEST_KEYWORD = 11;
 const KeywordEntry* find_keyword(const char* token, size_t length) {
   if (length == 0 || length > LONGEST_KEYWORD) return nullptr;
   char first = static_cast<char>(*token & ~0x20);  // upper case for letters
-  if (first < 'A' || first > 'Z') return nullptr;   // data lines start otherwise
+  if (first < 'A' || first > 'Z') return nullptr;  // data lines start otherwise
   for (const KeywordEntry& k : KEYWORDS) {
     if (k.name.size() == length && strncasecmp(token, k.name.data(), length) == 0) return &k;
   }
@@ -218,7 +231,9 @@ std::string title_from(const char* value) {
 }
 
 // Decreases a 1-based column number read from the file to 0-based, without overflow.
-int to_zero_based(int column) { return column == INT_MIN ? INT_MIN : column - 1; }
+int to_zero_based(int column) {
+  return column == INT_MIN ? INT_MIN : column - 1;
+}
 
 // Truncates toward zero, saturating at the int range (NaN gives 0).
 int truncate_saturated(float v) {
@@ -506,9 +521,13 @@ class Reader {
 
 }  // namespace
 
-void set_reader_error_sink(ReaderErrorSink sink) { error_sink = sink; }
+void set_reader_error_sink(ReaderErrorSink sink) {
+  error_sink = sink;
+}
 
-void set_reader_allocation_failure(int n) { allocations_until_failure = n; }
+void set_reader_allocation_failure(int n) {
+  allocations_until_failure = n;
+}
 
 int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges) {
   reading_file = file_name ? file_name : "";

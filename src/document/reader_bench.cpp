@@ -42,7 +42,8 @@ void read_text(benchmark::State& state, const std::string& text) {
     std::fclose(in);
     benchmark::DoNotOptimize(doc.data.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
   reset_document();
 }
 

@@ -19,7 +19,9 @@ struct ReaderFailure {
   std::string context;
 };
 
-void throw_failure(const std::string& message) { throw ReaderFailure{message, error_context}; }
+void throw_failure(const std::string& message) {
+  throw ReaderFailure{message, error_context};
+}
 
 class Reader : public ::testing::Test {
  protected:
@@ -118,9 +120,12 @@ TEST_F(Reader, FatalErrorsGiveTheirMessageAndLine) {
       {"TITLE:x\n" + long_line + "\n", "Data line too long", 2},
       {"TITLE:" + std::string(990, 'x') + "\\\nabcd\n", "Data line too long", 2},
       {"TITLE:a\\\nb\\\n" + long_line + "\n", "Data line too long", 3},
-      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY1,3\n1,2\n", "XY pair 1,3 refers to a column that does not exist", 5},
-      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY0,2\n1,2\n\n", "XY pair 0,2 refers to a column that does not exist", 6},
-      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY1,2,3\n1,2\n", "XY pair 1,2 refers to a column that does not exist", 5},
+      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY1,3\n1,2\n",
+       "XY pair 1,3 refers to a column that does not exist", 5},
+      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY0,2\n1,2\n\n",
+       "XY pair 0,2 refers to a column that does not exist", 6},
+      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY1,2,3\n1,2\n",
+       "XY pair 1,2 refers to a column that does not exist", 5},
       {"TITLEG:g\nTITLEG:a\nPARMS:S\n1\n", "XY pair 1,2 refers to a column that does not exist", 4},
   };
   for (const Case& c : cases) {
@@ -146,7 +151,10 @@ TEST_F(Reader, ChartTypeAndLayout) {
       {"DATATYPE:gcr\n", CHART_BAR, LAYOUT_GCR, {}},
       {"DATATYPE:GR\n", CHART_BAR, LAYOUT_GR, {}},
       {"DATATYPE:GCR\nDATATYPE:FOO\nDATATYPE: GC\n", CHART_BAR, LAYOUT_GCR, {}},
-      {"DATATYPE:XY3,4,2.5\nDATATYPE:xy 5 , 6\n", CHART_BAR, LAYOUT_XY, {{2, 3, 2.5f}, {4, 5, -1.0f}}},
+      {"DATATYPE:XY3,4,2.5\nDATATYPE:xy 5 , 6\n",
+       CHART_BAR,
+       LAYOUT_XY,
+       {{2, 3, 2.5f}, {4, 5, -1.0f}}},
       {"DATATYPE:XY\n", CHART_BAR, LAYOUT_XY, {{0, 1, -1.0f}}},
       {"DATATYPE:XY3\n", CHART_BAR, LAYOUT_XY, {{2, 1, -1.0f}}},
       {"DATATYPE:XY1,2\nDATATYPE:GC\n", CHART_BAR, LAYOUT_GC, {{0, 1, -1.0f}}},
@@ -247,10 +255,9 @@ TEST_F(Reader, DataCells) {
   };
   EXPECT_EQ(doc.data, expected);
   EXPECT_EQ(doc.row_count, 10);
-  EXPECT_EQ(doc.row_titles,
-            (std::vector<TitleSlot>{std::nullopt, "Total", std::nullopt, "  spaced title",
-                                    std::nullopt, std::nullopt, std::nullopt, "", std::nullopt,
-                                    std::nullopt}));
+  EXPECT_EQ(doc.row_titles, (std::vector<TitleSlot>{std::nullopt, "Total", std::nullopt,
+                                                    "  spaced title", std::nullopt, std::nullopt,
+                                                    std::nullopt, "", std::nullopt, std::nullopt}));
 }
 
 TEST_F(Reader, TablesGrowPastTheirDesignedSizesButRowTitlesStopAtRow100) {
@@ -273,8 +280,8 @@ TEST_F(Reader, TablesGrowPastTheirDesignedSizesButRowTitlesStopAtRow100) {
 
 TEST_F(Reader, ParseModeCellsAreExpressions) {
   read("TITLEG:g\nTITLEG:a\nTITLEG:b\n2*3,4\nPARSE\n2*3,OMIT\n (1+2)*2 , 1/3\n");
-  EXPECT_EQ(doc.data,
-            (std::vector<std::vector<float>>{{6, 4}, {6, OMIT_VALUE}, {6, static_cast<float>(1.0 / 3)}}));
+  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{
+                          {6, 4}, {6, OMIT_VALUE}, {6, static_cast<float>(1.0 / 3)}}));
 }
 
 TEST_F(Reader, ReadingStartsFromAClearedDocument) {

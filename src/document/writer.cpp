@@ -15,7 +15,9 @@ namespace {
 
 bool disk_full_for_testing = false;
 
-const char* on_off(int value) { return value ? "ON" : "OFF"; }
+const char* on_off(int value) {
+  return value ? "ON" : "OFF";
+}
 
 // Writes the document's fields in the reader's format; false when any write failed.
 bool write_fields(FILE* f) {
@@ -31,7 +33,8 @@ bool write_fields(FILE* f) {
   if (!doc.TITLEV.empty()) put(std::fprintf(f, "TITLEV:%s\n", doc.TITLEV.c_str()));
   put(std::fprintf(f, "TITLEG:%s\n", doc.first_titleg.c_str()));
   for (int c = 0; c < doc.column_count; ++c) {
-    const TitleSlot* slot = static_cast<size_t>(c) < doc.column_titles.size() ? &doc.column_titles[c] : nullptr;
+    const TitleSlot* slot =
+        static_cast<size_t>(c) < doc.column_titles.size() ? &doc.column_titles[c] : nullptr;
     put(std::fprintf(f, "TITLEG:%s\n", slot && *slot ? (*slot)->c_str() : ""));
   }
 
@@ -47,7 +50,8 @@ bool write_fields(FILE* f) {
         put(std::fprintf(f, "%f", v));
       }
     }
-    if (r < ROW_TITLE_LIMIT && static_cast<size_t>(r) < doc.row_titles.size() && doc.row_titles[r]) {
+    if (r < ROW_TITLE_LIMIT && static_cast<size_t>(r) < doc.row_titles.size() &&
+        doc.row_titles[r]) {
       put(std::fprintf(f, ":%s", doc.row_titles[r]->c_str()));
     }
     put(std::fputc('\n', f));
@@ -57,7 +61,8 @@ bool write_fields(FILE* f) {
   put(std::fprintf(f, "MINY:%f\nMAXY:%f\nYINC:%f\n", doc.MINY, doc.MAXY, doc.YINC));
   if (doc.data_layout == LAYOUT_XY) {
     for (const XYPair& p : doc.xy_pairs) {
-      put(std::fprintf(f, "DATATYPE:XY%lld,%lld,%f\n", p.x_column + 1LL, p.y_column + 1LL, p.z_value));
+      put(std::fprintf(f, "DATATYPE:XY%lld,%lld,%f\n", p.x_column + 1LL, p.y_column + 1LL,
+                       p.z_value));
     }
   } else {
     int layout = doc.data_layout >= 0 && doc.data_layout < LAYOUT_XY ? doc.data_layout : LAYOUT_GRC;
@@ -91,7 +96,9 @@ mode_t mode_for(const char* target) {
 
 }  // namespace
 
-void set_writer_disk_full(bool on) { disk_full_for_testing = on; }
+void set_writer_disk_full(bool on) {
+  disk_full_for_testing = on;
+}
 
 int write_chart_description(const char* file_name) {
   if (!file_name || !*file_name) return 0;

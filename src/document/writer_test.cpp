@@ -1,10 +1,9 @@
 #include "document/writer.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -164,12 +163,12 @@ TEST_F(Writer, ReadingBackGivesTheSameChart) {
     EXPECT_EQ(doc.xy_pairs[i].z_value, before.xy_pairs[i].z_value);
   }
   int ChartDocument::*switches[] = {
-      &ChartDocument::XAXIS,    &ChartDocument::YAXIS,      &ChartDocument::XTICKS,
-      &ChartDocument::YTICKS,   &ChartDocument::XSCALE,     &ChartDocument::YSCALE,
-      &ChartDocument::MEAN,     &ChartDocument::XONY,       &ChartDocument::YONX,
-      &ChartDocument::KEY,      &ChartDocument::MAINTITLE,  &ChartDocument::MAINXTITLE,
-      &ChartDocument::XTITLES,  &ChartDocument::YTITLE,     &ChartDocument::FLOATTITLES,
-      &ChartDocument::THREED,   &ChartDocument::KEYPOS,     &ChartDocument::SHADE};
+      &ChartDocument::XAXIS,   &ChartDocument::YAXIS,     &ChartDocument::XTICKS,
+      &ChartDocument::YTICKS,  &ChartDocument::XSCALE,    &ChartDocument::YSCALE,
+      &ChartDocument::MEAN,    &ChartDocument::XONY,      &ChartDocument::YONX,
+      &ChartDocument::KEY,     &ChartDocument::MAINTITLE, &ChartDocument::MAINXTITLE,
+      &ChartDocument::XTITLES, &ChartDocument::YTITLE,    &ChartDocument::FLOATTITLES,
+      &ChartDocument::THREED,  &ChartDocument::KEYPOS,    &ChartDocument::SHADE};
   for (auto field : switches) EXPECT_EQ(doc.*field, before.*field);
   EXPECT_EQ(doc.first_title, before.first_title);
   EXPECT_EQ(doc.second_title, before.second_title);
@@ -180,8 +179,8 @@ TEST_F(Writer, ReadingBackGivesTheSameChart) {
   EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{"North", "", "East:West"}));
   EXPECT_EQ(doc.row_titles, before.row_titles);
   // Markers survive; values come back rounded to six decimals.
-  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{1.5f, MISSING_VALUE, OMIT_VALUE},
-                                                       {-2, 0, 1e6f}}));
+  EXPECT_EQ(doc.data,
+            (std::vector<std::vector<float>>{{1.5f, MISSING_VALUE, OMIT_VALUE}, {-2, 0, 1e6f}}));
   ASSERT_EQ(doc.floating_titles.size(), 1u);
   EXPECT_EQ(doc.floating_titles[0].text, "note %n");
   EXPECT_EQ(doc.floating_titles[0].rotation, 90);
