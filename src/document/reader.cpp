@@ -532,7 +532,12 @@ void set_reader_allocation_failure(int n) {
 int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges) {
   reading_file = file_name ? file_name : "";
   reading_line = 0;
-  Reader reader(ranges);
-  reader.read(in);
+  try {
+    Reader reader(ranges);
+    reader.read(in);
+  } catch (const std::bad_alloc&) {
+    // Any other block that cannot be had (the line source, the expression tree).
+    fail(MALLOC_FAILED);
+  }
   return 1;
 }
