@@ -222,7 +222,7 @@ TEST_F(KeyTest, ScatterAndLineSamples) {
 TEST_F(KeyTest, OddShadesAndChartTypesDrawSoundly) {
   region_table();
   build_key_text();
-  for (int chart_type : {CHART_BAR, CHART_SCATTER, CHART_LINE, 7, -1}) {
+  for (int chart_type : {0, 1, 2, 7, -1}) {
     for (int shade : {-5, -1, 1, 2, 11, 1000000, 2147483647}) {
       doc.chart_type = chart_type;
       doc.SHADE = shade;

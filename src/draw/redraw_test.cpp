@@ -37,7 +37,9 @@ TEST_F(RedrawTest, GroupedBarsStandAtTheirPositions) {
     EXPECT_TRUE(drawn(b.x2, 80)) << b.x2;
     EXPECT_TRUE(drawn((b.x1 + b.x2) / 2, b.top)) << b.x1;
     EXPECT_FALSE(drawn((b.x1 + b.x2) / 2, 80)) << b.x1;  // hollow
-    if (b.top < 304) EXPECT_FALSE(drawn((b.x1 + b.x2) / 2, b.top + 1)) << b.x1;
+    if (b.top < 304) {
+      EXPECT_FALSE(drawn((b.x1 + b.x2) / 2, b.top + 1)) << b.x1;
+    }
   }
   // One empty unit between the groups, and nothing left of the first bar.
   EXPECT_FALSE(drawn(323, 80));

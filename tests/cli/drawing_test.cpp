@@ -89,7 +89,9 @@ TEST(Drawing, UnboundedValuesNeverCrashOrHang) {
       BatchRun run = draw_fixture(name, extra);
       EXPECT_TRUE(run.result.status == 0 || run.result.status == 1)
           << name << " " << extra << " status " << run.result.status << run.result.errors;
-      if (run.result.status == 0) EXPECT_EQ(run.picture.bytes.size(), MSP_SIZE) << name;
+      if (run.result.status == 0) {
+        EXPECT_EQ(run.picture.bytes.size(), MSP_SIZE) << name;
+      }
     }
   }
 }
