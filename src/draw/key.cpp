@@ -201,8 +201,7 @@ void draw_key() {
 }
 
 void reset_key() {
-  key_text.clear();
-  key_text.shrink_to_fit();
+  key_text.clear();  // keeps its storage: the key box may still point at it
   key_entry_count = 0;
   key_width = 0;
   key_column = 10;
