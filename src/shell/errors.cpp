@@ -1,0 +1,51 @@
+#include "shell/errors.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "devices/graphics.h"
+#include "devices/keyboard.h"
+#include "menus/keys.h"
+
+std::string error_context;
+
+namespace {
+ExitHook exit_hook = nullptr;
+}
+
+void set_exit_hook(ExitHook hook) { exit_hook = hook; }
+
+void exit_program(int status) {
+  if (exit_hook) exit_hook(status);
+  keyboard_restore();
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+void beep() {
+  if (isatty(2)) {
+    ssize_t ignored = write(2, "\a", 1);
+    (void)ignored;
+  }
+}
+
+void fatal_error(const std::string& message) {
+  beep();
+  std::fputs("Fatal error in ZEMBRA\n\n", stdout);
+  std::fputs(message.c_str(), stdout);
+  std::fputc('\n', stdout);
+  if (!error_context.empty()) {
+    std::fputs(error_context.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+  wait_any_key();
+  exit_program(1);
+}
+
+void report_error(const std::string& message) {
+  fg_shutdown();
+  fatal_error(message);
+}
