@@ -92,12 +92,12 @@ TEST_F(EditorsTest, RescaleTakesTheValuesFromTheAnswers) {
 }
 
 TEST_F(EditorsTest, BadOrCancelledRescaleChangesNothing) {
-  // Each bad answer shows the message, which takes the "k" line as its key; a
-  // cancelled prompt shows none, so "Z" is still the next key.
+  // Each bad answer shows the message, which takes "k" as its key; a cancelled
+  // prompt shows none. Either way "Z" is the next key.
   const char* scripts[] = {
-      "5,5,1\nk\nZ\n",      "0,10,0\nk\nZ\n",          "0,10,-2\nk\nZ\n",
-      "0,10\nk\nZ\n",       "0,inf,1\nk\nZ\n",         "0,100,25\n1,1,1\nk\nZ\n",
-      "^\nZ\n",             "0,100,25\n^\nZ\n",
+      "5,5,1\nkZ\n",  "0,10,0\nkZ\n",           "0,10,-2\nkZ\n",
+      "0,10\nkZ\n",   "0,inf,1\nkZ\n",          "0,100,25\n1,1,1\nkZ\n",
+      "^\nZ\n",       "0,100,25\n^\nZ\n",
   };
   for (const char* script : scripts) {
     doc.MINX = 0, doc.MAXX = 50, doc.XINC = 10;
