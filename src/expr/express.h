@@ -10,11 +10,11 @@ namespace express {
 
 // Error codes passed to the error handler.
 enum ErrorCode : int16_t {
-  ERR_SYNTAX = 0,       // "syntax error -"
+  ERR_SYNTAX = 0,         // "syntax error -"
   ERR_MISSING_PAREN = 1,  // "missing )"
-  ERR_BLANK = 2,        // "blank line"
-  ERR_MATH = 3,         // "mathematical error in"
-  ERR_NO_MEMORY = 9,    // no memory for a constant node
+  ERR_BLANK = 2,          // "blank line"
+  ERR_MATH = 3,           // "mathematical error in"
+  ERR_NO_MEMORY = 9,      // "no memory for a number": a constant node could not be made
 };
 
 // The message of an error code ("syntax error -", ...); a fixed text for code 9.
@@ -37,6 +37,9 @@ class ExpressionParser {
 
   // Upper-cases `text` in place and parses it. 0 (after a report) when the text has
   // no first token, leaving the old tree; otherwise 1, even when reports were made.
+  // Nesting of parentheses and prefix operators deeper than 200, or more than 5000
+  // operators, is reported once as a syntax error and the rest of the text is
+  // skipped, so no text can exhaust the stack.
   int parse(char* text);
 
   // Value of the current tree; 0 when there is none.
@@ -61,6 +64,14 @@ class ExpressionParser {
 
  private:
   friend struct ParserAccess;
+  // Reports `why` as a syntax error and gives up the rest of the text: no more
+  // descending, no more reports from this parse.
+  const char* abandon(const char* pos, const char* why);
+  ExprNode* make_operator(const ExprNode* prototype);
+
+  bool abandoned_ = false;
+  int operators_made_ = 0;
+
   const char* parse_level(int level, ExprNode** slot, const char* pos, int depth);
   const char* parse_prefix(ExprNode** slot, const char* pos, int depth);
   const char* parse_primary(ExprNode** slot, const char* pos, int depth);

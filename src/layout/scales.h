@@ -23,15 +23,18 @@ extern float z_minimum, z_maximum, z_increment;
 extern float x_pixels_per_unit, y_pixels_per_unit, z_pixels_per_unit;
 
 // Sets MINX..YINC and the z range from data extremes (lows <= 0 <= highs), then
-// computes the scale factors.
+// computes the scale factors. A non-finite extreme counts as 0 and every result stays
+// within the float range, so the ranges are always finite.
 void automatic_scaling(double x_low, double y_low, double x_high, double y_high, double z_low,
                        double z_high);
 
-// Pixels per unit from the ranges and the plot box (32-bit float arithmetic).
+// Pixels per unit from the ranges and the plot box (32-bit float arithmetic). A range
+// of zero width (or a factor that would be infinite) gives the factor 0.
 void compute_scale_factors();
 
 // The increment 10^(floor(log10(6 * (high - low))) - 1), the difference and product in
-// floats, the rest in doubles; stored as a float.
+// floats, the rest in doubles; stored as a float. 0 when high - low is not a positive
+// finite float range (callers must not step by it).
 float increment_for_range(float low, float high);
 
 // Formats v with enough decimals for `digits` significant digits ("%.<d>f").
@@ -44,5 +47,6 @@ void map_to_device(float x, float y, float& device_x, float& device_y);
 // the lowest int), so no input can overflow.
 int to_pixel(double v);
 
-// Back to the start state (ranges left to the document); for tests.
+// Back to the start state (ranges left to the document, plot boxes left to display
+// start-up); for tests.
 void reset_scales();

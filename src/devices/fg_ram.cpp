@@ -1,0 +1,140 @@
+#include "devices/fg_ram.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "devices/fg_ram_internal.h"
+#include "devices/graphics.h"
+
+namespace {
+
+constexpr char kFile[] = "fg_ram.cpp";
+constexpr int kRows = MY_YMAX + 1;
+constexpr int kBackground = 0;
+constexpr int kForeground = 1;
+
+int fail_allocation = -1;
+int rows_allocated = 0;
+
+struct RowDeleter {
+  void operator()(uint8_t* row) const {
+    delete[] row;
+    --rows_allocated;
+  }
+};
+using Row = std::unique_ptr<uint8_t[], RowDeleter>;
+
+// A failed check is a programming error in the caller: every drawing operation
+// clips to the display first.
+void check_coordinates(int x, int y) {
+  if (!(x >= 0)) fg_abort("x >= 0", kFile, __LINE__);
+  if (!(x <= MY_XMAX)) fg_abort("x <= MY_XMAX", kFile, __LINE__);
+  if (!(y >= 0)) fg_abort("y >= 0", kFile, __LINE__);
+  if (!(y <= MY_YMAX)) fg_abort("y <= MY_YMAX", kFile, __LINE__);
+}
+
+enum class BitOp { kNone, kClear, kSet, kInvert };
+
+BitOp bit_op(int colour, int mode) {
+  if (mode == FG_MODE_REPLACE && colour == kBackground) return BitOp::kClear;
+  if (mode == FG_MODE_REPLACE && colour == kForeground) return BitOp::kSet;
+  if (mode == FG_MODE_XOR && colour == kForeground) return BitOp::kInvert;
+  return BitOp::kNone;
+}
+
+void apply(BitOp op, uint8_t& byte, uint8_t bits) {
+  switch (op) {
+    case BitOp::kClear: byte &= static_cast<uint8_t>(~bits); break;
+    case BitOp::kSet: byte |= bits; break;
+    case BitOp::kInvert: byte ^= bits; break;
+    case BitOp::kNone: break;
+  }
+}
+
+class RamDevice;
+RamDevice* running = nullptr;
+
+class RamDevice : public Device {
+ public:
+  // The row table, then the rows from row 0; throws std::bad_alloc, freeing
+  // whatever was allocated.
+  RamDevice() {
+    if (fail_allocation == 0) throw std::bad_alloc();
+    rows_.reserve(kRows);
+    for (int y = 0; y < kRows; ++y) {
+      if (fail_allocation == y + 1) throw std::bad_alloc();
+      Row row(new uint8_t[FG_RAM_ROW_BYTES]());
+      ++rows_allocated;
+      rows_.push_back(std::move(row));
+    }
+  }
+  ~RamDevice() override {
+    if (running == this) running = nullptr;
+  }
+
+  int read_pixel(int x, int y) override {
+    check_coordinates(x, y);
+    return (rows_[y][x >> 3] >> (x & 7)) & 1 ? kForeground : kBackground;
+  }
+
+  void write_pixel(int colour, int mode, int x, int y) override {
+    check_coordinates(x, y);
+    apply(bit_op(colour, mode), rows_[y][x >> 3], static_cast<uint8_t>(1u << (x & 7)));
+  }
+
+  // Whole bytes at a time; the same bits as writing the pixels one by one.
+  void fill_span(int colour, int mode, int x1, int x2, int y) override {
+    check_coordinates(x1, y);
+    check_coordinates(x2, y);
+    const BitOp op = bit_op(colour, mode);
+    if (op == BitOp::kNone || x1 > x2) return;
+    uint8_t* row = rows_[y].get();
+    const int b1 = x1 >> 3, b2 = x2 >> 3;
+    const auto first = static_cast<uint8_t>(0xFFu << (x1 & 7));
+    const auto last = static_cast<uint8_t>(0xFFu >> (7 - (x2 & 7)));
+    if (b1 == b2) {
+      apply(op, row[b1], first & last);
+      return;
+    }
+    apply(op, row[b1], first);
+    for (int b = b1 + 1; b < b2; ++b) apply(op, row[b], 0xFF);
+    apply(op, row[b2], last);
+  }
+
+  void shutdown() override {
+    if (running == this) running = nullptr;
+    rows_.clear();
+  }
+
+  const uint8_t* row(int y) const {
+    return y >= 0 && y < static_cast<int>(rows_.size()) ? rows_[y].get() : nullptr;
+  }
+
+ private:
+  std::vector<Row> rows_;
+};
+
+}  // namespace
+
+int fg_ram_start() {
+  std::unique_ptr<RamDevice> device;
+  try {
+    device = std::make_unique<RamDevice>();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  RamDevice* raw = device.get();
+  fg_install(std::move(device), {0, 0, MY_XMAX, MY_YMAX}, {0, 0, 8, 13}, kBackground,
+             kForeground, FG_RAM_IDENTIFICATION);
+  running = raw;
+  return FG_RAM_IDENTIFICATION;
+}
+
+const uint8_t* fg_ram_row(int y) {
+  if (!running || fg_device != running) return nullptr;
+  return running->row(y);
+}
+
+void fg_ram_fail_allocation_for_test(int n) { fail_allocation = n; }
+int fg_ram_rows_allocated_for_test() { return rows_allocated; }

@@ -1,0 +1,154 @@
+#include "devices/fg_ram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "devices/fg_ram_internal.h"
+#include "devices/graphics.h"
+#include "devices/test_support.h"
+
+namespace {
+
+class FgRam : public RamTest {};
+
+TEST_F(FgRam, DescribesItself) {
+  EXPECT_EQ(fg_display, 148);
+  EXPECT_EQ(fg_displaybox, (Box{0, 0, 719, 347}));
+  EXPECT_EQ(fg_charbox, (Box{0, 0, 8, 13}));
+  EXPECT_EQ(fg_background, 0);
+  EXPECT_EQ(fg_foreground, 1);
+  EXPECT_EQ(fg_ram_rows_allocated_for_test(), 348);
+}
+
+TEST_F(FgRam, WritePixelByColourAndMode) {
+  struct Case {
+    int before, colour, mode, after;
+  };
+  const Case cases[] = {
+      {0, 1, FG_MODE_REPLACE, 1}, {1, 1, FG_MODE_REPLACE, 1}, {1, 0, FG_MODE_REPLACE, 0},
+      {0, 0, FG_MODE_REPLACE, 0}, {0, 1, FG_MODE_XOR, 1},     {1, 1, FG_MODE_XOR, 0},
+      {0, 0, FG_MODE_XOR, 0},     {1, 0, FG_MODE_XOR, 1},  // background inverts nothing
+      {0, 2, FG_MODE_REPLACE, 0}, {1, 2, FG_MODE_REPLACE, 1}, {1, 1, 1, 1},
+      {0, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    fg_write_pixel(c.before, FG_MODE_REPLACE, FG_MASK_ALL, 9, 3);
+    fg_write_pixel(c.colour, c.mode, 0, 9, 3);  // the mask plays no part
+    EXPECT_EQ(fg_read_pixel(9, 3), c.after)
+        << "before " << c.before << " colour " << c.colour << " mode " << c.mode;
+  }
+  // Twice inverted is back to background; the neighbours never change.
+  fg_write_pixel(1, FG_MODE_XOR, FG_MASK_ALL, 9, 3);
+  fg_write_pixel(1, FG_MODE_XOR, FG_MASK_ALL, 9, 3);
+  EXPECT_EQ(picture({8, 2, 10, 4}), rows({"...", "...", "..."}));
+}
+
+TEST_F(FgRam, BitLayoutOfTheRows) {
+  set(0, 0);
+  set(9, 0);
+  set(719, 347);
+  EXPECT_EQ(fg_ram_row(0)[0], 0x01);
+  EXPECT_EQ(fg_ram_row(0)[1], 0x02);
+  EXPECT_EQ(fg_ram_row(347)[89], 0x80);
+  EXPECT_EQ(fg_read_pixel(719, 347), 1);
+  EXPECT_EQ(fg_ram_row(348), nullptr);
+}
+
+TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
+  struct Case {
+    int x, y;
+    const char* condition;
+  };
+  const Case cases[] = {
+      {-1, 0, "x >= 0"},         {720, 0, "x <= MY_XMAX"},  {0, -1, "y >= 0"},
+      {0, 348, "y <= MY_YMAX"},  {-1, 999, "x >= 0"},       {720, -1, "x <= MY_XMAX"},
+  };
+  set_exit_hook(throw_on_exit);
+  for (const Case& c : cases) {
+    for (bool reading : {true, false}) {
+      if (fg_display == 0) {
+        ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+      }
+      testing::internal::CaptureStdout();
+      int status = -1;
+      try {
+        if (reading)
+          fg_read_pixel(c.x, c.y);
+        else
+          fg_write_pixel(1, FG_MODE_REPLACE, FG_MASK_ALL, c.x, c.y);
+      } catch (const ExitCalled& e) {
+        status = e.status;
+      }
+      const std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(status, 1);
+      const std::string head = std::string("FG ABORT - FATAL ERROR:\r\n") + c.condition +
+                               "\r\nIn fg_ram.cpp line ";
+      EXPECT_EQ(out.substr(0, head.size()), head) << out;
+      EXPECT_GT(std::atoi(out.c_str() + std::min(head.size(), out.size())), 0) << out;
+      EXPECT_EQ(fg_display, 0) << "the device is shut down first";
+      EXPECT_EQ(fg_ram_rows_allocated_for_test(), 0);
+    }
+  }
+}
+
+TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
+  std::mt19937 random(11);
+  auto scramble_row = [&] {
+    for (int x = 0; x <= MY_XMAX; ++x)
+      fg_write_pixel(static_cast<int>(random() & 1), FG_MODE_REPLACE, FG_MASK_ALL, x, 7);
+  };
+  auto row_bytes = [] {
+    return std::vector<uint8_t>(fg_ram_row(7), fg_ram_row(7) + FG_RAM_ROW_BYTES);
+  };
+  auto restore = [](const std::vector<uint8_t>& bytes) {
+    for (int x = 0; x <= MY_XMAX; ++x)
+      fg_write_pixel((bytes[x / 8] >> (x % 8)) & 1, FG_MODE_REPLACE, FG_MASK_ALL, x, 7);
+  };
+  struct Span {
+    int x1, x2;
+  };
+  std::vector<Span> spans;
+  for (int x1 = 0; x1 < 24; ++x1)  // every start and end around byte edges
+    for (int x2 = x1; x2 < 24; ++x2) spans.push_back({x1, x2});
+  spans.push_back({0, 719});
+  for (int i = 0; i < 200; ++i) {
+    int a = static_cast<int>(random() % 720), b = static_cast<int>(random() % 720);
+    spans.push_back({std::min(a, b), std::max(a, b)});
+  }
+  const int ops[][2] = {{0, FG_MODE_REPLACE}, {1, FG_MODE_REPLACE}, {1, FG_MODE_XOR},
+                        {0, FG_MODE_XOR},     {2, FG_MODE_REPLACE}};
+  for (const Span& s : spans) {
+    for (auto [colour, mode] : ops) {
+      scramble_row();
+      const std::vector<uint8_t> before = row_bytes();
+      fg_device->fill_span(colour, mode, s.x1, s.x2, 7);
+      const std::vector<uint8_t> fast = row_bytes();
+      restore(before);
+      fg_device->Device::fill_span(colour, mode, s.x1, s.x2, 7);
+      ASSERT_EQ(row_bytes(), fast) << s.x1 << ".." << s.x2 << " colour " << colour << " mode "
+                                   << mode;
+    }
+  }
+}
+
+TEST(FgRamStart, OutOfMemoryLeavesNothingAndAStartAfterBeginsAfresh) {
+  for (int failing : {0, 1, 2, 200, 348}) {
+    fg_ram_fail_allocation_for_test(failing);
+    EXPECT_EQ(fg_ram_start(), 0) << failing;
+    EXPECT_EQ(fg_ram_rows_allocated_for_test(), 0) << failing;
+    EXPECT_EQ(fg_device, nullptr);
+    EXPECT_EQ(fg_display, 0);
+  }
+  fg_ram_fail_allocation_for_test(-1);
+  ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+  EXPECT_EQ(fg_ram_rows_allocated_for_test(), 348);
+  fg_shutdown();
+  EXPECT_EQ(fg_ram_rows_allocated_for_test(), 0);
+  EXPECT_EQ(fg_display, 0);
+  EXPECT_EQ(fg_ram_row(0), nullptr);
+}
+
+}  // namespace

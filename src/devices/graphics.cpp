@@ -1,0 +1,394 @@
+#include "devices/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+#include "devices/font.h"
+#include "shell/errors.h"
+
+const uint16_t FG_LINE_STYLE_MASKS[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
+                                         0xFF24, 0xCCCC, 0xAAAA, 0x8080};
+
+Device* fg_device = nullptr;
+Box fg_displaybox;
+Box fg_charbox;
+int fg_background = 0;
+int fg_foreground = 0;
+int fg_display = 0;
+
+namespace {
+
+std::unique_ptr<Device> installed_device;
+
+Box normalized(const Box& b) {
+  return {std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2),
+          std::max(b.y1, b.y2)};
+}
+
+// The part of `box` (in any corner order) inside the display; false when none.
+bool cut_to_display(const Box& box, Box& out) {
+  const Box b = normalized(box);
+  const Box& d = fg_displaybox;
+  out = {std::max(b.x1, d.x1), std::max(b.y1, d.y1), std::min(b.x2, d.x2),
+         std::min(b.y2, d.y2)};
+  return out.x1 <= out.x2 && out.y1 <= out.y2;
+}
+
+bool inside(const Box& b, int64_t x, int64_t y) {
+  return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
+}
+
+uint16_t style_mask(int line_style) {
+  return line_style >= 0 && line_style <= 8 ? FG_LINE_STYLE_MASKS[line_style] : 0xFFFF;
+}
+
+// Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
+// pattern starting at bit 15. With skip_first the first pixel is stepped over (it
+// belongs to the previous piece of a polyline) and takes no pattern bit.
+void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip_first) {
+  if (pattern == 0xFFFF && l.y1 == l.y2) {
+    int a = l.x1, b = l.x2;
+    if (skip_first) {
+      if (a == b) return;
+      a += a < b ? 1 : -1;
+    }
+    fg_device->fill_span(colour, mode, std::min(a, b), std::max(a, b), l.y1);
+    return;
+  }
+  int x = l.x1, y = l.y1;
+  const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
+  const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
+  int err = dx + dy;
+  int bit = 15;
+  bool first = true;
+  for (;;) {
+    if (!(first && skip_first)) {
+      if ((pattern >> bit) & 1) fg_device->write_pixel(colour, mode, x, y);
+      bit = bit == 0 ? 15 : bit - 1;
+    }
+    first = false;
+    if (x == l.x2 && y == l.y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+}  // namespace
+
+void Device::fill_span(int colour, int mode, int x1, int x2, int y) {
+  for (int x = x1; x <= x2; ++x) write_pixel(colour, mode, x, y);
+}
+
+void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
+                int foreground, int identification) {
+  fg_shutdown();
+  installed_device = std::move(device);
+  fg_device = installed_device.get();
+  fg_displaybox = display;
+  fg_charbox = charbox;
+  fg_background = background;
+  fg_foreground = foreground;
+  fg_display = fg_device ? identification : 0;
+}
+
+void fg_shutdown() {
+  // Detach first so that a failure inside the device's shut-down cannot come back here.
+  std::unique_ptr<Device> device = std::move(installed_device);
+  fg_device = nullptr;
+  fg_display = 0;
+  if (device) device->shutdown();
+}
+
+void fg_fill_box(int colour, int mode, int /*mask*/, const Box& box) {
+  Box b;
+  if (!fg_device || !cut_to_display(box, b)) return;
+  for (int y = b.y1; y <= b.y2; ++y) fg_device->fill_span(colour, mode, b.x1, b.x2, y);
+}
+
+void fg_draw_box(int colour, int mode, int mask, int line_style, const Box& box,
+                 const Box& clip) {
+  // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
+  const Box b = normalized(box);
+  fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y1, b.x2, b.y1}, clip);
+  if (b.y2 != b.y1)
+    fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y2, b.x2, b.y2}, clip);
+  if (b.y2 - b.y1 >= 2) {
+    fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y1 + 1, b.x1, b.y2 - 1}, clip);
+    if (b.x2 != b.x1)
+      fg_draw_line(colour, mode, mask, line_style, {b.x2, b.y1 + 1, b.x2, b.y2 - 1}, clip);
+  }
+}
+
+namespace {
+
+// Float to int64, truncated toward zero; NaN gives 0 and huge values saturate.
+template <typename Real>
+int64_t truncate_saturated(Real v) {
+  if (!(v == v)) return 0;
+  constexpr Real kLimit = static_cast<Real>(9.0e18);
+  if (v >= kLimit) return static_cast<int64_t>(kLimit);
+  if (v <= -kLimit) return -static_cast<int64_t>(kLimit);
+  return static_cast<int64_t>(v);
+}
+
+// Moves the outside ends of a segment that was not rejected onto the edges of `c`,
+// first across x, then across y, each crossing computed from that end's own
+// position along the slope in Real arithmetic, truncated toward zero. False when an
+// end is still outside afterwards: the segment passes by the box.
+template <typename Real>
+bool clip_ends(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const Box& c) {
+  const Real dx = static_cast<Real>(x2 - x1);
+  const Real dy = static_cast<Real>(y2 - y1);
+  auto clip_end = [&](int64_t& x, int64_t& y) {
+    const int64_t x0 = x, y0 = y;
+    if (x < c.x1 || x > c.x2) {
+      // dx is not 0 here: the other end is not beyond the same x edge.
+      const int64_t edge = x < c.x1 ? c.x1 : c.x2;
+      const Real slope = dy / dx;
+      y = y0 + truncate_saturated<Real>(slope * static_cast<Real>(edge - x0));
+      x = edge;
+    }
+    if (y < c.y1 || y > c.y2) {
+      if (dy == 0) return false;
+      const int64_t edge = y < c.y1 ? c.y1 : c.y2;
+      const Real inverse = dx / dy;
+      x = x0 + truncate_saturated<Real>(inverse * static_cast<Real>(edge - y0));
+      y = edge;
+    }
+    return inside(c, x, y);
+  };
+  return clip_end(x1, y1) && clip_end(x2, y2);
+}
+
+bool in_short_range(int64_t v) { return v >= -32768 && v <= 32767; }
+
+}  // namespace
+
+bool clip_line(Box& line, const Box& clip_box) {
+  const Box c = normalized(clip_box);
+  int64_t x1 = line.x1, y1 = line.y1, x2 = line.x2, y2 = line.y2;
+  if ((x1 < c.x1 && x2 < c.x1) || (x1 > c.x2 && x2 > c.x2) || (y1 < c.y1 && y2 < c.y1) ||
+      (y1 > c.y2 && y2 > c.y2))
+    return false;
+  // Pixel coordinates in the 16-bit range take the 32-bit float slopes the pictures
+  // are made with; beyond it a float cannot hold the distances, so doubles keep far
+  // away ends from bending the visible part.
+  const bool small = in_short_range(x1) && in_short_range(y1) && in_short_range(x2) &&
+                     in_short_range(y2) && in_short_range(c.x1) && in_short_range(c.y1) &&
+                     in_short_range(c.x2) && in_short_range(c.y2);
+  const bool kept = small ? clip_ends<float>(x1, y1, x2, y2, c)
+                          : clip_ends<double>(x1, y1, x2, y2, c);
+  if (!kept) return false;
+  line = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+          static_cast<int>(y2)};
+  return true;
+}
+
+void fg_draw_line(int colour, int mode, int /*mask*/, int line_style, const Box& line,
+                  const Box& clip) {
+  Box c;
+  if (!fg_device || !cut_to_display(clip, c)) return;
+  Box l = line;
+  if (!clip_line(l, c)) return;
+  raster_line(colour, mode, style_mask(line_style), l, false);
+}
+
+void fg_draw_ellipse(int colour, int mode, int /*mask*/, int x, int y, int x_radius,
+                     int y_radius, int start_angle, int end_angle, const Box& clip) {
+  Box c;
+  if (!fg_device || !cut_to_display(clip, c)) return;
+  const double rx = std::fabs(static_cast<double>(x_radius));
+  const double ry = std::fabs(static_cast<double>(y_radius));
+  int64_t sweep = static_cast<int64_t>(end_angle) - start_angle;
+  if (sweep < 0) sweep = (sweep % 3600 + 3600) % 3600;
+  const bool full = sweep >= 3600;
+  if (full) sweep = 3600;
+
+  // The arc becomes a polygon of about one-pixel sides, drawn piece by piece with
+  // each joint pixel drawn once (so that an inverted arc has no gaps).
+  constexpr double kPi = 3.14159265358979323846;
+  const double length = std::max(rx, ry) * 2.0 * kPi * static_cast<double>(sweep) / 3600.0;
+  const int pieces = static_cast<int>(std::clamp(std::ceil(length), 1.0, 8192.0));
+  constexpr double kFar = 1.0e9;
+  auto point = [&](int k, int& px, int& py) {
+    const double tenths = start_angle + static_cast<double>(sweep) * k / pieces;
+    const double a = tenths * kPi / 1800.0;
+    px = static_cast<int>(std::clamp(std::round(x + rx * std::cos(a)), -kFar, kFar));
+    py = static_cast<int>(std::clamp(std::round(y + ry * std::sin(a)), -kFar, kFar));
+  };
+
+  int px, py;
+  point(0, px, py);
+  const int first_x = px, first_y = py;
+  bool drawn = false;
+  // A full ellipse's first point is drawn by the closing piece.
+  bool joint_drawn = full;
+  for (int k = 1; k <= pieces; ++k) {
+    int qx, qy;
+    if (full && k == pieces) {
+      qx = first_x;
+      qy = first_y;
+    } else {
+      point(k, qx, qy);
+    }
+    if (qx == px && qy == py) continue;
+    Box piece = {px, py, qx, qy};
+    if (clip_line(piece, c)) {
+      const bool skip = piece.x1 == px && piece.y1 == py && joint_drawn;
+      raster_line(colour, mode, 0xFFFF, piece, skip);
+      joint_drawn = piece.x2 == qx && piece.y2 == qy;
+    } else {
+      joint_drawn = false;
+    }
+    drawn = true;
+    px = qx;
+    py = qy;
+  }
+  if (!drawn && inside(c, first_x, first_y))
+    fg_device->write_pixel(colour, mode, first_x, first_y);
+}
+
+void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
+  if (!fg_device) return;
+  const Box d = fg_displaybox;
+  if (!inside(d, x, y)) return;
+  const int64_t width = static_cast<int64_t>(d.x2) - d.x1 + 1;
+  const int64_t height = static_cast<int64_t>(d.y2) - d.y1 + 1;
+  // Pixels already filled: needed when the fill colour is not the boundary colour
+  // (or the device cannot show it), so that no pixel is visited twice.
+  std::vector<uint8_t> done(static_cast<size_t>(width * height), 0);
+  auto at = [&](int px, int py) -> uint8_t& {
+    return done[static_cast<size_t>((py - d.y1) * width + (px - d.x1))];
+  };
+  auto open = [&](int px, int py) {
+    return !at(px, py) && fg_device->read_pixel(px, py) != boundary_colour;
+  };
+
+  struct Seed {
+    int x, y;
+  };
+  std::vector<Seed> stack;
+  stack.push_back({x, y});
+  while (!stack.empty()) {
+    const Seed s = stack.back();
+    stack.pop_back();
+    if (!open(s.x, s.y)) continue;
+    int left = s.x, right = s.x;
+    while (left > d.x1 && open(left - 1, s.y)) --left;
+    while (right < d.x2 && open(right + 1, s.y)) ++right;
+    for (int px = left; px <= right; ++px) at(px, s.y) = 1;
+    fg_device->fill_span(fill_colour, FG_MODE_REPLACE, left, right, s.y);
+    // One seed for every run of open pixels next to the span, above and below.
+    for (int ny : {s.y - 1, s.y + 1}) {
+      if (ny < d.y1 || ny > d.y2) continue;
+      bool in_run = false;
+      for (int px = left; px <= right; ++px) {
+        const bool o = open(px, ny);
+        if (o && !in_run) stack.push_back({px, ny});
+        in_run = o;
+      }
+    }
+  }
+}
+
+void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int y,
+                    const char* text, const Box& clip) {
+  Box c;
+  if (!fg_device || !text || !cut_to_display(clip, c)) return;
+  const int cw = fg_charbox.x2 - fg_charbox.x1 + 1;
+  const int ch = fg_charbox.y2 - fg_charbox.y1 + 1;
+  if (cw <= 0 || ch <= 0) return;
+  const Font& font = font_for_cell_height(ch);
+  const int rows = std::min(font.height, ch);
+  const int columns = std::min(font.width, cw);
+  const int q = (rotation % 4 + 4) % 4;
+
+  for (int64_t i = 0; text[i] != '\0'; ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t bits = font.row(code, r);
+      if (bits == 0) continue;
+      const int64_t v = ch - 1 - r;  // glyph row 0 is the top of the cell
+      for (int a = 0; a < columns; ++a) {
+        if (!(bits & (0x80 >> a))) continue;
+        const int64_t u = i * cw + a;
+        int64_t px, py;
+        switch (q) {
+          case 0: px = x + u; py = y + v; break;
+          case 1: px = x - v; py = y + u; break;
+          case 2: px = x - u; py = y - v; break;
+          default: px = x + v; py = y - u; break;
+        }
+        if (inside(c, px, py))
+          fg_device->write_pixel(colour, mode, static_cast<int>(px), static_cast<int>(py));
+      }
+    }
+  }
+}
+
+int fg_read_pixel(int x, int y) { return fg_device ? fg_device->read_pixel(x, y) : 0; }
+
+void fg_write_pixel(int colour, int mode, int /*mask*/, int x, int y) {
+  if (fg_device) fg_device->write_pixel(colour, mode, x, y);
+}
+
+SavedAreaHandle fg_save(const Box& box) {
+  try {
+    auto area = std::make_unique<SavedArea>();
+    Box b;
+    if (!fg_device || !cut_to_display(box, b)) {
+      area->box = {0, 0, -1, -1};  // nothing to put back
+      return area;
+    }
+    area->box = b;
+    const size_t width = static_cast<size_t>(b.x2 - b.x1 + 1);
+    area->pixels.resize(width * static_cast<size_t>(b.y2 - b.y1 + 1));
+    size_t i = 0;
+    for (int y = b.y1; y <= b.y2; ++y)
+      for (int x = b.x1; x <= b.x2; ++x)
+        area->pixels[i++] = static_cast<uint8_t>(fg_device->read_pixel(x, y));
+    return area;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void fg_restore(SavedAreaHandle handle) {
+  if (!handle || !fg_device) return;
+  const Box& b = handle->box;
+  if (b.x2 < b.x1 || b.y2 < b.y1) return;
+  const size_t width = static_cast<size_t>(b.x2 - b.x1 + 1);
+  if (handle->pixels.size() != width * static_cast<size_t>(b.y2 - b.y1 + 1)) return;
+  Box visible;
+  if (!cut_to_display(b, visible)) return;
+  for (int y = visible.y1; y <= visible.y2; ++y) {
+    const uint8_t* row = &handle->pixels[static_cast<size_t>(y - b.y1) * width];
+    // Runs of one colour go back as one span.
+    int x = visible.x1;
+    while (x <= visible.x2) {
+      const uint8_t colour = row[x - b.x1];
+      int end = x;
+      while (end < visible.x2 && row[end + 1 - b.x1] == colour) ++end;
+      fg_device->fill_span(colour, FG_MODE_REPLACE, x, end, y);
+      x = end + 1;
+    }
+  }
+}
+
+void fg_abort(const char* condition, const char* file, int line) {
+  fg_shutdown();
+  std::printf("FG ABORT - FATAL ERROR:\r\n%s\r\nIn %s line %d", condition, file, line);
+  std::fflush(stdout);
+  exit_program(1);
+}

@@ -1,0 +1,464 @@
+#include "devices/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "devices/font.h"
+#include "devices/test_support.h"
+
+namespace {
+
+constexpr Box kScreen = {0, 0, MY_XMAX, MY_YMAX};
+
+// ---- clipper ----
+
+struct ClipCase {
+  const char* name;
+  Box line;
+  bool kept;
+  Box expected;
+};
+
+TEST(ClipLine, CrossingsAndRejections) {
+  const Box clip = {0, 0, 99, 99};
+  const ClipCase cases[] = {
+      {"inside untouched", {10, 10, 20, 30}, true, {10, 10, 20, 30}},
+      {"both left", {-10, 5, -1, 50}, false, {}},
+      {"both right", {100, 5, 300, 50}, false, {}},
+      {"both below", {5, -1, 50, -30}, false, {}},
+      {"both above", {5, 100, 50, 100}, false, {}},
+      {"horizontal through", {-50, 10, 150, 10}, true, {0, 10, 99, 10}},
+      {"vertical through", {5, -20, 5, 200}, true, {5, 0, 5, 99}},
+      {"diagonal through corners", {-10, -10, 110, 110}, true, {0, 0, 99, 99}},
+      // slope 0.5: 0 + 0.5 * 3 = 1.5 truncates to 1
+      {"positive crossing truncated", {-3, 0, 7, 5}, true, {0, 1, 7, 5}},
+      // slope -0.5: 5 - 1.5 truncates toward zero to 5 - 1, not 5 - 2
+      {"negative crossing truncated", {-3, 5, 7, 0}, true, {0, 4, 7, 0}},
+      // the end beyond two edges: the x crossing is still below, the y one is used
+      {"enters through the bottom", {-10, -20, 20, 40}, true, {0, 0, 20, 40}},
+      {"passes by the corner", {-10, 5, 5, -10}, false, {}},
+      {"point inside", {3, 3, 3, 3}, true, {3, 3, 3, 3}},
+      {"point on the edge", {99, 0, 99, 0}, true, {99, 0, 99, 0}},
+      {"point outside", {-1, 3, -1, 3}, false, {}},
+      {"huge horizontal", {INT_MIN, 50, INT_MAX, 50}, true, {0, 50, 99, 50}},
+      {"huge vertical", {50, INT_MAX, 50, INT_MIN}, true, {50, 99, 50, 0}},
+      {"huge diagonal", {-2000000000, -2000000000, 2000000000, 2000000000}, true, {0, 0, 99, 99}},
+      {"huge diagonal missing", {INT_MIN, INT_MAX, INT_MAX, INT_MIN + 1000}, false, {}},
+      {"one far end", {10, 10, 1000000000, 1000000000}, true, {10, 10, 99, 99}},
+  };
+  for (const ClipCase& c : cases) {
+    Box line = c.line;
+    EXPECT_EQ(clip_line(line, clip), c.kept) << c.name;
+    if (c.kept && clip_line(line = c.line, clip)) {
+      EXPECT_EQ(line, c.expected) << c.name << ": got " << line.x1 << "," << line.y1 << " "
+                                  << line.x2 << "," << line.y2;
+    }
+  }
+}
+
+TEST(ClipLine, KeptEndsAlwaysLieInTheBox) {
+  // Random segments, many far outside: whatever is kept must be inside, and the
+  // clipper must answer every one.
+  const Box clip = {20, 10, 300, 200};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> near(-400, 700), any(INT_MIN, INT_MAX);
+  for (int i = 0; i < 20000; ++i) {
+    auto pick = [&] { return i % 4 == 3 ? any(random) : near(random); };
+    Box line = {pick(), pick(), pick(), pick()};
+    if (!clip_line(line, clip)) continue;
+    for (auto [x, y] : {std::pair{line.x1, line.y1}, std::pair{line.x2, line.y2}}) {
+      ASSERT_TRUE(x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2)
+          << x << "," << y;
+    }
+  }
+}
+
+// ---- lines ----
+
+class Lines : public RamTest {};
+
+// The 48 pixels of row y from x = 0, as '#' and '.'.
+std::string row_bits(int y, int x1 = 0, int x2 = 47) { return picture({x1, y, x2, y}); }
+
+std::string pattern_text(uint16_t mask, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += (mask >> (15 - i % 16)) & 1 ? '#' : '.';
+  return out + '\n';
+}
+
+TEST_F(Lines, StylesFollowTheirMasksFromTheFirstEnd) {
+  const uint16_t expected[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
+                                0xFF24, 0xCCCC, 0xAAAA, 0x8080};
+  for (int style = 0; style < 9; ++style) {
+    ASSERT_EQ(FG_LINE_STYLE_MASKS[style], expected[style]);
+    const std::string want = pattern_text(expected[style], 48);  // three rounds of 16
+    fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+    fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, style, {0, 0, 47, 0}, kScreen);
+    EXPECT_EQ(row_bits(0), want) << "style " << style;
+
+    // Drawn from the right: the pattern starts at the right end.
+    fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, style, {47, 1, 0, 1}, kScreen);
+    std::string reversed(want.rbegin() + 1, want.rend());
+    EXPECT_EQ(row_bits(1), reversed + '\n') << "style " << style;
+
+    // Clipped: the pattern restarts at the clip edge, not at the cut-off end.
+    fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, style, {-5, 2, 47, 2}, kScreen);
+    EXPECT_EQ(row_bits(2), want) << "style " << style;
+    fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, style, {10, 3, 200, 3}, {10, 0, 57, 347});
+    EXPECT_EQ(row_bits(3, 10, 57), want) << "style " << style;
+  }
+}
+
+TEST_F(Lines, StyleCountsPixelsAlongDiagonals) {
+  // An x-major line steps one x per pixel: style 2 (8888) keeps every fourth
+  // pixel of the solid line.
+  fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, {0, 0, 19, 9}, kScreen);
+  std::string expected = picture({0, 0, 19, 9});
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (expected[i] == '#' && (i % 21) % 4 != 0) expected[i] = '.';
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, 2, {0, 0, 19, 9}, kScreen);
+  EXPECT_EQ(picture({0, 0, 19, 9}), expected);
+}
+
+TEST_F(Lines, BresenhamEndsAndSteps) {
+  fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, {1, 1, 8, 4}, kScreen);
+  EXPECT_EQ(picture({0, 0, 9, 5}), rows({
+                                       "..........",
+                                       ".......##.",
+                                       ".....##...",
+                                       "...##.....",
+                                       ".##.......",
+                                       "..........",
+                                   }));
+}
+
+TEST_F(Lines, NothingOutsideTheClipOrTheDisplay) {
+  fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, {-1000, -1000, 5000, 5000}, {0, 0, 9999, 9999});
+  EXPECT_TRUE(on(0, 0));
+  EXPECT_TRUE(on(347, 347));
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, {0, 5, 719, 5}, {100, 0, 199, 10});
+  EXPECT_FALSE(on(99, 5));
+  EXPECT_TRUE(on(100, 5));
+  EXPECT_TRUE(on(199, 5));
+  EXPECT_FALSE(on(200, 5));
+}
+
+// ---- boxes ----
+
+class Boxes : public RamTest {};
+
+TEST_F(Boxes, FillReplaceXorAndCutToTheDisplay) {
+  fg_fill_box(1, FG_MODE_REPLACE, FG_MASK_ALL, {-5, -5, 3, 2});
+  fg_fill_box(1, FG_MODE_XOR, FG_MASK_ALL, {2, 1, 5, 3});
+  EXPECT_EQ(picture({0, 0, 6, 4}), rows({
+                                       ".......",
+                                       "..####.",
+                                       "##..##.",
+                                       "##..##.",
+                                       "####...",
+                                   }));
+  fg_fill_box(1, FG_MODE_XOR, FG_MASK_ALL, {2, 1, 5, 3});
+  EXPECT_EQ(picture({0, 0, 6, 4}), rows({".......", ".......", "####...", "####...", "####..."}));
+  // Corners in any order; wholly outside changes nothing.
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, {3, 2, 0, 0});
+  fg_fill_box(1, FG_MODE_REPLACE, FG_MASK_ALL, {720, 0, 9000, 10});
+  EXPECT_EQ(picture(kScreen).find('#'), std::string::npos);
+}
+
+TEST_F(Boxes, OutlineIsClippedAndInvertsEachPixelOnce) {
+  fg_draw_box(1, FG_MODE_XOR, FG_MASK_ALL, 0, {1, 1, 6, 4}, kScreen);
+  const std::string outline = rows({
+      "........",
+      ".######.",
+      ".#....#.",
+      ".#....#.",
+      ".######.",
+      "........",
+  });
+  EXPECT_EQ(picture({0, 0, 7, 5}), outline);
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_box(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, {1, 1, 6, 4}, {0, 0, 3, 5});
+  EXPECT_EQ(picture({0, 0, 7, 5}), rows({
+                                       "........",
+                                       ".###....",
+                                       ".#......",
+                                       ".#......",
+                                       ".###....",
+                                       "........",
+                                   }));
+}
+
+// ---- ellipses ----
+
+class Ellipses : public RamTest {
+ protected:
+  static std::set<std::pair<int, int>> drawn(const Box& b) {
+    std::set<std::pair<int, int>> out;
+    for (int y = b.y1; y <= b.y2; ++y)
+      for (int x = b.x1; x <= b.x2; ++x)
+        if (on(x, y)) out.insert({x, y});
+    return out;
+  }
+};
+
+TEST_F(Ellipses, FullCircleIsSymmetricClosedAndDrawnOnce) {
+  fg_draw_ellipse(1, FG_MODE_REPLACE, FG_MASK_ALL, 10, 10, 4, 4, 0, 3600, kScreen);
+  EXPECT_EQ(picture({4, 4, 16, 16}), rows({
+                                         ".............",
+                                         ".............",
+                                         ".....###.....",
+                                         "...##...##...",
+                                         "..#.......#..",
+                                         "..#.......#..",
+                                         "..#.......#..",
+                                         "..#.......#..",
+                                         "..#.......#..",
+                                         "...##...##...",
+                                         ".....###.....",
+                                         ".............",
+                                         ".............",
+                                     }));
+  // Inverting draws the same pixels: no joint is drawn twice.
+  const auto replaced = drawn({0, 0, 40, 40});
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_ellipse(1, FG_MODE_XOR, FG_MASK_ALL, 10, 10, 4, 4, 0, 3600, kScreen);
+  EXPECT_EQ(drawn({0, 0, 40, 40}), replaced);
+}
+
+TEST_F(Ellipses, ArcsClipsAndDegenerateSizes) {
+  // A quarter arc from 0 to 90 degrees: the upper right part only, both ends drawn.
+  fg_draw_ellipse(1, FG_MODE_XOR, FG_MASK_ALL, 100, 100, 20, 10, 0, 900, kScreen);
+  for (auto [x, y] : drawn({50, 50, 150, 150})) {
+    EXPECT_GE(x, 100);
+    EXPECT_GE(y, 100);
+  }
+  EXPECT_TRUE(on(120, 100));
+  EXPECT_TRUE(on(100, 110));
+
+  // Clipping keeps exactly the pixels of the whole ellipse that lie in the box.
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_ellipse(1, FG_MODE_REPLACE, FG_MASK_ALL, 100, 100, 30, 20, 0, 3600, kScreen);
+  std::set<std::pair<int, int>> expected;
+  for (auto p : drawn({60, 70, 140, 130}))
+    if (p.first <= 110 && p.second >= 95) expected.insert(p);
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_ellipse(1, FG_MODE_REPLACE, FG_MASK_ALL, 100, 100, 30, 20, 0, 3600, {0, 95, 110, 347});
+  EXPECT_EQ(drawn({60, 70, 140, 130}), expected);
+
+  // Radius 0 is a dot; a huge ellipse around the screen ends quickly and draws
+  // nothing inside it; one hanging off the display is cut to it.
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_ellipse(1, FG_MODE_REPLACE, FG_MASK_ALL, 5, 5, 0, 0, 0, 3600, kScreen);
+  EXPECT_EQ(drawn({0, 0, 10, 10}), (std::set<std::pair<int, int>>{{5, 5}}));
+  fg_draw_ellipse(1, FG_MODE_REPLACE, FG_MASK_ALL, 360, 170, INT_MAX, INT_MIN, INT_MIN, INT_MAX,
+                  kScreen);
+  fg_draw_ellipse(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 0, 10, 10, 0, 3600, kScreen);
+  EXPECT_TRUE(on(10, 0));
+  EXPECT_TRUE(on(0, 10));
+}
+
+// ---- flood fill ----
+
+class FloodFill : public RamTest {};
+
+TEST_F(FloodFill, StopsAtTheBoundaryColour) {
+  // A winding room with a closed pocket: the fill must go down and up the
+  // corridors, and leave the pocket and the pixel outside alone.
+  const char* room[] = {
+      "############",
+      "#...#......#",
+      "#.#.#.####.#",
+      "#.#.#.#..#.#",
+      "#.#...####.#",
+      "############",
+  };
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 12; ++c)
+      if (room[r][c] == '#') set(10 + c, 15 - r);
+  set(30, 12);
+  fg_flood_fill(11, 14, 1, 1);
+  EXPECT_EQ(picture({9, 9, 31, 16}), rows({
+                                         ".......................",
+                                         ".############..........",
+                                         ".############..........",
+                                         ".############..........",
+                                         ".#######..###........#.",
+                                         ".############..........",
+                                         ".############..........",
+                                         ".......................",
+                                     }));
+  // Seeding on the boundary colour fills nothing.
+  fg_flood_fill(10, 10, 1, 1);
+  EXPECT_FALSE(on(11, 9));
+}
+
+TEST_F(FloodFill, WholeScreenAndFillColourUnlikeTheBoundary) {
+  fg_flood_fill(360, 170, 1, 1);
+  EXPECT_EQ(picture(kScreen).find('.'), std::string::npos);
+  // Filling with the background up to the foreground, from a background pixel,
+  // repaints a region already in the fill colour: it must still end.
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_box(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, {100, 100, 200, 200}, kScreen);
+  fg_flood_fill(150, 150, 0, 1);
+  EXPECT_TRUE(on(100, 150));
+  EXPECT_FALSE(on(150, 150));
+  // Seeds outside the display do nothing.
+  fg_flood_fill(-1, 0, 1, 1);
+  fg_flood_fill(0, 348, 1, 1);
+  EXPECT_FALSE(on(0, 0));
+}
+
+// ---- text ----
+
+class Text : public RamTest {
+ protected:
+  // Offsets (relative to the start point) of the pixels drawn in a 60-pixel
+  // square around (300, 150).
+  static std::set<std::pair<int, int>> offsets() {
+    std::set<std::pair<int, int>> out;
+    for (int y = 90; y <= 210; ++y)
+      for (int x = 240; x <= 360; ++x)
+        if (on(x, y)) out.insert({x - 300, y - 150});
+    return out;
+  }
+};
+
+TEST_F(Text, GlyphSitsInItsCellTopRowUppermost) {
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 20, 30, "A", kScreen);
+  EXPECT_EQ(picture({20, 30, 28, 43}), rows({
+                                           ".........",
+                                           ".........",
+                                           "..###....",
+                                           ".##.##...",
+                                           "##...##..",
+                                           "##...##..",
+                                           "##...##..",
+                                           "#######..",
+                                           "##...##..",
+                                           "##...##..",
+                                           "##...##..",
+                                           ".........",
+                                           ".........",
+                                           ".........",
+                                       }));
+}
+
+TEST_F(Text, QuarterTurnsRotateTheUnturnedLayoutAboutTheStart) {
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 300, 150, "Fj", kScreen);
+  const auto unturned = offsets();
+  ASSERT_FALSE(unturned.empty());
+  for (auto [a, b] : unturned) {
+    EXPECT_TRUE(a >= 0 && a < 18 && a % 9 != 8 && b >= 0 && b < 14) << a << "," << b;
+  }
+  for (int q : {1, 2, 3, -1, 5}) {
+    fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+    fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, q, 300, 150, "Fj", kScreen);
+    std::set<std::pair<int, int>> expected;
+    const int turns = (q % 4 + 4) % 4;
+    for (auto [a, b] : unturned) {
+      const std::pair<int, int> turned[] = {{a, b}, {-b, a}, {-a, -b}, {b, -a}};
+      expected.insert(turned[turns]);
+    }
+    EXPECT_EQ(offsets(), expected) << "rotation " << q;
+  }
+}
+
+TEST_F(Text, ClipBoxDisplayEdgeAndOddText) {
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 20, 30, "AAAA", {20, 30, 35, 38});
+  EXPECT_EQ(picture({20, 30, 40, 43}), rows({
+                                           ".....................",
+                                           ".....................",
+                                           ".....................",
+                                           ".....................",
+                                           ".....................",
+                                           "##...##..##...##.....",
+                                           "##...##..##...##.....",
+                                           "#######..#######.....",
+                                           "##...##..##...##.....",
+                                           "##...##..##...##.....",
+                                           "##...##..##...##.....",
+                                           ".....................",
+                                           ".....................",
+                                           ".....................",
+                                       }));
+  // Off the display edges, far away, rotated off the bottom, blank codes and a null
+  // text: nothing outside is touched and nothing fails.
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 715, 340, "WW", kScreen);
+  EXPECT_TRUE(on(715, 343));  // the left stroke of row 10 of the glyph
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 3, 5, 5, "WW", kScreen);
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, INT_MAX - 5, INT_MIN, "WW", kScreen);
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 100, 100, "\x01\x7f\x9f", kScreen);
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 100, 100, nullptr, kScreen);
+  EXPECT_EQ(picture({90, 90, 140, 120}).find('#'), std::string::npos);
+}
+
+TEST(Font, LatinOnePlacementAndBlankCodes) {
+  for (const Font* font : {&font_8x8, &font_8x14, &font_8x16}) {
+    auto blank = [&](int code) {
+      for (int r = 0; r < font->height; ++r)
+        if (font->row(static_cast<unsigned char>(code), r)) return false;
+      return true;
+    };
+    EXPECT_EQ(font->width, 8);
+    for (int code : {0, 31, 32, 127, 159, 160}) EXPECT_TRUE(blank(code)) << code;
+    for (int code : {int{'!'}, int{'A'}, int{'z'}, int{'~'}, 0xE9 /* e acute */, 0xFF}) EXPECT_FALSE(blank(code)) << code;
+  }
+  EXPECT_EQ(&font_for_cell_height(14), &font_8x14);
+  EXPECT_EQ(&font_for_cell_height(8), &font_8x8);
+  EXPECT_EQ(&font_for_cell_height(16), &font_8x16);
+}
+
+// ---- saved areas and device life ----
+
+class SavedAreas : public RamTest {};
+
+TEST_F(SavedAreas, RestoreGivesBackExactlyTheSavedPixels) {
+  std::mt19937 random(3);
+  for (int i = 0; i < 3000; ++i) set(static_cast<int>(random() % 200), static_cast<int>(random() % 100));
+  const Box saved = {0, 20, 150, 347};
+  const std::string inside = picture(saved);
+  const std::string outside = picture({151, 0, 300, 347});
+  SavedAreaHandle area = fg_save({-10, 20, 150, 400});  // cut to the display
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->box, saved);
+  fg_fill_box(1, FG_MODE_XOR, FG_MASK_ALL, {0, 0, 300, 347});
+  fg_restore(std::move(area));
+  EXPECT_EQ(picture(saved), inside);
+  // Around it the inverted pixels stay inverted.
+  std::string inverted = outside;
+  for (char& c : inverted)
+    if (c != '\n') c = c == '#' ? '.' : '#';
+  EXPECT_EQ(picture({151, 0, 300, 347}), inverted);
+
+  // A box off the display saves nothing and restores nothing; a null handle is ignored.
+  SavedAreaHandle none = fg_save({800, 0, 900, 10});
+  ASSERT_NE(none, nullptr);
+  fg_restore(std::move(none));
+  fg_restore(nullptr);
+}
+
+TEST(DeviceLife, ShutDownTwiceAndDrawWithoutADevice) {
+  ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+  EXPECT_EQ(fg_display, FG_RAM_IDENTIFICATION);
+  fg_shutdown();
+  EXPECT_EQ(fg_display, 0);
+  EXPECT_EQ(fg_device, nullptr);
+  fg_shutdown();
+  EXPECT_EQ(fg_display, 0);
+  fg_fill_box(1, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, kScreen, kScreen);
+  fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 0, 0, "x", kScreen);
+  fg_flood_fill(1, 1, 1, 1);
+  fg_write_pixel(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 0);
+  EXPECT_EQ(fg_read_pixel(0, 0), 0);
+  EXPECT_EQ(fg_start_graphics(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+#include "layout/series.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "layout/scales.h"
+#include "layout/series_build.h"
+
+std::vector<Series> series_list;
+TitleRef x_axis_title;
+TitleRef y_axis_title;
+
+namespace {
+
+// Running low and high of one coordinate. Markers never count; neither do infinities
+// and NaN (an expression cell can hold them), so the range handed to scaling stays
+// finite.
+struct Extremes {
+  float low = 1.0e10f;
+  float high = -1.0e10f;
+
+  void add(float v) {
+    if (is_marker(v) || !std::isfinite(v)) return;
+    if (v <= low) low = v;
+    if (v >= high) high = v;
+  }
+  // Scaling always sees a range that holds 0.
+  double clamped_low() const { return low > 0 ? 0.0 : low; }
+  double clamped_high() const { return high < 0 ? 0.0 : high; }
+};
+
+// The table as the builders see it: row_count rows (never more than are stored) and
+// column_count columns, a cell that a short row does not hold reading as missing.
+int table_rows() {
+  return std::clamp(doc.row_count, 0, static_cast<int>(doc.data.size()));
+}
+int table_columns() {
+  return std::max(doc.column_count, 0);
+}
+float cell(int r, int c) {
+  const std::vector<float>& row = doc.data[static_cast<size_t>(r)];
+  return static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : MISSING_VALUE;
+}
+
+TitleRef row_title_ref(int r) {
+  return r < ROW_TITLE_LIMIT ? TitleRef{TitleRef::ROW, r} : TitleRef{};
+}
+TitleRef column_title_ref(int c) {
+  return c >= 0 && c < table_columns() ? TitleRef{TitleRef::COLUMN, c} : TitleRef{};
+}
+
+// Means and slopes of a series, in 32-bit floats, over the points whose x and y both
+// hold values. A quantity whose formula would divide by zero is left undefined.
+struct SeriesStatistics {
+  bool has_means = false;
+  float x_mean = 0, y_mean = 0;
+  bool has_y_on_x = false;
+  float slope_y_on_x = 0;
+  bool has_x_on_y = false;
+  float slope_x_on_y = 0;
+};
+
+bool is_valid_point(const Point& p) {
+  return !is_marker(p.x) && !is_marker(p.y);
+}
+
+SeriesStatistics compute_statistics(const std::vector<Point>& points) {
+  SeriesStatistics st;
+  int n = 0;
+  float sx = 0, sy = 0, sxx = 0, syy = 0;
+  for (const Point& p : points) {
+    if (!is_valid_point(p)) continue;
+    ++n;
+    sx += p.x;
+    sy += p.y;
+    sxx += p.x * p.x;
+    syy += p.y * p.y;
+  }
+  if (n == 0) return st;
+  float count = static_cast<float>(n);
+  st.has_means = true;
+  st.x_mean = sx / count;
+  st.y_mean = sy / count;
+  float s = 0;
+  for (const Point& p : points) {
+    if (is_valid_point(p)) s += (p.x - st.x_mean) * (p.y - st.y_mean);
+  }
+  float x_spread = sxx - sx * sx / count;
+  float y_spread = syy - sy * sy / count;
+  if (x_spread != 0) {
+    st.has_y_on_x = true;
+    st.slope_y_on_x = s / x_spread;
+  }
+  if (y_spread != 0) {
+    st.has_x_on_y = true;
+    st.slope_x_on_y = s / y_spread;
+  }
+  return st;
+}
+
+LineRecord make_line(float x1, float y1, float x2, float y2, int shade) {
+  LineRecord line{x1, y1, x2, y2, shade, true};
+  line.valid = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+  return line;
+}
+
+LineRecord invalid_line(float a, float b, int shade) {
+  return LineRecord{a, 0, b, 0, shade, false};
+}
+
+// The three lines of a series from x = a to x = b. With `regression` false (all
+// points at one x) every line is the mean line. A line with no defined or no finite
+// coordinates is marked invalid and is not drawn.
+void set_lines(Series& series, float a, float b, int shade, bool regression) {
+  SeriesStatistics st = compute_statistics(series.points);
+  if (!st.has_means) {
+    series.YONX = series.XONY = series.MEAN = invalid_line(a, b, shade);
+    return;
+  }
+  series.MEAN = make_line(a, st.y_mean, b, st.y_mean, shade);
+  if (!regression) {
+    series.YONX = series.XONY = series.MEAN;
+    return;
+  }
+  if (st.has_y_on_x) {
+    series.YONX = make_line(a, (a - st.x_mean) * st.slope_y_on_x + st.y_mean, b,
+                            (b - st.x_mean) * st.slope_y_on_x + st.y_mean, shade);
+  } else {
+    series.YONX = invalid_line(a, b, shade);
+  }
+  if (st.has_x_on_y && st.slope_x_on_y != 0) {
+    series.XONY = make_line(a, (a - st.x_mean) / st.slope_x_on_y + st.y_mean, b,
+                            (b - st.x_mean) / st.slope_x_on_y + st.y_mean, shade);
+  } else {
+    series.XONY = invalid_line(a, b, shade);
+  }
+}
+
+// Positions are computed in doubles from the integer counts and narrowed once, so
+// each is the float nearest to its exact value.
+float position(double v) {
+  return static_cast<float>(v);
+}
+
+// GRC (by_rows) and GCR: one series per row (column), its cells side by side in a
+// group, one empty position between groups.
+ScalingInput build_grouped(bool by_rows) {
+  const int rows = table_rows(), columns = table_columns();
+  const int series_count = by_rows ? rows : columns;
+  const int width = by_rows ? columns : rows;  // cells per series
+  Extremes y;
+  series_list.reserve(static_cast<size_t>(series_count));
+  for (int i = 0; i < series_count; ++i) {
+    Series series;
+    series.points.reserve(static_cast<size_t>(width));
+    const double base = (static_cast<double>(width) + 1) * i;
+    for (int j = 0; j < width; ++j) {
+      float v = by_rows ? cell(i, j) : cell(j, i);
+      if (v == MISSING_VALUE) continue;
+      series.points.push_back(Point{position(base + j + 1), v, 1.0f, j + 3});
+      y.add(v);
+    }
+    series.point_count = static_cast<int>(series.points.size());
+    series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, i};
+    series.label_position = position(base + 1);
+    set_lines(series, position(base + 0.3),
+              position((static_cast<double>(width) + 1) * (i + 1) - 0.3), i + 3, true);
+    series_list.push_back(std::move(series));
+  }
+  x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
+  y_axis_title = TitleRef{TitleRef::TITLEV};
+  return ScalingInput{
+      0,  y.clamped_low(), (static_cast<double>(width) + 1) * series_count, y.clamped_high(), 0,
+      2.0};
+}
+
+// GR (by_rows) and GC: one series per row (column), all its values at one x.
+ScalingInput build_single(bool by_rows) {
+  const int rows = table_rows(), columns = table_columns();
+  const int series_count = by_rows ? rows : columns;
+  const int width = by_rows ? columns : rows;
+  Extremes y;
+  series_list.reserve(static_cast<size_t>(series_count));
+  for (int i = 0; i < series_count; ++i) {
+    Series series;
+    series.points.reserve(static_cast<size_t>(width));
+    const float x = position(2.0 * i + 1);
+    for (int j = 0; j < width; ++j) {
+      float v = by_rows ? cell(i, j) : cell(j, i);
+      if (v == MISSING_VALUE) continue;
+      series.points.push_back(Point{x, v, 1.0f, 3});
+      y.add(v);
+    }
+    series.point_count = static_cast<int>(series.points.size());
+    series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, i};
+    series.label_position = x;
+    set_lines(series, position(2.0 * i + 0.3), position(2.0 * i + 1.7), 3, false);
+    series_list.push_back(std::move(series));
+  }
+  x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
+  y_axis_title = TitleRef{TitleRef::TITLEV};
+  return ScalingInput{0, y.clamped_low(), 2.0 * series_count, y.clamped_high(), 0, 2.0};
+}
+
+// How a pair's z is found: a constant, or a column of the table.
+enum class ZSource { CONSTANT_NEGATED, ONE, COLUMN, UNUSABLE };
+
+ZSource z_source(float w, int columns, int& z_column) {
+  if (w < 0) return ZSource::CONSTANT_NEGATED;
+  if (w == 0) return ZSource::ONE;
+  // w is a 1-based column number, truncated; it is compared before it is converted,
+  // so no z value can overflow the conversion. NaN ends here too.
+  if (!(w >= 1 && w < static_cast<float>(columns) + 1)) return ZSource::UNUSABLE;
+  z_column = static_cast<int>(w) - 1;
+  return ZSource::COLUMN;
+}
+
+// XY: one series per XY pair. A pair naming a column the table does not have builds
+// no series (it would read undefined cells); it still takes its place in the shade
+// numbering and in the choice of axis titles.
+ScalingInput build_xy() {
+  const int rows = table_rows(), columns = table_columns();
+  Extremes x, y, z;
+  x_axis_title = TitleRef{TitleRef::FIRST_TITLEG};
+  y_axis_title = TitleRef{TitleRef::TITLEV};
+  series_list.reserve(doc.xy_pairs.size());
+  for (size_t s = 0; s < doc.xy_pairs.size(); ++s) {
+    const XYPair& pair = doc.xy_pairs[s];
+    if (s == 0) {
+      x_axis_title = column_title_ref(pair.x_column);
+      y_axis_title = column_title_ref(pair.y_column);
+    } else if (s == 1) {
+      x_axis_title = TitleRef{TitleRef::FIRST_TITLEG};
+      y_axis_title = TitleRef{TitleRef::TITLEV};
+    }
+    const float w = pair.z_value;
+    int z_column = 0;
+    ZSource source = z_source(w, columns, z_column);
+    if (pair.x_column < 0 || pair.x_column >= columns || pair.y_column < 0 ||
+        pair.y_column >= columns || source == ZSource::UNUSABLE)
+      continue;
+    const int shade = static_cast<int>(s) + 3;
+
+    if (source == ZSource::CONSTANT_NEGATED) {
+      z.low = std::min(z.low, 0.0f);
+      float depth = -2 * w;
+      if (std::isfinite(depth)) z.high = std::max(z.high, depth);
+    }
+    Series series;
+    series.points.reserve(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      float px = cell(r, pair.x_column);
+      float py = cell(r, pair.y_column);
+      if (px == MISSING_VALUE) continue;
+      if (py == MISSING_VALUE && px != OMIT_VALUE) continue;
+      float pz = 1.0f;
+      switch (source) {
+        case ZSource::CONSTANT_NEGATED:
+          pz = -w;
+          break;
+        case ZSource::ONE:
+          z.add(pz);
+          break;
+        case ZSource::COLUMN: {
+          float v = cell(r, z_column);
+          if (v != MISSING_VALUE) {
+            pz = v;
+            z.add(v);
+          }
+          break;
+        }
+        case ZSource::UNUSABLE:
+          break;
+      }
+      y.add(py);
+      x.add(px);
+      series.points.push_back(Point{px, py, pz, shade});
+    }
+    series.point_count = static_cast<int>(series.points.size());
+    series.name = TitleRef{};
+    // The lines span every x seen so far, this pair's and the earlier pairs'.
+    set_lines(series, x.low, x.high, shade, true);
+    series_list.push_back(std::move(series));
+  }
+  return ScalingInput{x.clamped_low(),  y.clamped_low(), x.clamped_high(),
+                      y.clamped_high(), z.clamped_low(), z.clamped_high()};
+}
+
+}  // namespace
+
+namespace {
+
+ScalingInput build_for_layout() {
+  switch (doc.data_layout) {
+    case LAYOUT_GCR:
+      return build_grouped(false);
+    case LAYOUT_GR:
+      return build_single(true);
+    case LAYOUT_GC:
+      return build_single(false);
+    case LAYOUT_XY:
+      return build_xy();
+    case LAYOUT_GRC:
+    default:
+      return build_grouped(true);
+  }
+}
+
+}  // namespace
+
+// A failed allocation leaves as std::bad_alloc, on its way to the program's
+// out-of-memory message; the program ends there.
+ScalingInput build_series_list() {
+  // Every series of the old list goes; its outer array is kept for the new one.
+  series_list.clear();
+  return build_for_layout();
+}
+
+void build_series() {
+  ScalingInput in = build_series_list();
+  automatic_scaling(in.x_low, in.y_low, in.x_high, in.y_high, in.z_low, in.z_high);
+}
+
+void clear_series_list() {
+  std::vector<Series>().swap(series_list);
+}

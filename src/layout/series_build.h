@@ -1,0 +1,14 @@
+// The series build without its scaling step: build_series is this followed by
+// automatic scaling of the extremes it returns. Kept apart so the extremes can be
+// checked on their own.
+#pragma once
+
+// Data extremes as handed to automatic scaling: every low at most 0, every high at
+// least 0, all finite.
+struct ScalingInput {
+  double x_low = 0, y_low = 0, x_high = 0, y_high = 0, z_low = 0, z_high = 0;
+};
+
+// Replaces the series list for the current data layout and sets the axis title
+// references; returns the extremes without scaling them.
+ScalingInput build_series_list();
