@@ -13,7 +13,11 @@ const std::string CHART_FILE = "chart.txt";
 struct Session {
   std::string dir;
   RunResult result;
-  std::string file(const std::string& name) const { return read_file(dir + "/" + name); }
+  // The text of a file the run made; an empty text (and a failure) when it is missing.
+  std::string file(const std::string& name) const {
+    EXPECT_TRUE(file_exists(dir + "/" + name)) << name << " was not written";
+    return file_exists(dir + "/" + name) ? read_file(dir + "/" + name) : "";
+  }
 };
 
 // The regions chart (three columns North, South, West; four quarters) with `extra`
@@ -44,6 +48,7 @@ std::string batch_picture(const std::string& chart) {
   options.cwd = dir;
   RunResult r = run_zembra({CHART_FILE, "out.msp"}, options);
   EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(file_exists(dir + "/OUT.MSP"));
   return read_file(dir + "/OUT.MSP");
 }
 
