@@ -94,7 +94,11 @@ void floating_title_editor() {
       }
       continue;  // the next title has moved into place i
     }
-    titles[i].text = text;
+    try {
+      titles[i].text = text;
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
     FloatingTitle& title = titles[i];
     ask_position(title, [&title] { return position_text(title); });
     ++i;
