@@ -21,7 +21,9 @@ constexpr int POSITION_LIMIT = 60;
 constexpr int XY_PAIR_LIMIT = 11;
 constexpr int RANGE_LIMIT = 40;
 
-[[noreturn]] void out_of_memory() { report_error("Out of memory (realloc failed)"); }
+[[noreturn]] void out_of_memory() {
+  report_error("Out of memory (realloc failed)");
+}
 
 void skip_blanks(const char*& p) {
   while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
@@ -118,8 +120,8 @@ void floating_title_editor() {
   }
 }
 
-bool read_range(const char* prompt, float minimum, float maximum, float increment,
-                float values[3], bool& cancelled) {
+bool read_range(const char* prompt, float minimum, float maximum, float increment, float values[3],
+                bool& cancelled) {
   std::string text = format_number(minimum, 3) + "," + format_number(maximum, 3) + "," +
                      format_number(increment, 3);
   cancelled = !line_editor(prompt, text, RANGE_LIMIT);
@@ -168,8 +170,7 @@ void title_editor() {
     switch (key) {
       case '1':
         edit_fixed_text("Enter first title line:", doc.first_title);
-        if (!doc.first_title.empty())
-          edit_fixed_text("Enter second title line:", doc.second_title);
+        if (!doc.first_title.empty()) edit_fixed_text("Enter second title line:", doc.second_title);
         break;
       case '2':
         edit_fixed_text("Enter new TITLEC:", doc.TITLEC);
@@ -185,8 +186,7 @@ void title_editor() {
                          doc.column_count);
         break;
       case '6':
-        edit_title_slots("Enter next row title (ESC to break out):", doc.row_titles,
-                         doc.row_count);
+        edit_title_slots("Enter next row title (ESC to break out):", doc.row_titles, doc.row_count);
         break;
       case '7':
         floating_title_editor();
@@ -213,8 +213,8 @@ void xy_pair_entry() {
       float z = -1.0f;
       const int n = scan_numbers(text, "d,d,f", &z, columns);
       const int count = doc.column_count;
-      const bool columns_ok = n >= 2 && columns[0] >= 1 && columns[0] <= count &&
-                              columns[1] >= 1 && columns[1] <= count;
+      const bool columns_ok = n >= 2 && columns[0] >= 1 && columns[0] <= count && columns[1] >= 1 &&
+                              columns[1] <= count;
       const bool z_ok = n < 3 || (z >= 1.0f && z <= static_cast<float>(count)) || z <= 0;
       if (columns_ok && z_ok) {
         if (n < 3) z = -1.0f;
@@ -234,13 +234,11 @@ void xy_pair_entry() {
 void rescale_command() {
   float x[3], y[3];
   bool cancelled = false;
-  if (!read_range("Enter min x,max x,x increment:", doc.MINX, doc.MAXX, doc.XINC, x,
-                  cancelled)) {
+  if (!read_range("Enter min x,max x,x increment:", doc.MINX, doc.MAXX, doc.XINC, x, cancelled)) {
     if (!cancelled) bad_value_message();
     return;
   }
-  if (!read_range("Enter min y,max y,y increment:", doc.MINY, doc.MAXY, doc.YINC, y,
-                  cancelled)) {
+  if (!read_range("Enter min y,max y,y increment:", doc.MINY, doc.MAXY, doc.YINC, y, cancelled)) {
     if (!cancelled) bad_value_message();
     return;
   }

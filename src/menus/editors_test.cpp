@@ -28,7 +28,9 @@ class EditorsTest : public menu_test::MenuTest {
   KeyQueueDevice* device = nullptr;
 };
 
-std::string erase(int n) { return std::string(n, '\b'); }
+std::string erase(int n) {
+  return std::string(n, '\b');
+}
 
 TEST(ScanNumbers, ReadsLikeTheAnswerPatterns) {
   struct Case {
@@ -95,9 +97,8 @@ TEST_F(EditorsTest, BadOrCancelledRescaleChangesNothing) {
   // Each bad answer shows the message, which takes "k" as its key; a cancelled
   // prompt shows none. Either way "Z" is the next key.
   const char* scripts[] = {
-      "5,5,1\nkZ\n",  "0,10,0\nkZ\n",           "0,10,-2\nkZ\n",
-      "0,10\nkZ\n",   "0,inf,1\nkZ\n",          "0,100,25\n1,1,1\nkZ\n",
-      "^\nZ\n",       "0,100,25\n^\nZ\n",
+      "5,5,1\nkZ\n",   "0,10,0\nkZ\n",          "0,10,-2\nkZ\n", "0,10\nkZ\n",
+      "0,inf,1\nkZ\n", "0,100,25\n1,1,1\nkZ\n", "^\nZ\n",        "0,100,25\n^\nZ\n",
   };
   for (const char* script : scripts) {
     doc.MINX = 0, doc.MAXX = 50, doc.XINC = 10;
@@ -148,14 +149,15 @@ TEST_F(EditorsTest, FloatingTitlesEditedDeletedAndAppended) {
   const std::string clear = erase(30);
   push_keys(device,
             "7"
-            "\r" +                        // A kept
-                clear + "1.1,0.5\r" +     // x 1.1 is above 1.1 as a float: refused
-                "k" + clear + "0.5,0.8\r" +  // y above 0.7: refused
+            "\r" +  // A kept
+                clear +
+                "1.1,0.5\r" +                   // x 1.1 is above 1.1 as a float: refused
+                "k" + clear + "0.5,0.8\r" +     // y above 0.7: refused
                 "k" + clear + "0.5,0.7,90\r" +  // 0.7 as a float is below 0.7: taken
-                "\b\r" +                  // B emptied: deleted, C comes next
-                "\x1b" +                  // C left, on to new titles
-                "New\r" + "0.5,0.3\r" +   // appended with rotation 0
-                "\r" +                    // empty: back to the menu keys
+                "\b\r" +                        // B emptied: deleted, C comes next
+                "\x1b" +                        // C left, on to new titles
+                "New\r" + "0.5,0.3\r" +         // appended with rotation 0
+                "\r" +                          // empty: back to the menu keys
                 "\r");
   title_editor();
   EXPECT_TRUE(device->keys.empty());

@@ -20,8 +20,12 @@ constexpr int PROMPT_LIMIT = PROMPT_WIDTH - 2;
 constexpr size_t MESSAGE_MAX = 77;
 
 // One character cell of the running device (its whole box, so x2 - x1 + 1 wide).
-int glyph_width() { return fg_charbox.x2 - fg_charbox.x1 + 1; }
-int glyph_height() { return fg_charbox.y2 - fg_charbox.y1 + 1; }
+int glyph_width() {
+  return fg_charbox.x2 - fg_charbox.x1 + 1;
+}
+int glyph_height() {
+  return fg_charbox.y2 - fg_charbox.y1 + 1;
+}
 
 // The block cursor, drawn and removed by the same exclusive-or fill.
 struct TextCursor {
@@ -136,4 +140,6 @@ int message_box(const std::string& message) {
   return 0;
 }
 
-int bad_value_message() { return message_box("Bad value, press any key to continue"); }
+int bad_value_message() {
+  return message_box("Bad value, press any key to continue");
+}

@@ -38,11 +38,11 @@ TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
     const char* text;
   } cases[] = {
       {"hello\n", 80, 1, "hello"},
-      {"_\n", 80, 1, "old"},         // keeps the initial text
+      {"_\n", 80, 1, "old"},  // keeps the initial text
       {"_ignored\n", 80, 1, "old"},
       {"\n", 80, 1, "old"},
-      {"^new\n", 80, 0, "old"},      // cancels
-      {"abcdef\n", 3, 1, "abc"},     // cut to the caller's limit
+      {"^new\n", 80, 0, "old"},   // cancels
+      {"abcdef\n", 3, 1, "abc"},  // cut to the caller's limit
       {"no newline", 80, 1, "no newline"},
   };
   for (const Case& c : cases) {
@@ -123,9 +123,9 @@ TEST_F(LineEditorTest, RejectedKeysLeaveTheTextAlone) {
     std::string keys;
     std::string text;
   } cases[] = {
-      {"", 3, "abcd\r", "abc"},                    // beyond the limit
-      {"", 10, "\b\b\ba\r", "a"},                  // Backspace at the start
-      {"", 10, std::string("\0a\xc8\x7f\t\r", 6), "a"},  // keys without a printable code
+      {"", 3, "abcd\r", "abc"},                                    // beyond the limit
+      {"", 10, "\b\b\ba\r", "a"},                                  // Backspace at the start
+      {"", 10, std::string("\0a\xc8\x7f\t\r", 6), "a"},            // keys without a printable code
       {std::string(80, 't'), 80, "x\by\r", std::string(79, 't')},  // longer than 68
       {std::string(80, 't'), 80, "\r", std::string(80, 't')},      // accepted whole
       {std::string(120, 'u'), 80, "\r", std::string(99, 'u')},     // cut to 99

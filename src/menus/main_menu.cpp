@@ -18,9 +18,13 @@ namespace {
 
 constexpr int FILE_NAME_LIMIT = 50;
 
-int upper_case(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
+int upper_case(int key) {
+  return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
+}
 
-void toggle(int& value) { value = value == 0 ? 1 : 0; }
+void toggle(int& value) {
+  value = value == 0 ? 1 : 0;
+}
 
 // A toggle sub-menu: number keys 1.. flip the listed switches and repaint the menu at
 // once; `action_key` (if any) hides the menu, runs `action` and shows it again. Enter
@@ -46,7 +50,7 @@ void toggle_menu(MenuIndex index, int* const (&switches)[N], int action_key, Act
 }
 
 void axes_menu() {
-  int* const switches[] = {&doc.XAXIS, &doc.YAXIS, &doc.XTICKS,
+  int* const switches[] = {&doc.XAXIS,  &doc.YAXIS,  &doc.XTICKS,
                            &doc.YTICKS, &doc.XSCALE, &doc.YSCALE};
   toggle_menu(AXES_MENU, switches, '7', rescale_command);
 }
@@ -149,14 +153,23 @@ void files_menu() {
 
 void exchange() {
   switch (doc.data_layout) {
-    case LAYOUT_GRC: doc.data_layout = LAYOUT_GCR; break;
-    case LAYOUT_GCR: doc.data_layout = LAYOUT_GRC; break;
-    case LAYOUT_GR: doc.data_layout = LAYOUT_GC; break;
-    case LAYOUT_GC: doc.data_layout = LAYOUT_GR; break;
+    case LAYOUT_GRC:
+      doc.data_layout = LAYOUT_GCR;
+      break;
+    case LAYOUT_GCR:
+      doc.data_layout = LAYOUT_GRC;
+      break;
+    case LAYOUT_GR:
+      doc.data_layout = LAYOUT_GC;
+      break;
+    case LAYOUT_GC:
+      doc.data_layout = LAYOUT_GR;
+      break;
     case LAYOUT_XY:
       for (XYPair& pair : doc.xy_pairs) std::swap(pair.x_column, pair.y_column);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -169,12 +182,24 @@ void main_menu_loop() {
     const int key = upper_case(read_key());
     void (*sub_menu)() = nullptr;
     switch (key) {
-      case 'A': sub_menu = axes_menu; break;
-      case 'T': sub_menu = titles_menu; break;
-      case 'R': sub_menu = regression_menu; break;
-      case 'D': sub_menu = data_layout_menu; break;
-      case 'K': sub_menu = key_menu; break;
-      case 'F': sub_menu = files_menu; break;
+      case 'A':
+        sub_menu = axes_menu;
+        break;
+      case 'T':
+        sub_menu = titles_menu;
+        break;
+      case 'R':
+        sub_menu = regression_menu;
+        break;
+      case 'D':
+        sub_menu = data_layout_menu;
+        break;
+      case 'K':
+        sub_menu = key_menu;
+        break;
+      case 'F':
+        sub_menu = files_menu;
+        break;
       case 'V':
       case 'S':
       case 'L':

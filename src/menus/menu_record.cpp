@@ -35,8 +35,7 @@ const char EDIT_TITLES_TEXT[] =
     "\n"
     "ENTER Finished";
 
-const char KEY_MENU_TEXT[] =
-    "1. Toggle key  %s   2. Move key\n3. Change shading\n\nENTER Finished";
+const char KEY_MENU_TEXT[] = "1. Toggle key  %s   2. Move key\n3. Change shading\n\nENTER Finished";
 
 const char TITLES_MENU_TEXT[] =
     "1. Toggle main X title     %s  2. Toggle main Y title  %s\n"
@@ -73,8 +72,12 @@ const MenuTableEntry MENU_TABLE_ENTRIES[8] = {
     {draw_regression_switches, 16, 8, 46, 5, REGRESSION_MENU_TEXT},
 };
 
-int cell_width() { return fg_charbox.x2 + 1; }
-int cell_height() { return fg_charbox.y2 + 1; }
+int cell_width() {
+  return fg_charbox.x2 + 1;
+}
+int cell_height() {
+  return fg_charbox.y2 + 1;
+}
 
 // Copies `format` into the document's text buffer with each "%s" replaced, in order,
 // by the next of `words` (missing words leave nothing); the result is cut to the
@@ -115,9 +118,13 @@ long free_memory_bytes() {
 
 }  // namespace
 
-const char* switch_word(int value) { return value != 0 ? "OFF" : "ON "; }
+const char* switch_word(int value) {
+  return value != 0 ? "OFF" : "ON ";
+}
 
-void draw_plain(MenuRecord& record) { draw_text_box(record, record.text); }
+void draw_plain(MenuRecord& record) {
+  draw_text_box(record, record.text);
+}
 
 void draw_regression_switches(MenuRecord& record) {
   const char* words[] = {switch_word(doc.YONX), switch_word(doc.XONY), switch_word(doc.MEAN)};
@@ -126,9 +133,8 @@ void draw_regression_switches(MenuRecord& record) {
 }
 
 void draw_axes_switches(MenuRecord& record) {
-  const char* words[] = {switch_word(doc.XAXIS),  switch_word(doc.YAXIS),
-                         switch_word(doc.XTICKS), switch_word(doc.YTICKS),
-                         switch_word(doc.XSCALE), switch_word(doc.YSCALE)};
+  const char* words[] = {switch_word(doc.XAXIS),  switch_word(doc.YAXIS),  switch_word(doc.XTICKS),
+                         switch_word(doc.YTICKS), switch_word(doc.XSCALE), switch_word(doc.YSCALE)};
   fill_switch_words(record.text, words, 6);
   draw_text_box(record, doc.text_buffer);
 }
@@ -170,10 +176,10 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
   Box b;
   b.x1 = clamp(static_cast<long long>(column) * cw + d.x1, lo_x, hi_x);
   b.y1 = clamp(static_cast<long long>(row) * ch + d.y1, lo_y, hi_y);
-  b.x2 = clamp(static_cast<long long>(column + static_cast<long long>(width)) * cw + d.x1, lo_x,
-               hi_x);
-  b.y2 = clamp(static_cast<long long>(row + static_cast<long long>(height)) * ch + d.y1, lo_y,
-               hi_y);
+  b.x2 =
+      clamp(static_cast<long long>(column + static_cast<long long>(width)) * cw + d.x1, lo_x, hi_x);
+  b.y2 =
+      clamp(static_cast<long long>(row + static_cast<long long>(height)) * ch + d.y1, lo_y, hi_y);
   record.box = b;
   record.shown = 0;
   record.saved_area.reset();

@@ -51,7 +51,7 @@ TEST_F(MenuRecordTest, MainMenuBoxAndTextLinesOnTheRamDevice) {
 
   show_menu(menu_table[MAIN_MENU]);
   const Box box = menu_table[MAIN_MENU].box;
-  EXPECT_NE(fg_read_pixel(90, 0), fg_background);    // outline corners
+  EXPECT_NE(fg_read_pixel(90, 0), fg_background);  // outline corners
   EXPECT_NE(fg_read_pixel(630, 84), fg_background);
   EXPECT_EQ(fg_read_pixel(631, 84), fg_background);
   // Third line, 14 pixels below the second, which is 14 below the first at (99, 70).

@@ -25,7 +25,9 @@ struct ProgramExit : std::runtime_error {
   int status;
   explicit ProgramExit(int s) : std::runtime_error("exit"), status(s) {}
 };
-inline void throw_on_exit(int status) { throw ProgramExit(status); }
+inline void throw_on_exit(int status) {
+  throw ProgramExit(status);
+}
 
 class KeyQueueDevice : public Device {
  public:

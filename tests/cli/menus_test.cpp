@@ -94,7 +94,8 @@ TEST(Menus, CommandsGiveTheSamePictureAsTheSettingInTheFile) {
       {"layout, escape and enter ignored", "D^_2\n", "DATATYPE:GCR\n"},
       {"exchange", "X\n", "DATATYPE:GCR\n"},
       {"exchange twice", "XX\n", ""},
-      {"rescale", "A7\n0,20,5\n-5,40,10\n\n", "MINX:0\nMAXX:20\nXINC:5\nMINY:-5\nMAXY:40\nYINC:10\n"},
+      {"rescale", "A7\n0,20,5\n-5,40,10\n\n",
+       "MINX:0\nMAXX:20\nXINC:5\nMINY:-5\nMAXY:40\nYINC:10\n"},
       {"hidden menu stays hidden", "M\nS\nM\nM\n", "PARMS:S\n"},
   };
   for (const Case& c : cases) {
@@ -124,23 +125,23 @@ TEST(Menus, ExchangeRebuildsOneGroupPerColumn) {
 
 TEST(Menus, TitleEditsAreSavedAsText) {
   const std::string script =
-      "t61\n"           // titles menu, edit titles, title lines
+      "t61\n"  // titles menu, edit titles, title lines
       "New title\nSecond line\n"
       "2\nPeriod\n"
-      "3\n_\n"          // TITLEV accepted as it was
-      "4\n^\n"          // first TITLEG prompt cancelled
-      "5\nEast\n^\n"    // first column title replaced, then Escape
+      "3\n_\n"        // TITLEV accepted as it was
+      "4\n^\n"        // first TITLEG prompt cancelled
+      "5\nEast\n^\n"  // first column title replaced, then Escape
       "6\nJan\nFeb\n^\n"
       "7\nNote\n1.1,0.5\nx\n0.5,0.8\nx\n0.5,0.7,90\n^\n"
-      "\n"              // end the title editor
-      "\n"              // close the titles menu
+      "\n"  // end the title editor
+      "\n"  // close the titles menu
       + SAVE_TEXT + "Q\n";
   Session s = run_script(regions_chart(), script);
   ASSERT_EQ(s.result.status, 0) << s.result.output;
   const std::string text = s.file("out.txt");
-  for (const char* line : {"TITLE:New title", "TITLE:Second line", "TITLEC:Period",
-                           "TITLEV:Units", "TITLEG:Region", "TITLEG:East", "TITLEG:South",
-                           "TITLEG:West", "TITLEF:0.500000,0.700000,90,Note"})
+  for (const char* line :
+       {"TITLE:New title", "TITLE:Second line", "TITLEC:Period", "TITLEV:Units", "TITLEG:Region",
+        "TITLEG:East", "TITLEG:South", "TITLEG:West", "TITLEF:0.500000,0.700000,90,Note"})
     EXPECT_TRUE(has_line(text, line)) << line << "\n" << text;
   EXPECT_NE(text.find(":Jan\n"), std::string::npos) << text;
   EXPECT_NE(text.find(":Feb\n"), std::string::npos) << text;
@@ -151,23 +152,23 @@ TEST(Menus, TitleEditsAreSavedAsText) {
 
 TEST(Menus, SwitchesAndRangesAreSavedAsText) {
   const std::string script =
-      "R123\n"                       // regression and mean on
-      "A2457\n0,100,25\n_\n\n"       // axes toggles, then rescale with y as shown
-      "A7\n5,5,1\nx\n"               // refused: the "\n" left of "x" closes the menu
+      "R123\n"                  // regression and mean on
+      "A2457\n0,100,25\n_\n\n"  // axes toggles, then rescale with y as shown
+      "A7\n5,5,1\nx\n"          // refused: the "\n" left of "x" closes the menu
       "a7\n0,10,0\nx\n"
       "A7\n0,10\nx\n"
-      "A7\n^\n\n"                    // cancelled: no message, Enter closes
+      "A7\n^\n\n"  // cancelled: no message, Enter closes
       "T15\n"
-      "K1\n"
-      + SAVE_TEXT + "Q\n";
+      "K1\n" +
+      SAVE_TEXT + "Q\n";
   Session s = run_script(regions_chart("MINY:0\nMAXY:20\n"), script);
   ASSERT_EQ(s.result.status, 0) << s.result.output;
   const std::string text = s.file("out.txt");
   for (const char* line :
-       {"MINX:0.000000", "MAXX:100.000000", "XINC:25.000000", "MINY:0.000000",
-        "MAXY:20.000000", "MEAN:ON", "XONY:ON", "YONX:ON", "XAXIS:ON", "YAXIS:OFF",
-        "XTICKS:ON", "YTICKS:OFF", "XSCALE:ON", "YSCALE:OFF", "MAINXTITLE:OFF",
-        "FLOATTITLES:OFF", "YTITLE:ON", "KEY:OFF", "DATATYPE:GRC"})
+       {"MINX:0.000000", "MAXX:100.000000", "XINC:25.000000", "MINY:0.000000", "MAXY:20.000000",
+        "MEAN:ON", "XONY:ON", "YONX:ON", "XAXIS:ON", "YAXIS:OFF", "XTICKS:ON", "YTICKS:OFF",
+        "XSCALE:ON", "YSCALE:OFF", "MAINXTITLE:OFF", "FLOATTITLES:OFF", "YTITLE:ON", "KEY:OFF",
+        "DATATYPE:GRC"})
     EXPECT_TRUE(has_line(text, line)) << line << "\n" << text;
 }
 
@@ -176,12 +177,11 @@ TEST(Menus, XYPairEntryReplacesThePairs) {
       "TITLEG:Cols\nTITLEG:A\nTITLEG:B\nTITLEG:C\nTITLEG:D\n1,2,3,4\n2,3,4,5\n3,5,1,2\n";
   const std::string script =
       "D5\n"
-      "^\n"            // Escape before any pair: the entry goes on
-      "2,3,0.5\nx\n"   // refused
-      "2,5\nx\n"       // refused: only 4 columns
-      "2,3,-2\n"       // taken, and the entry ends
-      + SAVE_TEXT +
-      "D5\n2,3\n4,1,4\n\n" + SAVE_TEXT.substr(0, 2) + "\nxy2.txt\n\nQ\n";
+      "^\n"           // Escape before any pair: the entry goes on
+      "2,3,0.5\nx\n"  // refused
+      "2,5\nx\n"      // refused: only 4 columns
+      "2,3,-2\n"      // taken, and the entry ends
+      + SAVE_TEXT + "D5\n2,3\n4,1,4\n\n" + SAVE_TEXT.substr(0, 2) + "\nxy2.txt\n\nQ\n";
   Session s = run_script(chart, script);
   ASSERT_EQ(s.result.status, 0) << s.result.output;
   const std::string first = s.file("out.txt");
@@ -212,14 +212,14 @@ TEST(Menus, FailedSaveIsReportedAndTheMenuGoesOn) {
 
 TEST(Menus, EndOfInputEndsEveryMenuLikeQuit) {
   const char* scripts[] = {
-      "",              // the main menu loop
+      "",  // the main menu loop
       "S\n",
-      "D\n",           // data layout menu: only 1 to 5 leave it
-      "K2\n7\n",       // move key: the bad value message waits
-      "K3\n",          // the shading prompt, typed
+      "D\n",      // data layout menu: only 1 to 5 leave it
+      "K2\n7\n",  // move key: the bad value message waits
+      "K3\n",     // the shading prompt, typed
       "A\n",
-      "D5\n",          // XY pair entry
-      "T67\nNote\n",   // floating title position
+      "D5\n",         // XY pair entry
+      "T67\nNote\n",  // floating title position
       "F\n",
   };
   for (const char* script : scripts) {
