@@ -227,7 +227,8 @@ void xy_pair_entry() {
         bad_value_message();
       }
     }
-    if (finished && !doc.xy_pairs.empty()) return;
+    // Without data columns no pair can ever be valid: finishing must still end it.
+    if (finished && (!doc.xy_pairs.empty() || doc.column_count < 1)) return;
   }
 }
 

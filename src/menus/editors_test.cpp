@@ -80,6 +80,13 @@ TEST_F(EditorsTest, XYPairEntryNeedsAPairAndChecksColumns) {
   EXPECT_EQ(doc.xy_pairs[2].y_column, 0);
 }
 
+TEST_F(EditorsTest, XYPairEntryWithoutColumnsCanBeLeft) {
+  doc.column_count = 0;
+  use_script("1,1\nk\n^\n");
+  xy_pair_entry();
+  EXPECT_TRUE(doc.xy_pairs.empty());
+}
+
 TEST_F(EditorsTest, RescaleTakesTheValuesFromTheAnswers) {
   doc.MINX = 0, doc.MAXX = 50, doc.XINC = 10;
   doc.MINY = -5, doc.MAXY = 123.456f, doc.YINC = 20;
