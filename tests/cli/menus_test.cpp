@@ -26,13 +26,13 @@ std::string regions_chart(const std::string& extra = "") {
   return read_file(fixture("menus/regions.txt")) + extra;
 }
 
-// Runs `zembra chart.txt keys.txt` with the script (the program opens it upper-cased).
+// Runs `zembra chart.txt keys.txt` with the script.
 Session run_script(const std::string& chart, const std::string& script,
                    const std::string& stdin_text = "") {
   Session s;
   s.dir = make_temp_dir();
   write_file(s.dir + "/" + CHART_FILE, chart);
-  write_file(s.dir + "/KEYS.TXT", script);
+  write_file(s.dir + "/keys.txt", script);
   RunOptions options;
   options.cwd = s.dir;
   options.stdin_text = stdin_text;
@@ -48,8 +48,8 @@ std::string batch_picture(const std::string& chart) {
   options.cwd = dir;
   RunResult r = run_zembra({CHART_FILE, "out.msp"}, options);
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_TRUE(file_exists(dir + "/OUT.MSP"));
-  return read_file(dir + "/OUT.MSP");
+  EXPECT_TRUE(file_exists(dir + "/out.msp"));
+  return read_file(dir + "/out.msp");
 }
 
 // Script lines that save the picture as pic.msp from the files menu and close it.
