@@ -48,13 +48,14 @@ bool is_help_flag(const char* arg) {
 
 // A range the file gave must leave a positive span and a positive increment; anything
 // else would give an empty, reversed or endless axis.
-void check_ranges(float low, float high, float increment, const char* axis) {
+void check_ranges(float low, float high, float increment, bool increment_given, const char* axis) {
   std::string a = axis;
   if (!std::isfinite(low) || !std::isfinite(high))
     report_error("MIN" + a + " and MAX" + a + " must be finite numbers");
   if (!(high > low)) report_error("MAX" + a + " must be greater than MIN" + a);
   if (!(increment > 0) || !std::isfinite(increment))
-    report_error(a + "INC must be a number greater than 0");
+    report_error(increment_given ? a + "INC must be a number greater than 0"
+                                 : "MIN" + a + " to MAX" + a + " is too wide a range to draw");
 }
 
 // What reading leaves to its caller: build, put the file's ranges back, scale, draw.
@@ -67,8 +68,8 @@ void complete_chart(const RememberedRanges& file) {
   compute_scale_factors();
   doc.XINC = file.XINC != MISSING_VALUE ? file.XINC : increment_for_range(doc.MINX, doc.MAXX);
   doc.YINC = file.YINC != MISSING_VALUE ? file.YINC : increment_for_range(doc.MINY, doc.MAXY);
-  check_ranges(doc.MINX, doc.MAXX, doc.XINC, "X");
-  check_ranges(doc.MINY, doc.MAXY, doc.YINC, "Y");
+  check_ranges(doc.MINX, doc.MAXX, doc.XINC, file.XINC != MISSING_VALUE, "X");
+  check_ranges(doc.MINY, doc.MAXY, doc.YINC, file.YINC != MISSING_VALUE, "Y");
   error_context.clear();
   redraw_chart();
 }

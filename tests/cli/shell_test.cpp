@@ -116,6 +116,7 @@ TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
       {"XINC:0\n", "XINC must be a number greater than 0"},
       {"YINC:-2\n", "YINC must be a number greater than 0"},
       {"MINY:-inf\n", "MINY and MAXY must be finite numbers"},
+      {"MINY:-3e38\nMAXY:3e38\n", "MINY to MAXY is too wide a range to draw"},
   };
   for (const auto& c : cases) {
     std::string dir = chart_dir();
