@@ -33,6 +33,7 @@ TEST_F(KeysTest, ScriptCharactersAreKeysUntilItsEnd) {
       {"newline is Enter", "F1\n", {'F', '1', 13}},
       {"underscore and caret", "a_b^\n", {'a', 13, 'b', 27, 13}},
       {"last line without newline", "q\nxy", {'q', 13, 'x', 'y'}},
+      {"CR LF ends a line once", "F1\r\nq\r\n", {'F', '1', 13, 'q', 13}},
       // A line of 121 characters is read as 120 and then the one that is left.
       {"long line split", std::string(120, 'x') + "y\n", [] {
          std::vector<int> k(120, 'x');
