@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,13 @@ bool names_msp_file(const char* name) {
     if (strncasecmp(p, ".MSP", 4) == 0) return true;
   }
   return false;
+}
+
+// A directory opens for reading on this system but holds no lines: it is no file
+// to read a chart or keys from.
+bool is_directory(const char* name) {
+  struct stat st;
+  return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool is_help_flag(const char* arg) {
@@ -92,7 +100,7 @@ void complete_chart(const RememberedRanges& file) {
     } else if (names_png_file(argv[2])) {
       output_name = argv[2];
       png_output = true;
-    } else if (!open_keystroke_script(argv[2])) {
+    } else if (is_directory(argv[2]) || !open_keystroke_script(argv[2])) {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
@@ -100,7 +108,10 @@ void complete_chart(const RememberedRanges& file) {
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
   const bool from_stdin = doc.input_file_name == "-";
-  FILE* input = from_stdin ? stdin : std::fopen(doc.input_file_name.c_str(), "r");
+  FILE* input = from_stdin ? stdin
+                : is_directory(doc.input_file_name.c_str())
+                    ? nullptr
+                    : std::fopen(doc.input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + doc.input_file_name);
 
   display_startup();
@@ -112,7 +123,8 @@ void complete_chart(const RememberedRanges& file) {
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    if (!(png_output ? write_png_image(output_name) : write_msp_image(output_name))) message_box(std::string("Error writing ") + output_name);
+    if (!(png_output ? write_png_image(output_name) : write_msp_image(output_name)))
+      message_box(std::string("Error writing ") + output_name);
   } else {
     show_menu(menu_table[MAIN_MENU]);
     main_menu_loop();

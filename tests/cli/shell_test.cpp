@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "cli_support.h"
 
@@ -31,6 +32,7 @@ TEST(CommandLine, VersionBannerExitsZeroWithoutReading) {
 
 TEST(CommandLine, MissingFilesAreFatalAndNamedAsTyped) {
   std::string dir = chart_dir();
+  ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
   struct Case {
     std::vector<std::string> args;
     std::string name;
@@ -39,6 +41,8 @@ TEST(CommandLine, MissingFilesAreFatalAndNamedAsTyped) {
       {{"Missing.TXT", "out.msp"}, "Missing.TXT"},
       {{"chart.txt", "keys.txt"}, "keys.txt"},
       {{}, "GRAPH.ME"},
+      {{"folder"}, "folder"},  // a directory opens on this system but is no file
+      {{"chart.txt", "folder"}, "folder"},
   };
   for (const auto& c : cases) {
     RunOptions o;
