@@ -54,15 +54,25 @@ bool is_help_flag(const char* arg) {
          std::strcmp(arg, "/?") == 0;
 }
 
-// A range the file gave must leave a positive span and a positive increment; anything
-// else would give an empty, reversed or endless axis.
-void check_ranges(float low, float high, float increment, const char* axis) {
+// The ranges must leave a positive span and an increment the file gave must be
+// positive; anything else would give an empty, reversed or endless axis. An
+// increment worked out from the range is not checked: the formula gives infinity
+// for a span near the float limit (and 0 for one near the smallest float), and the
+// axes draw no ticks for those.
+void check_ranges(float low, float high, float increment, bool increment_given, const char* axis) {
   std::string a = axis;
   if (!std::isfinite(low) || !std::isfinite(high))
     report_error("MIN" + a + " and MAX" + a + " must be finite numbers");
   if (!(high > low)) report_error("MAX" + a + " must be greater than MIN" + a);
-  if (!(increment > 0) || !std::isfinite(increment))
+  if (increment_given && (!(increment > 0) || !std::isfinite(increment)))
     report_error(a + "INC must be a number greater than 0");
+}
+
+// 10^(floor(log10(6 * (high - low))) - 1), difference and product in floats: an
+// infinite product gives an infinite increment.
+float increment_from_range(float low, float high) {
+  if (std::isinf((high - low) * 6.0f) && high > low) return INFINITY;
+  return increment_for_range(low, high);
 }
 
 // What reading leaves to its caller: build, put the file's ranges back, scale, draw.
@@ -73,10 +83,12 @@ void complete_chart(const RememberedRanges& file) {
   if (file.MINY != MISSING_VALUE) doc.MINY = file.MINY;
   if (file.MAXY != MISSING_VALUE) doc.MAXY = file.MAXY;
   compute_scale_factors();
-  doc.XINC = file.XINC != MISSING_VALUE ? file.XINC : increment_for_range(doc.MINX, doc.MAXX);
-  doc.YINC = file.YINC != MISSING_VALUE ? file.YINC : increment_for_range(doc.MINY, doc.MAXY);
-  check_ranges(doc.MINX, doc.MAXX, doc.XINC, "X");
-  check_ranges(doc.MINY, doc.MAXY, doc.YINC, "Y");
+  const bool x_given = file.XINC != MISSING_VALUE;
+  const bool y_given = file.YINC != MISSING_VALUE;
+  doc.XINC = x_given ? file.XINC : increment_from_range(doc.MINX, doc.MAXX);
+  doc.YINC = y_given ? file.YINC : increment_from_range(doc.MINY, doc.MAXY);
+  check_ranges(doc.MINX, doc.MAXX, doc.XINC, x_given, "X");
+  check_ranges(doc.MINY, doc.MAXY, doc.YINC, y_given, "Y");
   error_context.clear();
   redraw_chart();
 }

@@ -132,6 +132,20 @@ TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
   }
 }
 
+// Increments the program works out are never refused: a span near the float limit
+// gives an infinite one, a span near the smallest float 0; the axes then have no ticks.
+TEST(FileRanges, WorkedOutIncrementsAreAccepted) {
+  for (const char* lines : {"3e38,1\n", "MINX:0\nMAXX:1e-44\n", "MINY:-3e38\nMAXY:3e38\n"}) {
+    std::string dir = chart_dir();
+    write_file(dir + "/chart.txt", std::string(kChart) + lines);
+    RunOptions o;
+    o.cwd = dir;
+    RunResult r = run_zembra({"chart.txt", "out.msp"}, o);
+    EXPECT_EQ(r.status, 0) << lines << r.output;
+    EXPECT_EQ(r.output, "") << lines;
+  }
+}
+
 TEST(Keys, EndOfKeyboardInputEndsAnInteractiveRunLikeQuit) {
   std::string dir = chart_dir();
   write_file(dir + "/keys.txt", "A1\n");
