@@ -3,6 +3,7 @@
 // (an error in the file) is a normal end; a crash, a hang or a sanitizer report is not.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "document/document.h"
 #include "draw/redraw.h"
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         redraw_chart();
       }
     }
+  } catch (const std::bad_alloc&) {
+    // The program reports "Out of memory" here.
   } catch (const FuzzExit&) {
     // The program ended itself (an error in the file): what the user would see.
   }

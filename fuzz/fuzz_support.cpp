@@ -46,7 +46,16 @@ void fuzz_process_setup() {
   char name[] = "/tmp/zembra-fuzz-XXXXXX";
   if (!mkdtemp(name)) std::abort();
   folder = name;
-  if (chdir(name) != 0) std::abort();
+}
+
+FolderScope::FolderScope() {
+  char here[4096];
+  if (!getcwd(here, sizeof here) || chdir(folder.c_str()) != 0) std::abort();
+  previous_ = here;
+}
+
+FolderScope::~FolderScope() {
+  if (chdir(previous_.c_str()) != 0) std::abort();
 }
 
 const std::string& fuzz_folder() { return folder; }

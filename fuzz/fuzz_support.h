@@ -13,8 +13,22 @@ struct FuzzExit {
 };
 
 // Once per process: exit hook, FG_DISPLAY=RAM, standard input at end of file and
-// standard output discarded (fatal messages are expected), a private working folder.
+// standard output discarded (fatal messages are expected; ZEMBRA_FUZZ_VERBOSE keeps
+// them), a private working folder.
 void fuzz_process_setup();
+
+// Makes the private folder the working folder while it lives, so that files a run
+// saves under relative names land there (give the fuzzer absolute artifact paths).
+class FolderScope {
+ public:
+  FolderScope();
+  ~FolderScope();
+  FolderScope(const FolderScope&) = delete;
+  FolderScope& operator=(const FolderScope&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 // The start-up path of a run without its command line: RAM device, plot boxes, menu
 // records. Call inside the try block: failures exit.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <cstdio>
 #include <string>
 
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(script.data(), 1, script.size(), f);
   std::fclose(f);
 
+  FolderScope in_folder;
   try {
     if (!open_keystroke_script(script_name.c_str())) __builtin_trap();
     unlink(script_name.c_str());  // the open script stays readable
@@ -55,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_read_chart(reinterpret_cast<const uint8_t*>(chart.data()), chart.size(), "CHART.TXT");
     show_menu(menu_table[MAIN_MENU]);
     main_menu_loop();
+  } catch (const std::bad_alloc&) {
+    // The program reports "Out of memory" here.
   } catch (const FuzzExit&) {
     // Quit, the end of the keys, or an error the program reports.
   }
