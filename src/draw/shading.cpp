@@ -1,0 +1,199 @@
+#include "draw/shading.h"
+
+#include <algorithm>
+
+#include "document/document.h"
+#include "layout/chart_lines.h"
+#include "layout/scales.h"
+
+const unsigned char HATCH_PATTERNS[8][8] = {
+    {0x33, 0x66, 0xCC, 0x99, 0x33, 0x66, 0xCC, 0x99},
+    {0x33, 0x66, 0x00, 0x00, 0x33, 0x66, 0x00, 0x00},
+    {0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33},
+    {0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33},
+    {0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0},
+    {0x33, 0x33, 0xFF, 0xFF, 0x33, 0x33, 0xFF, 0xFF},
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},
+};
+
+namespace {
+
+int cell_width() {
+  return fg_charbox.x2 - fg_charbox.x1 + 1;
+}
+int cell_height() {
+  return fg_charbox.y2 - fg_charbox.y1 + 1;
+}
+
+bool inside(const Box& b, int x, int y) {
+  return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
+}
+
+// Mathematical x mod 8 (0..7), also for negative x.
+int mod8(int v) {
+  return v & 7;
+}
+
+void solid_line(int x1, int y1, int x2, int y2) {
+  draw_styled_line(x1, y1, x2, y2, 0);
+}
+
+// The 2x2 dot: not clipped to the outer plot box (its centre was tested), but a pixel
+// that would leave the surface is skipped, since the device rejects such writes.
+void draw_dot(int x, int y) {
+  const int xs[2] = {x, x + 1};
+  const int ys[2] = {y, y + 1};
+  for (int py : ys)
+    for (int px : xs)
+      if (inside(fg_displaybox, px, py))
+        fg_write_pixel(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, px, py);
+}
+
+// Sets the pixels of hatch pattern k strictly inside `b`. Each row of a pattern
+// repeats every 8 pixels, so the row's set pixels are gathered into runs and each run
+// is written as one span: the same pixels as testing every pixel against the pattern.
+void hatch_interior(const Box& b, int k) {
+  if (fg_device == nullptr) return;
+  const int x_lo = std::max(b.x1 + 1, fg_displaybox.x1);
+  const int x_hi = std::min(b.x2 - 1, fg_displaybox.x2);
+  const int y_lo = std::max(b.y1 + 1, fg_displaybox.y1);
+  const int y_hi = std::min(b.y2 - 1, fg_displaybox.y2);
+  if (x_lo > x_hi) return;
+  for (int y = y_lo; y <= y_hi; ++y) {
+    const unsigned bit = 0x80u >> mod8(y);
+    unsigned row = 0;  // bit j set: pixels with x mod 8 == j are set in this row
+    for (int j = 0; j < 8; ++j)
+      if (HATCH_PATTERNS[k][j] & bit) row |= 1u << j;
+    if (row == 0) continue;
+    if (row == 0xFFu) {
+      fg_device->fill_span(fg_foreground, FG_MODE_REPLACE, x_lo, x_hi, y);
+      continue;
+    }
+    int x = x_lo;
+    while (x <= x_hi) {
+      if (((row >> mod8(x)) & 1u) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x <= x_hi && ((row >> mod8(x)) & 1u) != 0) ++x;
+      fg_device->fill_span(fg_foreground, FG_MODE_REPLACE, start, x - 1, y);
+    }
+  }
+}
+
+}  // namespace
+
+void draw_marker(int x, int y, int shade) {
+  if (!inside(outer_plot_box, x, y)) return;
+  if (shade == 1) {
+    draw_dot(x, y);
+    return;
+  }
+  if (shade == 2) shade = 3;
+  // Truncated remainder, as the marker table is indexed: negative below 3 unless
+  // shade - 3 is a multiple of 8. Widened so that no shade can overflow.
+  const long long k = (static_cast<long long>(shade) - 3) % 8;
+  if (k < 0) return;
+
+  const int qx = cell_width() / 4, hx = cell_width() / 2;
+  const int qy = cell_height() / 4, hy = cell_height() / 2;
+  switch (k) {
+    case 0:  // plus
+      solid_line(x - qx, y, x - qx + hx, y);
+      solid_line(x, y - qy, x, y - qy + hy);
+      break;
+    case 1:  // cross
+      solid_line(x - qx, y - qy, x - qx + hx, y - qy + hy);
+      solid_line(x - qx, y - qy + hy, x - qx + hx, y - qy);
+      break;
+    case 2:  // square
+      solid_line(x - qx, y - qy, x - qx + hx, y - qy);
+      solid_line(x - qx, y - qy, x - qx, y - qy + hy);
+      solid_line(x - qx, y + hy - qy, x - qx + hx, y + hy - qy);
+      solid_line(x + qx, y - qy, x + qx, y - qy + hy);
+      break;
+    case 3:  // diamond
+      solid_line(x, y - qy, x - qy, y);
+      solid_line(x, y + qy, x - qy, y);
+      solid_line(x, y + qy, x + qy, y);
+      solid_line(x, y - qy, x + qy, y);
+      break;
+    case 4:  // triangle pointing down
+      solid_line(x, y - qy, x - qy, y + qy);
+      solid_line(x, y - qy, x + qy, y + qy);
+      solid_line(x - qy, y + qy, x + qy, y + qy);
+      break;
+    case 5:  // triangle pointing up
+      solid_line(x, y + qy, x - qy, y - qy);
+      solid_line(x, y + qy, x + qy, y - qy);
+      solid_line(x - qy, y - qy, x + qy, y - qy);
+      break;
+    case 6:  // ellipse
+      fg_draw_ellipse(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, x, y, hx, qy, 0, 3600,
+                      outer_plot_box);
+      break;
+    default:  // star: both triangles
+      draw_marker(x, y, 7);
+      draw_marker(x, y, 8);
+      break;
+  }
+}
+
+void draw_chart_marker(float x, float y, int shade) {
+  float dx, dy;
+  map_to_device(x, y, dx, dy);
+  draw_marker(to_pixel(dx), to_pixel(dy), shade);
+}
+
+// Shade indexes of 0 and below (only from a negative SHADE) name no pattern: such a
+// bar gets its outline alone. A box that lies wholly outside the plot box is empty or
+// inverted after the cut and draws nothing.
+void shade_box(Box& box, int shade) {
+  box.x1 = std::max(box.x1, plot_box.x1);
+  box.x2 = std::min(box.x2, plot_box.x2);
+  box.y1 = std::max(box.y1, plot_box.y1);
+  box.y2 = std::min(box.y2, plot_box.y2);
+  if (box.x1 > box.x2 || box.y1 > box.y2) return;
+
+  if (box.x1 != box.x2 && box.y1 != box.y2)
+    fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, box);
+
+  // The box now lies inside the plot box, so these sums cannot overflow.
+  const int dx = cell_width();
+  const int dy = cell_height() / 2;
+  const bool three_d = doc.THREED != 0;
+  if (three_d) {
+    solid_line(box.x1, box.y2, box.x1 + dx, box.y2 + dy);
+    solid_line(box.x2, box.y2, box.x2 + dx, box.y2 + dy);
+    solid_line(box.x2, box.y1, box.x2 + dx, box.y1 + dy);
+    solid_line(box.x1 + dx, box.y2 + dy, box.x2 + dx, box.y2 + dy);
+    solid_line(box.x2 + dx, box.y1 + dy, box.x2 + dx, box.y2 + dy);
+  }
+
+  auto outline = [&box] {
+    fg_draw_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, box, plot_box);
+  };
+  if (shade == 2) {
+    outline();
+    fg_fill_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, box);
+  } else if (shade >= 3) {
+    hatch_interior(box, (shade - 3) % 8);
+    outline();
+  } else {
+    outline();  // 1: outline only; 0 and below: see above
+  }
+
+  if (three_d && box.y1 != box.y2 && box.x2 + dx <= outer_plot_box.x2 &&
+      box.y2 + dy <= outer_plot_box.y2)
+    fg_flood_fill(box.x2 + 1, box.y2 - 1, fg_foreground, fg_foreground);
+}
+
+void shade_chart_box(float x1, float y1, float x2, float y2, int shade) {
+  float dx1, dy1, dx2, dy2;
+  map_to_device(x1, y1, dx1, dy1);
+  map_to_device(x2, y2, dx2, dy2);
+  Box box{to_pixel(dx1), to_pixel(dy1), to_pixel(dx2), to_pixel(dy2)};
+  shade_box(box, shade);
+}

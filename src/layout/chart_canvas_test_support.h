@@ -1,0 +1,136 @@
+// Test support for pixel tests of chart drawing: a RAM surface with the plot boxes
+// of start-up, helpers to read it back as text pictures and to compare whole surfaces.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devices/fg_ram.h"
+#include "devices/graphics.h"
+#include "document/document.h"
+#include "layout/scales.h"
+
+namespace chart_canvas {
+
+using Surface = std::vector<uint8_t>;
+
+inline bool is_set(int x, int y) {
+  return fg_read_pixel(x, y) == fg_foreground;
+}
+
+inline void paint(int colour) {
+  fg_fill_box(colour, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
+}
+
+// Every pixel of the display, row by row from the bottom.
+inline Surface snapshot() {
+  Surface s;
+  for (int y = fg_displaybox.y1; y <= fg_displaybox.y2; ++y)
+    for (int x = fg_displaybox.x1; x <= fg_displaybox.x2; ++x) s.push_back(is_set(x, y));
+  return s;
+}
+
+// "" when equal, else how many pixels differ and the first of them.
+inline std::string surface_difference(const Surface& a, const Surface& b) {
+  const int width = fg_displaybox.x2 - fg_displaybox.x1 + 1;
+  int count = 0, first = -1;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) {
+      if (first < 0) first = static_cast<int>(i);
+      ++count;
+    }
+  if (count == 0 && a.size() == b.size()) return "";
+  std::ostringstream out;
+  out << count << " pixels differ";
+  if (first >= 0) out << ", first at (" << first % width << ", " << first / width << ")";
+  return out.str();
+}
+
+// The pixels of `b` as text, top row first: '#' set, '.' clear.
+inline std::string picture(const Box& b) {
+  std::string s;
+  for (int y = b.y2; y >= b.y1; --y) {
+    for (int x = b.x1; x <= b.x2; ++x) s += is_set(x, y) ? '#' : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+inline int count_set(const Box& b) {
+  int n = 0;
+  for (int y = b.y1; y <= b.y2; ++y)
+    for (int x = b.x1; x <= b.x2; ++x) n += is_set(x, y);
+  return n;
+}
+
+// One text: device start, quarter turns, text.
+struct Placement {
+  int x, y, q;
+  const char* text;
+};
+
+// What the titles should look like over a display painted foreground: each text's box
+// (cell 9 x 14, one pixel more on the far sides) erased, then the text drawn.
+inline Surface expected_text_over_foreground(std::initializer_list<Placement> texts) {
+  paint(fg_foreground);
+  for (const Placement& p : texts) {
+    const int n = static_cast<int>(std::strlen(p.text));
+    Box b;
+    switch (p.q) {
+      case 0:
+        b = {p.x, p.y, p.x + 9 * n, p.y + 14};
+        break;
+      case 1:
+        b = {p.x - 14, p.y, p.x, p.y + 9 * n};
+        break;
+      case 2:
+        b = {p.x - 9 * n, p.y - 14, p.x, p.y};
+        break;
+      default:
+        b = {p.x, p.y - 9 * n, p.x + 14, p.y};
+        break;
+    }
+    b = {std::max(b.x1, 0), std::max(b.y1, 0), std::min(b.x2, 719), std::min(b.y2, 347)};
+    fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, b);
+    fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, p.q, p.x, p.y, p.text,
+                   fg_displaybox);
+  }
+  return snapshot();
+}
+
+// A cleared RAM surface (720 x 348, cell 9 x 14, plot box (60, 44, 660, 304)) and a
+// document at its defaults.
+class ChartCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_document();
+    reset_scales();
+    ASSERT_NE(fg_ram_start(), 0);
+    plot_box = compute_plot_box(fg_displaybox);
+    outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
+    paint(fg_background);
+  }
+  void TearDown() override {
+    fg_shutdown();
+    reset_document();
+    reset_scales();
+  }
+  static void set_ranges(float minx, float maxx, float xinc, float miny, float maxy, float yinc) {
+    doc.MINX = minx;
+    doc.MAXX = maxx;
+    doc.XINC = xinc;
+    doc.MINY = miny;
+    doc.MAXY = maxy;
+    doc.YINC = yinc;
+    compute_scale_factors();
+  }
+};
+
+}  // namespace chart_canvas
