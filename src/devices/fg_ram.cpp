@@ -102,6 +102,17 @@ class RamDevice : public Device {
     apply(op, row[b2], last);
   }
 
+  // One bit per row, with the coordinates checked at the ends only.
+  void fill_column(int colour, int mode, int x, int y1, int y2) override {
+    check_coordinates(x, y1);
+    check_coordinates(x, y2);
+    const BitOp op = bit_op(colour, mode);
+    if (op == BitOp::kNone) return;
+    const int byte = x >> 3;
+    const auto bit = static_cast<uint8_t>(1u << (x & 7));
+    for (int y = y1; y <= y2; ++y) apply(op, rows_[y][byte], bit);
+  }
+
   void shutdown() override {
     if (running == this) running = nullptr;
     rows_.clear();

@@ -59,6 +59,16 @@ void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip
     fg_device->fill_span(colour, mode, std::min(a, b), std::max(a, b), l.y1);
     return;
   }
+  // A solid vertical line visits every row between its ends once, as the loop below.
+  if (pattern == 0xFFFF && l.x1 == l.x2) {
+    int a = l.y1, b = l.y2;
+    if (skip_first) {
+      if (a == b) return;
+      a += a < b ? 1 : -1;
+    }
+    fg_device->fill_column(colour, mode, l.x1, std::min(a, b), std::max(a, b));
+    return;
+  }
   int x = l.x1, y = l.y1;
   const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
   const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
@@ -88,6 +98,10 @@ void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip
 
 void Device::fill_span(int colour, int mode, int x1, int x2, int y) {
   for (int x = x1; x <= x2; ++x) write_pixel(colour, mode, x, y);
+}
+
+void Device::fill_column(int colour, int mode, int x, int y1, int y2) {
+  for (int y = y1; y <= y2; ++y) write_pixel(colour, mode, x, y);
 }
 
 void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,

@@ -137,6 +137,21 @@ TEST_F(Lines, BresenhamEndsAndSteps) {
                                    }));
 }
 
+// Solid vertical lines take the device's column fill: each pixel once, either way.
+TEST_F(Lines, VerticalLinesEitherWayAndClipped) {
+  fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, 0, {1, 4, 1, 1}, kScreen);
+  fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, 0, {3, 0, 3, 9}, {0, 2, 9, 3});
+  fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, 1, {5, 0, 5, 4}, kScreen);  // dashed: not a fill
+  EXPECT_EQ(picture({0, 0, 6, 5}), rows({
+                                       ".......",
+                                       ".#...#.",
+                                       ".#.#.#.",
+                                       ".#.#.#.",
+                                       ".#...#.",
+                                       ".....#.",
+                                   }));
+}
+
 TEST_F(Lines, NothingOutsideTheClipOrTheDisplay) {
   fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, {-1000, -1000, 5000, 5000}, {0, 0, 9999, 9999});
   EXPECT_TRUE(on(0, 0));
