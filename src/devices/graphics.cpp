@@ -316,6 +316,12 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   }
 }
 
+namespace {
+struct Box64 {
+  int64_t x1, y1, x2, y2;
+};
+}  // namespace
+
 void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int y,
                     const char* text, const Box& clip) {
   Box c;
@@ -329,6 +335,21 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
   const int q = (rotation % 4 + 4) % 4;
 
   for (int64_t i = 0; text[i] != '\0'; ++i) {
+    // The device box of this character's cell: a cell beyond the clip box in the
+    // direction of writing ends the text, one elsewhere outside it is skipped.
+    const int64_t u0 = i * cw, u1 = u0 + columns - 1;
+    const int64_t v0 = ch - rows, v1 = ch - 1;
+    Box64 cell;
+    switch (q) {
+      case 0: cell = {x + u0, y + v0, x + u1, y + v1}; break;
+      case 1: cell = {x - v1, y + u0, x - v0, y + u1}; break;
+      case 2: cell = {x - u1, y - v1, x - u0, y - v0}; break;
+      default: cell = {x + v0, y - u1, x + v1, y - u0}; break;
+    }
+    const bool beyond = (q == 0 && cell.x1 > c.x2) || (q == 1 && cell.y1 > c.y2) ||
+                        (q == 2 && cell.x2 < c.x1) || (q == 3 && cell.y2 < c.y1);
+    if (beyond) break;
+    if (cell.x2 < c.x1 || cell.x1 > c.x2 || cell.y2 < c.y1 || cell.y1 > c.y2) continue;
     const auto code = static_cast<unsigned char>(text[i]);
     for (int r = 0; r < rows; ++r) {
       const uint8_t bits = font.row(code, r);
