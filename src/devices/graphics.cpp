@@ -49,6 +49,41 @@ uint16_t style_mask(int line_style) {
 // Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
 // pattern starting at bit 15. With skip_first the first pixel is stepped over (it
 // belongs to the previous piece of a polyline) and takes no pattern bit.
+// Gathers the pixels of a solid line, in the order the line visits them, into runs
+// along a row (flat lines) or a column (steep lines) and writes each run with one
+// device call: the same pixels, each written once, as writing them one by one.
+class RunWriter {
+ public:
+  RunWriter(int colour, int mode, bool steep) : colour_(colour), mode_(mode), steep_(steep) {}
+  void add(int x, int y) {
+    const int fixed = steep_ ? x : y, along = steep_ ? y : x;
+    if (open_ && fixed == fixed_ && (along == last_ + 1 || along == last_ - 1)) {
+      last_ = along;
+      return;
+    }
+    flush();
+    open_ = true;
+    fixed_ = fixed;
+    first_ = last_ = along;
+  }
+  void flush() {
+    if (!open_) return;
+    open_ = false;
+    const int lo = std::min(first_, last_), hi = std::max(first_, last_);
+    if (steep_) {
+      fg_device->fill_column(colour_, mode_, fixed_, lo, hi);
+    } else {
+      fg_device->fill_span(colour_, mode_, lo, hi, fixed_);
+    }
+  }
+
+ private:
+  const int colour_, mode_;
+  const bool steep_;
+  bool open_ = false;
+  int fixed_ = 0, first_ = 0, last_ = 0;
+};
+
 void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip_first) {
   if (pattern == 0xFFFF && l.y1 == l.y2) {
     int a = l.x1, b = l.x2;
@@ -75,9 +110,14 @@ void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip
   int err = dx + dy;
   int bit = 15;
   bool first = true;
+  RunWriter runs{colour, mode, -dy > dx};
   for (;;) {
     if (!(first && skip_first)) {
-      if ((pattern >> bit) & 1) fg_device->write_pixel(colour, mode, x, y);
+      if (pattern == 0xFFFF) {
+        runs.add(x, y);
+      } else if ((pattern >> bit) & 1) {
+        fg_device->write_pixel(colour, mode, x, y);
+      }
       bit = bit == 0 ? 15 : bit - 1;
     }
     first = false;
@@ -92,6 +132,7 @@ void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip
       y += sy;
     }
   }
+  runs.flush();
 }
 
 }  // namespace
