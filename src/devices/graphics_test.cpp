@@ -152,16 +152,19 @@ TEST_F(Lines, VerticalLinesEitherWayAndClipped) {
                                    }));
 }
 
-// Solid lines are written as runs: the pixels must be those of the step-by-step
-// algorithm, each inverted exactly once, at every slope and in every direction.
-TEST_F(Lines, SolidLinesAtEverySlopeMatchThePixelSteps) {
-  auto reference = [](Box l) {
+// Lines are written as runs: the pixels must be those of the step-by-step algorithm
+// (every one, or those the style's bits keep), each inverted exactly once, at every
+// slope and in every direction.
+TEST_F(Lines, LinesAtEverySlopeMatchThePixelSteps) {
+  auto reference = [](Box l, uint16_t mask) {
     std::set<std::pair<int, int>> pixels;
+    int bit = 15;
     int x = l.x1, y = l.y1;
     const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
     const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
     for (int err = dx + dy;;) {
-      pixels.insert({x, y});
+      if ((mask >> bit) & 1) pixels.insert({x, y});
+      bit = bit == 0 ? 15 : bit - 1;
       if (x == l.x2 && y == l.y2) break;
       const int e2 = 2 * err;
       if (e2 >= dy) err += dy, x += sx;
@@ -173,14 +176,16 @@ TEST_F(Lines, SolidLinesAtEverySlopeMatchThePixelSteps) {
   for (int ex = 0; ex <= 80; ex += 4) {
     for (int ey : {0, 1, 7, 13, 40, 79, 80}) {
       for (const Box line : {Box{40, 40, ex, ey}, Box{ex, ey, 40, 40}, Box{ey, ex, 40, 40}}) {
-        fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
-        fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, 0, line, kScreen);
-        const auto expected = reference(line);
-        for (int y = area.y1; y <= area.y2; ++y)
-          for (int x = area.x1; x <= area.x2; ++x)
-            ASSERT_EQ(on(x, y), expected.count({x, y}) == 1)
-                << x << "," << y << " on " << line.x1 << "," << line.y1 << " " << line.x2 << ","
-                << line.y2;
+        for (int style : {0, 3, 5}) {
+          fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+          fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, style, line, kScreen);
+          const auto expected = reference(line, FG_LINE_STYLE_MASKS[style]);
+          for (int y = area.y1; y <= area.y2; ++y)
+            for (int x = area.x1; x <= area.x2; ++x)
+              ASSERT_EQ(on(x, y), expected.count({x, y}) == 1)
+                  << x << "," << y << " on " << line.x1 << "," << line.y1 << " " << line.x2 << ","
+                  << line.y2 << " style " << style;
+        }
       }
     }
   }
