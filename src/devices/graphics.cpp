@@ -49,10 +49,9 @@ uint16_t style_mask(int line_style) {
 // Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
 // pattern starting at bit 15. With skip_first the first pixel is stepped over (it
 // belongs to the previous piece of a polyline) and takes no pattern bit.
-// Gathers the drawn pixels of a line, in the order the line visits them, into runs of
+// Gathers the pixels of a solid line, in the order the line visits them, into runs of
 // neighbours along a row (flat lines) or a column (steep lines) and writes each run
-// with one device call: the same pixels, each written once, as one by one. A pixel
-// the line style leaves out breaks the run.
+// with one device call: the same pixels, each written once, as one by one.
 class RunWriter {
  public:
   RunWriter(int colour, int mode, bool steep) : colour_(colour), mode_(mode), steep_(steep) {}
@@ -114,7 +113,12 @@ void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip
   RunWriter runs{colour, mode, -dy > dx};
   for (;;) {
     if (!(first && skip_first)) {
-      if ((pattern >> bit) & 1) runs.add(x, y);
+      // Styled lines break into runs too short to repay gathering them.
+      if (pattern == 0xFFFF) {
+        runs.add(x, y);
+      } else if ((pattern >> bit) & 1) {
+        fg_device->write_pixel(colour, mode, x, y);
+      }
       bit = bit == 0 ? 15 : bit - 1;
     }
     first = false;
