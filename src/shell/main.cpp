@@ -1,3 +1,3 @@
 #include "shell/shell.h"
 
-int main(int argc, char** argv) { return run_zembra(argc, argv); }
+int main(int argc, char** argv) { run_zembra(argc, argv); }

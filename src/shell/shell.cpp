@@ -1,12 +1,140 @@
 #include "shell/shell.h"
 
-#include <cstdio>
+#include <strings.h>
 
-int run_zembra(int argc, char** argv) {
-  if (argc > 1 && (argv[1][0] == '-' || argv[1][0] == '/') &&
-      (argv[1][1] == 'v' || argv[1][1] == 'V')) {
-    std::fputs("\n\nZEMBRA v1.2 - charts from plain text. Free software, no warranty.\n", stdout);
-    return 0;
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "devices/graphics.h"
+#include "devices/msp.h"
+#include "devices/png.h"
+#include "document/document.h"
+#include "document/reader.h"
+#include "draw/redraw.h"
+#include "layout/scales.h"
+#include "menus/keys.h"
+#include "menus/line_editor.h"
+#include "menus/main_menu.h"
+#include "menus/menu_record.h"
+#include "shell/display_startup.h"
+#include "shell/errors.h"
+#include "shell/usage.h"
+
+namespace {
+
+const char* const VERSION_BANNER =
+    "\n\nZEMBRA v1.2 - business and scientific charts from plain text; free software, "
+    "provided as is, without warranty.\n";
+
+bool is_version_flag(const char* arg) {
+  return (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'v' || arg[1] == 'V');
+}
+
+// True when `name` contains ".MSP" in any case.
+bool names_msp_file(const char* name) {
+  for (const char* p = name; *p; ++p) {
+    if (strncasecmp(p, ".MSP", 4) == 0) return true;
   }
-  return 0;
+  return false;
+}
+
+// True when `name` ends in ".png" in any case.
+bool names_png_file(const char* name) {
+  size_t n = std::strlen(name);
+  return n >= 4 && strcasecmp(name + n - 4, ".png") == 0;
+}
+
+bool is_help_flag(const char* arg) {
+  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
+         std::strcmp(arg, "/?") == 0;
+}
+
+// A range the file gave must leave a positive span and a positive increment; anything
+// else would give an empty, reversed or endless axis.
+void check_ranges(float low, float high, float increment, const char* axis) {
+  std::string a = axis;
+  if (!std::isfinite(low) || !std::isfinite(high))
+    report_error("MIN" + a + " and MAX" + a + " must be finite numbers");
+  if (!(high > low)) report_error("MAX" + a + " must be greater than MIN" + a);
+  if (!(increment > 0) || !std::isfinite(increment))
+    report_error(a + "INC must be a number greater than 0");
+}
+
+// What reading leaves to its caller: build, put the file's ranges back, scale, draw.
+void complete_chart(const RememberedRanges& file) {
+  rebuild_series_and_key();
+  if (file.MINX != MISSING_VALUE) doc.MINX = file.MINX;
+  if (file.MAXX != MISSING_VALUE) doc.MAXX = file.MAXX;
+  if (file.MINY != MISSING_VALUE) doc.MINY = file.MINY;
+  if (file.MAXY != MISSING_VALUE) doc.MAXY = file.MAXY;
+  compute_scale_factors();
+  doc.XINC = file.XINC != MISSING_VALUE ? file.XINC : increment_for_range(doc.MINX, doc.MAXX);
+  doc.YINC = file.YINC != MISSING_VALUE ? file.YINC : increment_for_range(doc.MINY, doc.MAXY);
+  check_ranges(doc.MINX, doc.MAXX, doc.XINC, "X");
+  check_ranges(doc.MINY, doc.MAXY, doc.YINC, "Y");
+  error_context.clear();
+  redraw_chart();
+}
+
+// The whole run, in its fixed order; ends through exit_program.
+[[noreturn]] void run_program(int argc, char** argv) {
+  if (argc > 1 && is_version_flag(argv[1])) {
+    std::fputs(VERSION_BANNER, stdout);
+    exit_program(0);
+  }
+  if (argc > 1 && is_help_flag(argv[1])) {
+    std::fputs(USAGE_TEXT, stdout);
+    exit_program(0);
+  }
+
+  const char* output_name = nullptr;
+  bool png_output = false;
+  if (argc == 3) {
+    if (names_msp_file(argv[2])) {
+      output_name = argv[2];
+    } else if (names_png_file(argv[2])) {
+      output_name = argv[2];
+      png_output = true;
+    } else if (!open_keystroke_script(argv[2])) {
+      fatal_error(std::string("Could not open file ") + argv[2]);
+    }
+  }
+  if (argc > 1) doc.input_file_name = argv[1];
+
+  // "-" reads the chart description from standard input, so generators can pipe into us.
+  const bool from_stdin = doc.input_file_name == "-";
+  FILE* input = from_stdin ? stdin : std::fopen(doc.input_file_name.c_str(), "r");
+  if (!input) fatal_error("Could not open file " + doc.input_file_name);
+
+  display_startup();
+  RememberedRanges ranges;
+  read_chart_description(input, doc.input_file_name.c_str(), ranges);
+  error_context = "in " + doc.input_file_name;
+  complete_chart(ranges);
+  if (!from_stdin) std::fclose(input);
+
+  if (output_name) {
+    if (fg_device) fg_device->present();
+    int written = png_output ? write_png_image(output_name) : write_msp_image(output_name);
+    if (!written) message_box(std::string("Error writing ") + output_name);
+  } else {
+    show_menu(menu_table[MAIN_MENU]);
+    main_menu_loop();
+  }
+  fg_shutdown();
+  exit_program(0);
+}
+
+}  // namespace
+
+void run_zembra(int argc, char** argv) {
+  try {
+    run_program(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A table, row, series or text that could not be allocated.
+    report_error("Out of memory (malloc failed)");
+  }
 }

@@ -2,10 +2,160 @@
 
 #include "cli_support.h"
 
+namespace {
+
+const char* const kChart =
+    "PARMS:V\nTITLE:Sales by region\nTITLEC:Quarter\nTITLEV:Units\nTITLEG:Region\n"
+    "TITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\nYSCALE:ON\n";
+
+std::string chart_dir() {
+  std::string dir = make_temp_dir();
+  write_file(dir + "/chart.txt", kChart);
+  return dir;
+}
+
+std::string fatal(const std::string& message) {
+  return "Fatal error in ZEMBRA\n\n" + message + "\n";
+}
+
+}  // namespace
+
 TEST(CommandLine, VersionBannerExitsZeroWithoutReading) {
-  for (const char* flag : {"-v", "/V", "-V"}) {
+  for (const char* flag : {"-v", "/V", "-V", "/v"}) {
     RunResult r = run_zembra({flag, "no-such-file.txt"});
     EXPECT_EQ(r.status, 0) << flag;
     EXPECT_EQ(r.output.rfind("\n\nZEMBRA v1.2", 0), 0u) << r.output;
+    EXPECT_EQ(r.output.find('\n', 2), r.output.size() - 1) << "one banner line";
   }
+}
+
+TEST(CommandLine, MissingFilesAreFatalAndNamedAsTyped) {
+  std::string dir = chart_dir();
+  struct Case {
+    std::vector<std::string> args;
+    std::string name;
+  } cases[] = {
+      {{"missing.txt"}, "missing.txt"},
+      {{"Missing.TXT", "out.msp"}, "Missing.TXT"},
+      {{"chart.txt", "keys.txt"}, "keys.txt"},
+      {{}, "GRAPH.ME"},
+  };
+  for (const auto& c : cases) {
+    RunOptions o;
+    o.cwd = dir;
+    RunResult r = run_zembra(c.args, o);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.output, fatal("Could not open file " + c.name));
+  }
+}
+
+TEST(CommandLine, BatchRunWritesTheNameAsTypedWithACaseBlindTest) {
+  std::string dir = chart_dir();
+  RunOptions o;
+  o.cwd = dir;
+  for (const char* out : {"out.msp", "Pic.Mspx", "UPPER.MSP"}) {
+    RunResult r = run_zembra({"chart.txt", out}, o);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(read_file(dir + "/" + out).size(), 31352u) << out;
+  }
+}
+
+TEST(CommandLine, ThreeArgumentsRunInteractivelyOnTheFirst) {
+  std::string dir = chart_dir();
+  RunOptions o;
+  o.cwd = dir;
+  o.stdin_text = "Q";
+  RunResult r = run_zembra({"chart.txt", "b.msp", "c"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(file_exists(dir + "/b.msp"));
+}
+
+TEST(CommandLine, FailedBatchWriteIsReportedAndEndsNormally) {
+  std::string dir = chart_dir();
+  RunOptions o;
+  o.cwd = dir;
+  RunResult r = run_zembra({"chart.txt", "no/such/dir/out.msp"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(file_exists(dir + "/no"));
+}
+
+TEST(DisplayChoice, RamNamesAreCaseBlindAndExact) {
+  std::string dir = chart_dir();
+  for (const char* value : {"FG_DISPLAY=ram", "FG_DISPLAY=Fg_Ram", "FG_DISPLAY=RAM"}) {
+    RunOptions o;
+    o.cwd = dir;
+    o.env = {value};
+    RunResult r = run_zembra({"chart.txt", "out.msp"}, o);
+    EXPECT_EQ(r.status, 0) << value << r.output;
+  }
+}
+
+TEST(DisplayChoice, NoUsableDisplayPrintsTheHelpText) {
+  std::string help = read_file(fixture("display_help.txt"));
+  ASSERT_FALSE(help.empty());
+  std::string dir = chart_dir();
+  for (const char* value : {"FG_DISPLAY=RAM ", "FG_DISPLAY=NOSUCHBOARD"}) {
+    RunOptions o;
+    o.cwd = dir;
+    o.env = {value, "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen"};
+    RunResult r = run_zembra({"chart.txt", "out.msp"}, o);
+    EXPECT_EQ(r.status, 1) << value;
+    EXPECT_EQ(r.output, fatal(help)) << value;
+    EXPECT_FALSE(file_exists(dir + "/out.msp"));
+  }
+}
+
+TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
+  struct Case {
+    const char* lines;
+    const char* message;
+  } cases[] = {
+      {"MINX:5\nMAXX:5\n", "MAXX must be greater than MINX"},
+      {"MAXY:-3\n", "MAXY must be greater than MINY"},
+      {"XINC:0\n", "XINC must be a number greater than 0"},
+      {"YINC:-2\n", "YINC must be a number greater than 0"},
+      {"MINY:-inf\n", "MINY and MAXY must be finite numbers"},
+  };
+  for (const auto& c : cases) {
+    std::string dir = chart_dir();
+    write_file(dir + "/chart.txt", std::string(kChart) + c.lines);
+    RunOptions o;
+    o.cwd = dir;
+    RunResult r = run_zembra({"chart.txt", "out.msp"}, o);
+    EXPECT_EQ(r.status, 1) << c.lines;
+    EXPECT_EQ(r.output, fatal(c.message) + "in chart.txt\n") << c.lines;
+  }
+}
+
+TEST(Keys, EndOfKeyboardInputEndsAnInteractiveRunLikeQuit) {
+  std::string dir = chart_dir();
+  write_file(dir + "/keys.txt", "A1\n");
+  RunOptions o;
+  o.cwd = dir;
+  RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "");
+}
+
+TEST(CommandLine, HelpFlagsPrintTheUsageAndExitZero) {
+  for (const char* flag : {"-h", "--help", "/?"}) {
+    RunResult r = run_zembra({flag});
+    EXPECT_EQ(r.status, 0) << flag;
+    EXPECT_NE(r.output.find("FG_DISPLAY"), std::string::npos) << flag;
+    EXPECT_NE(r.output.find("zembra"), std::string::npos) << flag;
+  }
+}
+
+TEST(CommandLine, ChartFromStandardInput) {
+  RunOptions o;
+  o.cwd = make_temp_dir();
+  o.stdin_text = kChart;
+  RunResult r = run_zembra({"-", "piped.msp"}, o);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::string from_file_dir = chart_dir();
+  RunOptions f;
+  f.cwd = from_file_dir;
+  ASSERT_EQ(run_zembra({"chart.txt", "file.msp"}, f).status, 0);
+  EXPECT_EQ(read_file(o.cwd + "/piped.msp"), read_file(from_file_dir + "/file.msp"));
 }

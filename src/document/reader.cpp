@@ -1,0 +1,543 @@
+#include "document/reader.h"
+
+#include <strings.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "document/cell_scan.h"
+#include "document/document.h"
+#include "document/reader_testing.h"
+#include "expr/express.h"
+#include "shell/errors.h"
+
+namespace {
+
+// Longest line, also after joining continuation lines.
+constexpr size_t LINE_LIMIT = 999;
+static_assert(LINE_LIMIT + 2 <= TEXT_BUFFER_SIZE,
+              "the line buffer holds a line, one more and a terminator");
+
+const char MALLOC_FAILED[] = "Out of memory (malloc failed)";
+const char REALLOC_FAILED[] = "Out of memory (realloc failed)";
+
+ReaderErrorSink error_sink = nullptr;
+int allocations_until_failure = 0;
+
+// Where reading is, for the messages of errors found while reading (the
+// expression error handler is called from inside the parser).
+std::string reading_file;
+int reading_line = 0;
+
+// Sets error_context to the place reading stopped and ends the program with `message`.
+[[noreturn]] void fail(const std::string& message) {
+  error_context = "at line " + std::to_string(reading_line) + " of " + reading_file;
+  if (error_sink) error_sink(message);
+  report_error(message);
+}
+
+// Runs `grow` (which allocates), turning an allocation failure into `message`.
+template <typename Grow>
+void allocate(const char* message, Grow&& grow) {
+  try {
+    if (allocations_until_failure > 0 && --allocations_until_failure == 0) throw std::bad_alloc();
+    grow();
+  } catch (const std::bad_alloc&) {
+    fail(message);
+  }
+}
+
+// Names of the expression evaluator's error codes, as the reader prints them.
+const char* expression_error_name(int code) {
+  switch (code) {
+    case express::ERR_SYNTAX:
+      return "syntax error -";
+    case express::ERR_MISSING_PAREN:
+      return "missing )";
+    case express::ERR_BLANK:
+      return "blank line";
+    case express::ERR_MATH:
+      return "mathematical error in";
+    case express::ERR_NO_MEMORY:
+      return "out of memory in";
+    default:
+      return "unknown error in";
+  }
+}
+
+// The expression evaluator's error handler while (and after) a file is read: every
+// report ends the program.
+int expression_error(int16_t code, const char* text) {
+  std::string message = "Problem with maths/parser: ";
+  message += expression_error_name(code);
+  message += ' ';
+  message += text ? text : "";
+  fail(message);
+}
+
+// A double narrowed to float without leaving the float range: values beyond the
+// largest float round to infinity as the hardware conversion does.
+float narrow(double v) {
+  constexpr double overflow = 0x1.ffffffp127;  // halfway between FLT_MAX and the next power
+  if (v >= overflow) return INFINITY;
+  if (v <= -overflow) return -INFINITY;
+  return static_cast<float>(v);
+}
+
+// Physical lines of the input, read in blocks.
+class LineSource {
+ public:
+  explicit LineSource(FILE* in) : in_(in) {}
+
+  enum Result { END, LINE, TOO_LONG };
+
+  // Reads the next physical line, without its newline (and a carriage return before
+  // it), into `dst`, which has room for `room` + 2 characters. The text ends at the
+  // first NUL. TOO_LONG when the line holds more than `room` characters.
+  Result read(char* dst, size_t room, size_t& length) {
+    length = 0;
+    bool any = false;
+    bool newline = false;
+    for (;;) {
+      if (pos_ == end_ && !fill()) break;
+      any = true;
+      const char* s = block_.get() + pos_;
+      size_t n = end_ - pos_;
+      const char* nl = static_cast<const char*>(std::memchr(s, '\n', n));
+      size_t take = nl ? static_cast<size_t>(nl - s) : n;
+      if (length + take > room + 1) {
+        ++line_number;
+        return TOO_LONG;
+      }
+      std::memcpy(dst + length, s, take);
+      length += take;
+      pos_ += take;
+      if (nl) {
+        ++pos_;
+        newline = true;
+        break;
+      }
+    }
+    if (!any) return END;
+    ++line_number;
+    if (newline && length > 0 && dst[length - 1] == '\r') --length;
+    if (length > room) return TOO_LONG;
+    dst[length] = '\0';
+    length = std::strlen(dst);
+    return LINE;
+  }
+
+  int line_number = 0;
+
+ private:
+  bool fill() {
+    if (eof_) return false;
+    pos_ = 0;
+    end_ = std::fread(block_.get(), 1, BLOCK, in_);
+    if (end_ == 0) eof_ = true;
+    return end_ > 0;
+  }
+
+  static constexpr size_t BLOCK = 1 << 16;
+  FILE* in_;
+  std::unique_ptr<char[]> block_{new char[BLOCK]};
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+enum Keyword {
+  K_NONE,
+  K_PARSE,
+  K_PARMS,
+  K_PCF,
+  K_PATH,
+  K_TITLE,
+  K_TITLEV,
+  K_TITLEC,
+  K_TITLEF,
+  K_TITLEG,
+  K_RANGE,
+  K_SWITCH,
+  K_NUMBER,
+  K_DATATYPE
+};
+
+struct KeywordEntry {
+  std::string_view name;
+  Keyword keyword;
+  float RememberedRanges::*range;
+  int ChartDocument::*field;
+};
+
+const KeywordEntry KEYWORDS[] = {
+    {"PARSE", K_PARSE, nullptr, nullptr},
+    {"PARMS", K_PARMS, nullptr, nullptr},
+    {"PCF", K_PCF, nullptr, nullptr},
+    {"PATH", K_PATH, nullptr, nullptr},
+    {"TITLE", K_TITLE, nullptr, nullptr},
+    {"TITLEV", K_TITLEV, nullptr, nullptr},
+    {"TITLEC", K_TITLEC, nullptr, nullptr},
+    {"TITLEF", K_TITLEF, nullptr, nullptr},
+    {"TITLEG", K_TITLEG, nullptr, nullptr},
+    {"MINX", K_RANGE, &RememberedRanges::MINX, nullptr},
+    {"MAXX", K_RANGE, &RememberedRanges::MAXX, nullptr},
+    {"XINC", K_RANGE, &RememberedRanges::XINC, nullptr},
+    {"MINY", K_RANGE, &RememberedRanges::MINY, nullptr},
+    {"MAXY", K_RANGE, &RememberedRanges::MAXY, nullptr},
+    {"YINC", K_RANGE, &RememberedRanges::YINC, nullptr},
+    {"XAXIS", K_SWITCH, nullptr, &ChartDocument::XAXIS},
+    {"YAXIS", K_SWITCH, nullptr, &ChartDocument::YAXIS},
+    {"XTICKS", K_SWITCH, nullptr, &ChartDocument::XTICKS},
+    {"YTICKS", K_SWITCH, nullptr, &ChartDocument::YTICKS},
+    {"XSCALE", K_SWITCH, nullptr, &ChartDocument::XSCALE},
+    {"YSCALE", K_SWITCH, nullptr, &ChartDocument::YSCALE},
+    {"MEAN", K_SWITCH, nullptr, &ChartDocument::MEAN},
+    {"XONY", K_SWITCH, nullptr, &ChartDocument::XONY},
+    {"YONX", K_SWITCH, nullptr, &ChartDocument::YONX},
+    {"KEY", K_SWITCH, nullptr, &ChartDocument::KEY},
+    {"MAINTITLE", K_SWITCH, nullptr, &ChartDocument::MAINTITLE},
+    {"MAINXTITLE", K_SWITCH, nullptr, &ChartDocument::MAINXTITLE},
+    {"XTITLES", K_SWITCH, nullptr, &ChartDocument::XTITLES},
+    {"YTITLE", K_SWITCH, nullptr, &ChartDocument::YTITLE},
+    {"FLOATTITLES", K_SWITCH, nullptr, &ChartDocument::FLOATTITLES},
+    {"THREED", K_SWITCH, nullptr, &ChartDocument::THREED},
+    {"KEYPOS", K_NUMBER, nullptr, &ChartDocument::KEYPOS},
+    {"SHADE", K_NUMBER, nullptr, &ChartDocument::SHADE},
+    {"DATATYPE", K_DATATYPE, nullptr, nullptr},
+};
+constexpr size_t LONGEST_KEYWORD = 11;
+
+// The keyword a whole token names, ignoring case; null when it names none.
+const KeywordEntry* find_keyword(const char* token, size_t length) {
+  if (length == 0 || length > LONGEST_KEYWORD) return nullptr;
+  char first = static_cast<char>(*token & ~0x20);  // upper case for letters
+  if (first < 'A' || first > 'Z') return nullptr;  // data lines start otherwise
+  for (const KeywordEntry& k : KEYWORDS) {
+    if (k.name.size() == length && strncasecmp(token, k.name.data(), length) == 0) return &k;
+  }
+  return nullptr;
+}
+
+// A title text: the value as it stands, at most TITLE_MAX characters.
+std::string title_from(const char* value) {
+  return std::string(value, strnlen(value, TITLE_MAX));
+}
+
+// Decreases a 1-based column number read from the file to 0-based, without overflow.
+int to_zero_based(int column) {
+  return column == INT_MIN ? INT_MIN : column - 1;
+}
+
+// Truncates toward zero, saturating at the int range (NaN gives 0).
+int truncate_saturated(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483648.0f) return INT_MAX;
+  if (v <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+class Reader {
+ public:
+  explicit Reader(RememberedRanges& ranges) : ranges_(ranges) {}
+
+  void read(FILE* in) {
+    start();
+    LineSource source(in);
+    char* line = doc.text_buffer;
+    for (;;) {
+      size_t length = 0;
+      LineSource::Result r = source.read(line, LINE_LIMIT, length);
+      reading_line = source.line_number;
+      if (r == LineSource::END) break;
+      if (r == LineSource::TOO_LONG) fail("Data line too long");
+      // Continuations: cut at the first backslash and append the next line there.
+      const char* backslash = static_cast<const char*>(std::memchr(line, '\\', length));
+      while (backslash) {
+        size_t at = static_cast<size_t>(backslash - line);
+        size_t more = 0;
+        r = source.read(line + at, LINE_LIMIT - at, more);
+        reading_line = source.line_number;
+        if (r == LineSource::TOO_LONG) fail("Data line too long");
+        if (r == LineSource::END) {
+          length = at;
+          line[length] = '\0';
+          break;
+        }
+        length = at + more;
+        backslash = static_cast<const char*>(std::memchr(line + at, '\\', more));
+      }
+      read_line(line, length);
+    }
+    finish();
+  }
+
+ private:
+  void start() {
+    express::set_error_handler(expression_error);
+    doc.first_title.clear();
+    doc.second_title.clear();
+    doc.TITLEC.clear();
+    doc.TITLEV.clear();
+    doc.first_titleg.clear();
+    doc.floating_titles.clear();
+    doc.column_titles.clear();
+    doc.row_titles.clear();
+    doc.data.clear();
+    doc.xy_pairs.clear();
+    doc.row_count = 0;
+    doc.column_count = 0;
+    doc.data_layout = -1;
+    doc.chart_type = -1;
+    ranges_ = {MISSING_VALUE, MISSING_VALUE, MISSING_VALUE,
+               MISSING_VALUE, MISSING_VALUE, MISSING_VALUE};
+  }
+
+  void finish() {
+    if (doc.data_layout == LAYOUT_XY && doc.xy_pairs.empty()) {
+      allocate(REALLOC_FAILED, [] { doc.xy_pairs.push_back({0, 1, -1.0f}); });
+    }
+    if (doc.data_layout == -1) doc.data_layout = LAYOUT_GRC;
+    if (doc.chart_type == -1) doc.chart_type = CHART_BAR;
+    check_xy_pairs();
+    parser_.destroy(0);
+  }
+
+  // A pair naming a column the table does not have would make the series read
+  // outside the rows; refuse it while the user can still see why.
+  static void check_xy_pairs() {
+    if (doc.data_layout != LAYOUT_XY || doc.row_count == 0) return;
+    int n = doc.column_count;
+    auto outside = [n](int c) { return c < 0 || c >= n; };
+    for (const XYPair& pair : doc.xy_pairs) {
+      bool bad = outside(pair.x_column) || outside(pair.y_column);
+      if (pair.z_value > 0) bad = bad || outside(to_zero_based(truncate_saturated(pair.z_value)));
+      if (bad) {
+        fail("XY pair " + std::to_string(pair.x_column + 1LL) + "," +
+             std::to_string(pair.y_column + 1LL) + " refers to a column that does not exist");
+      }
+    }
+  }
+
+  // One logical line, `length` characters at `line`, terminated.
+  void read_line(char* line, size_t length) {
+    const char* p = line;
+    while (is_scan_space(*p)) ++p;
+    if (*p == '\0') return;  // blank line
+    const char* token_end = p;
+    while (*token_end && *token_end != ':' && *token_end != ',' && *token_end != '\n' &&
+           token_end - p < TITLE_MAX) {
+      ++token_end;
+    }
+    const KeywordEntry* k = find_keyword(p, static_cast<size_t>(token_end - p));
+    if (!k) {
+      read_data_line(line, length);
+      return;
+    }
+    const char* colon = static_cast<const char*>(std::memchr(line, ':', length));
+    read_keyword(*k, colon ? colon + 1 : "");
+  }
+
+  void read_keyword(const KeywordEntry& k, const char* value) {
+    switch (k.keyword) {
+      case K_NONE:
+      case K_PCF:
+      case K_PATH:
+        break;
+      case K_PARSE:
+        parse_mode_ = true;
+        break;
+      case K_PARMS: {
+        const char* letter = value[0] ? std::strchr(CHART_TYPE_LETTERS, value[0]) : nullptr;
+        if (!letter) fail("Unknown PARMS switch");
+        doc.chart_type = static_cast<int>(letter - CHART_TYPE_LETTERS);
+        if (doc.data_layout == -1 && doc.chart_type != CHART_BAR) doc.data_layout = LAYOUT_XY;
+        break;
+      }
+      case K_TITLE:
+        if (!header_) fail("TITLE in the wrong place!");
+        if (doc.first_title.empty()) {
+          doc.first_title = title_from(value);
+        } else if (doc.second_title.empty()) {
+          doc.second_title = title_from(value);
+        } else {
+          fail("3 TITLEs");
+        }
+        break;
+      case K_TITLEV:
+        if (!header_) fail("TITLEV in the wrong place!");
+        if (!doc.TITLEV.empty()) fail("2 TITLEVs");
+        doc.TITLEV = title_from(value);
+        break;
+      case K_TITLEC:
+        if (!header_) fail("TITLEC in the wrong place!");
+        if (!doc.TITLEC.empty()) fail("2 TITLECs");
+        doc.TITLEC = title_from(value);
+        break;
+      case K_TITLEG:
+        if (!header_) fail("TITLEG in the wrong place!");
+        if (!seen_first_titleg_) {
+          seen_first_titleg_ = true;
+          doc.first_titleg = title_from(value);
+        } else {
+          allocate(MALLOC_FAILED, [value] { doc.column_titles.emplace_back(title_from(value)); });
+          ++doc.column_count;
+        }
+        break;
+      case K_TITLEF: {
+        FloatingTitle title;
+        char text[TITLE_MAX + 1] = "";
+        if (std::sscanf(value, " %f , %f , %d , %80[^\n]", &title.x, &title.y, &title.rotation,
+                        text) != 4) {
+          fail("Syntax error in TITLEF");
+        }
+        allocate(REALLOC_FAILED, [&] {
+          title.text = text;
+          doc.floating_titles.push_back(std::move(title));
+        });
+        break;
+      }
+      case K_RANGE:
+        std::sscanf(value, " %f", &(ranges_.*k.range));
+        break;
+      case K_SWITCH: {
+        char word[5] = "";
+        std::sscanf(value, " %4s", word);
+        doc.*k.field = strcasecmp(word, "ON") == 0 ? 1 : 0;
+        break;
+      }
+      case K_NUMBER:
+        std::sscanf(value, " %d", &(doc.*k.field));
+        break;
+      case K_DATATYPE:
+        read_datatype(value);
+        break;
+    }
+  }
+
+  static void read_datatype(const char* value) {
+    if (strncasecmp(value, "XY", 2) == 0) {
+      doc.data_layout = LAYOUT_XY;
+      // Columns the line does not give stay at the first pair's columns, 1 and 2.
+      int x = 1, y = 2;
+      float z = -1.0f;
+      std::sscanf(value + 2, " %d , %d , %f", &x, &y, &z);
+      allocate(REALLOC_FAILED, [&] {
+        doc.xy_pairs.push_back({to_zero_based(x), to_zero_based(y), z});
+      });
+      return;
+    }
+    for (int i = 0; DATA_LAYOUT_NAMES[i][0]; ++i) {
+      const char* name = DATA_LAYOUT_NAMES[i];
+      if (strncasecmp(value, name, std::strlen(name)) == 0) {
+        doc.data_layout = i;
+        return;
+      }
+    }
+  }
+
+  void read_data_line(char* line, size_t length) {
+    header_ = false;
+    int row = doc.row_count;
+    char* end = line + length;
+    TitleSlot title;
+    if (char* colon = static_cast<char*>(std::memchr(line, ':', length))) {
+      if (row < ROW_TITLE_LIMIT) {
+        allocate(MALLOC_FAILED, [&] { title = title_from(colon + 1); });
+      }
+      *colon = '\0';
+      end = colon;
+    }
+    std::vector<float> cells;
+    allocate(MALLOC_FAILED, [&] { cells.assign(doc.column_count, MISSING_VALUE); });
+    char* cell = line;
+    for (int i = 0;; ++i) {
+      char* comma = static_cast<char*>(std::memchr(cell, ',', static_cast<size_t>(end - cell)));
+      if (i >= doc.column_count) fail("Too many values in a row");
+      if (comma) *comma = '\0';
+      read_cell(cell, cells[i]);
+      if (!comma) break;
+      cell = comma + 1;
+    }
+    allocate(MALLOC_FAILED, [&] {
+      if (row < ROW_TITLE_LIMIT) doc.row_titles.reserve(ROW_TITLE_LIMIT);
+      doc.data.push_back(std::move(cells));
+    });
+    if (row < ROW_TITLE_LIMIT) doc.row_titles.push_back(std::move(title));
+    ++doc.row_count;
+  }
+
+  // One cell, terminated at its end; `value` holds MISSING_VALUE on entry.
+  void read_cell(char* cell, float& value) {
+    while (is_scan_space(*cell)) ++cell;
+    if (*cell == '\0') return;
+    if ((*cell == 'O' || *cell == 'o') && strncasecmp(cell, "OMIT", 4) == 0) {
+      value = OMIT_VALUE;
+      return;
+    }
+    if (parse_mode_) {
+      if (!parser_.parse(cell)) fail(std::string(cell) + "  - Syntax error");
+      value = narrow(parser_.evaluate());
+      return;
+    }
+    float first = 0, second = 0;
+    char op = 0;
+    int n = scan_cell(cell, first, op, second);
+    if (n <= 0) return;
+    if (n < 3) {
+      value = first;
+      return;
+    }
+    switch (op) {
+      case '+':
+        value = first + second;
+        break;
+      case '-':
+        value = first - second;
+        break;
+      case '*':
+        value = first * second;
+        break;
+      case '/':
+        value = first / second;
+        break;
+      default:
+        fail(std::string(cell) + "  - Syntax error");
+    }
+  }
+
+  RememberedRanges& ranges_;
+  express::ExpressionParser parser_;
+  bool parse_mode_ = false;
+  bool header_ = true;
+  bool seen_first_titleg_ = false;
+};
+
+}  // namespace
+
+void set_reader_error_sink(ReaderErrorSink sink) {
+  error_sink = sink;
+}
+
+void set_reader_allocation_failure(int n) {
+  allocations_until_failure = n;
+}
+
+int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges) {
+  reading_file = file_name ? file_name : "";
+  reading_line = 0;
+  try {
+    Reader reader(ranges);
+    reader.read(in);
+  } catch (const std::bad_alloc&) {
+    // Any other block that cannot be had (the line source, the expression tree).
+    fail(MALLOC_FAILED);
+  }
+  return 1;
+}

@@ -1,0 +1,336 @@
+#include "document/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "document/document.h"
+#include "document/reader_testing.h"
+#include "shell/errors.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ReaderFailure {
+  std::string message;
+  std::string context;
+};
+
+void throw_failure(const std::string& message) {
+  throw ReaderFailure{message, error_context};
+}
+
+class Reader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_document();
+    error_context.clear();
+    set_reader_error_sink(throw_failure);
+  }
+  void TearDown() override {
+    set_reader_error_sink(nullptr);
+    set_reader_allocation_failure(0);
+    error_context.clear();
+  }
+
+  // Reads `text` as the file "chart.txt".
+  void read(const std::string& text) {
+    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    ASSERT_NE(in, nullptr);
+    struct Closer {
+      FILE* f;
+      ~Closer() { std::fclose(f); }
+    } closer{in};
+    read_chart_description(in, "chart.txt", ranges);
+  }
+
+  // The failure reading `text` ends with.
+  ReaderFailure failure(const std::string& text) {
+    try {
+      read(text);
+    } catch (const ReaderFailure& f) {
+      return f;
+    }
+    ADD_FAILURE() << "no error for:\n" << text;
+    return {};
+  }
+
+  RememberedRanges ranges{};
+};
+
+TEST_F(Reader, WorkedExampleGivesTheDescribedDocument) {
+  read(
+      "PARMS:V\nTITLE:Sales by region\nTITLEC:Quarter\nTITLEV:Units\nTITLEG:Region\n"
+      "TITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\nYSCALE:ON\n");
+  EXPECT_EQ(doc.chart_type, CHART_BAR);
+  EXPECT_EQ(doc.data_layout, LAYOUT_GRC);
+  EXPECT_EQ(doc.first_title, "Sales by region");
+  EXPECT_EQ(doc.second_title, "");
+  EXPECT_EQ(doc.TITLEC, "Quarter");
+  EXPECT_EQ(doc.TITLEV, "Units");
+  EXPECT_EQ(doc.first_titleg, "Region");
+  ASSERT_EQ(doc.column_count, 2);
+  EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{"North", "South"}));
+  ASSERT_EQ(doc.row_count, 2);
+  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{10, 12}, {11, OMIT_VALUE}}));
+  EXPECT_EQ(doc.row_titles, (std::vector<TitleSlot>{"Q1", "Q2"}));
+  EXPECT_EQ(doc.YSCALE, 1);
+  ChartDocument fresh;
+  EXPECT_EQ(doc.XAXIS, fresh.XAXIS);
+  EXPECT_EQ(doc.XSCALE, fresh.XSCALE);
+  EXPECT_EQ(doc.KEY, fresh.KEY);
+  EXPECT_EQ(doc.KEYPOS, fresh.KEYPOS);
+  EXPECT_TRUE(doc.xy_pairs.empty());
+  EXPECT_TRUE(doc.floating_titles.empty());
+  for (float r : {ranges.MINX, ranges.MAXX, ranges.XINC, ranges.MINY, ranges.MAXY, ranges.YINC}) {
+    EXPECT_EQ(r, MISSING_VALUE);
+  }
+}
+
+TEST_F(Reader, FatalErrorsGiveTheirMessageAndLine) {
+  const std::string long_line(1000, '1');
+  struct Case {
+    std::string text, message;
+    int line;
+  } cases[] = {
+      {"PARMS: S\n", "Unknown PARMS switch", 1},
+      {"\nPARMS:s\n", "Unknown PARMS switch", 2},
+      {"PARMS:\n", "Unknown PARMS switch", 1},
+      {"PARMS\n", "Unknown PARMS switch", 1},
+      {"TITLEG:a\nTITLEG:b\n1\nTITLE:x\n", "TITLE in the wrong place!", 4},
+      {"TITLEG:a\nTITLEG:b\n1\nTITLEV:x\n", "TITLEV in the wrong place!", 4},
+      {"TITLEG:a\nTITLEG:b\n1\nTITLEC:x\n", "TITLEC in the wrong place!", 4},
+      {"TITLEG:a\nTITLEG:b\n1\nTITLEG:x\n", "TITLEG in the wrong place!", 4},
+      {"TITLE:a\nTITLE:b\nTITLE:c\n", "3 TITLEs", 3},
+      {"TITLE:a\nTITLE:b\nTITLE:\n", "3 TITLEs", 3},
+      {"TITLEV:a\nTITLEV:b\n", "2 TITLEVs", 2},
+      {"TITLEC:a\nTITLEC:b\n", "2 TITLECs", 2},
+      {"TITLEF:1,2,3\n", "Syntax error in TITLEF", 1},
+      {"TITLEF:1,2,x,text\n", "Syntax error in TITLEF", 1},
+      {"TITLEF:1,2,3,\n", "Syntax error in TITLEF", 1},
+      {"1,2\n", "Too many values in a row", 1},
+      {"TITLEG:only\n1\n", "Too many values in a row", 2},
+      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nTITLEG:c\n1,2,3\n1,2,3,\n", "Too many values in a row", 6},
+      {"TITLE :x\n", "Too many values in a row", 1},
+      {"TITLEG:g\nTITLEG:a\n3x4\n", "3x4  - Syntax error", 3},
+      {"TITLEG:g\nTITLEG:a\n  5 . 3 :row\n", "5 . 3   - Syntax error", 3},
+      {"TITLE:x\n" + long_line + "\n", "Data line too long", 2},
+      {"TITLE:" + std::string(990, 'x') + "\\\nabcd\n", "Data line too long", 2},
+      {"TITLE:a\\\nb\\\n" + long_line + "\n", "Data line too long", 3},
+      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY1,3\n1,2\n",
+       "XY pair 1,3 refers to a column that does not exist", 5},
+      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY0,2\n1,2\n\n",
+       "XY pair 0,2 refers to a column that does not exist", 6},
+      {"TITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY1,2,3\n1,2\n",
+       "XY pair 1,2 refers to a column that does not exist", 5},
+      {"TITLEG:g\nTITLEG:a\nPARMS:S\n1\n", "XY pair 1,2 refers to a column that does not exist", 4},
+  };
+  for (const Case& c : cases) {
+    ReaderFailure f = failure(c.text);
+    EXPECT_EQ(f.message, c.message) << c.text;
+    EXPECT_EQ(f.context, "at line " + std::to_string(c.line) + " of chart.txt") << c.text;
+  }
+}
+
+TEST_F(Reader, ChartTypeAndLayout) {
+  struct Case {
+    std::string text;
+    int chart_type, layout;
+    std::vector<XYPair> pairs;
+  } cases[] = {
+      {"", CHART_BAR, LAYOUT_GRC, {}},
+      {"PARMS:V\n", CHART_BAR, LAYOUT_GRC, {}},
+      {"PARMS:L\nDATATYPE:GC\n", CHART_LINE, LAYOUT_GC, {}},
+      {"DATATYPE:GC\nPARMS:S\n", CHART_SCATTER, LAYOUT_GC, {}},
+      {"PARMS:L\n", CHART_LINE, LAYOUT_XY, {{0, 1, -1.0f}}},
+      {"PARMS:S\nPARMS:V\n", CHART_BAR, LAYOUT_XY, {{0, 1, -1.0f}}},
+      {"DATATYPE:GRCX\n", CHART_BAR, LAYOUT_GRC, {}},
+      {"DATATYPE:gcr\n", CHART_BAR, LAYOUT_GCR, {}},
+      {"DATATYPE:GR\n", CHART_BAR, LAYOUT_GR, {}},
+      {"DATATYPE:GCR\nDATATYPE:FOO\nDATATYPE: GC\n", CHART_BAR, LAYOUT_GCR, {}},
+      {"DATATYPE:XY3,4,2.5\nDATATYPE:xy 5 , 6\n",
+       CHART_BAR,
+       LAYOUT_XY,
+       {{2, 3, 2.5f}, {4, 5, -1.0f}}},
+      {"DATATYPE:XY\n", CHART_BAR, LAYOUT_XY, {{0, 1, -1.0f}}},
+      {"DATATYPE:XY3\n", CHART_BAR, LAYOUT_XY, {{2, 1, -1.0f}}},
+      {"DATATYPE:XY1,2\nDATATYPE:GC\n", CHART_BAR, LAYOUT_GC, {{0, 1, -1.0f}}},
+  };
+  for (const Case& c : cases) {
+    reset_document();
+    read(c.text);
+    EXPECT_EQ(doc.chart_type, c.chart_type) << c.text;
+    EXPECT_EQ(doc.data_layout, c.layout) << c.text;
+    ASSERT_EQ(doc.xy_pairs.size(), c.pairs.size()) << c.text;
+    for (size_t i = 0; i < c.pairs.size(); ++i) {
+      EXPECT_EQ(doc.xy_pairs[i].x_column, c.pairs[i].x_column) << c.text;
+      EXPECT_EQ(doc.xy_pairs[i].y_column, c.pairs[i].y_column) << c.text;
+      EXPECT_EQ(doc.xy_pairs[i].z_value, c.pairs[i].z_value) << c.text;
+    }
+  }
+}
+
+TEST_F(Reader, XYPairsInsideTheTableAreAccepted) {
+  read("TITLEG:g\nTITLEG:a\nTITLEG:b\nTITLEG:c\nDATATYPE:XY3,1,3.9\nDATATYPE:XY2,3,-4\n1,2,3\n");
+  ASSERT_EQ(doc.xy_pairs.size(), 2u);
+  EXPECT_EQ(doc.xy_pairs[0].z_value, 3.9f);
+}
+
+TEST_F(Reader, SwitchesAndNumbers) {
+  read(
+      "XAXIS:on\nYAXIS:YES\nXTICKS:\nYTICKS\nXSCALE:  On  trailing\nYSCALE:ONION\n"
+      "MEAN:ON\nMEAN,1,2\nxony:ON\nkey:off\nTHREED,x:on\nKEYPOS:4\nSHADE: -3\nKEYPOS:x\n");
+  EXPECT_EQ(doc.XAXIS, 1);
+  EXPECT_EQ(doc.YAXIS, 0);
+  EXPECT_EQ(doc.XTICKS, 0);
+  EXPECT_EQ(doc.YTICKS, 0);
+  EXPECT_EQ(doc.XSCALE, 1);
+  EXPECT_EQ(doc.YSCALE, 0);
+  EXPECT_EQ(doc.MEAN, 0);
+  EXPECT_EQ(doc.XONY, 1);
+  EXPECT_EQ(doc.KEY, 0);
+  EXPECT_EQ(doc.THREED, 1);
+  EXPECT_EQ(doc.KEYPOS, 4);
+  EXPECT_EQ(doc.SHADE, -3);
+  EXPECT_EQ(doc.row_count, 0);
+}
+
+TEST_F(Reader, RangesAreRememberedNotApplied) {
+  read("MINX:5\nMAXX:abc\nyinc: 2.5\nMINY:1e10\nMAXY:-7\nMAXY:x\nPCF:whatever\nPATH:c:\\x\n");
+  EXPECT_EQ(ranges.MINX, 5.0f);
+  EXPECT_EQ(ranges.MAXX, MISSING_VALUE);
+  EXPECT_EQ(ranges.XINC, MISSING_VALUE);
+  EXPECT_EQ(ranges.MINY, MISSING_VALUE);
+  EXPECT_EQ(ranges.MAXY, -7.0f);
+  EXPECT_EQ(ranges.YINC, 2.5f);
+  EXPECT_EQ(doc.MINX, 0.0f);
+}
+
+TEST_F(Reader, Titles) {
+  std::string long_title(90, 'a');
+  read("TITLE:\nTITLE:  First\nTITLE:" + long_title +
+       "\nTITLEV:v\\\n joined\\\n\\\nagain\nTITLEG:\nTITLEG:\nTITLEG:  col\n"
+       "TITLEF: 10 , 20.5 , 90 ,  Hello there\n1,2\nTITLEF:-1,2,0,after data\n");
+  EXPECT_EQ(doc.first_title, "  First");
+  EXPECT_EQ(doc.second_title, std::string(80, 'a'));
+  EXPECT_EQ(doc.TITLEV, "v joinedagain");
+  EXPECT_EQ(doc.first_titleg, "");
+  EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{"", "  col"}));
+  ASSERT_EQ(doc.floating_titles.size(), 2u);
+  EXPECT_EQ(doc.floating_titles[0].x, 10.0f);
+  EXPECT_EQ(doc.floating_titles[0].y, 20.5f);
+  EXPECT_EQ(doc.floating_titles[0].rotation, 90);
+  EXPECT_EQ(doc.floating_titles[0].text, "Hello there");
+  EXPECT_EQ(doc.floating_titles[1].text, "after data");
+}
+
+TEST_F(Reader, DataCells) {
+  read(
+      "TITLEG:g\nTITLEG:a\nTITLEG:b\nTITLEG:c\n"
+      "1,2,3\n"
+      "1,,3:Total\n"
+      " 5-3, 5 - 3, abc\n"
+      "OMIT, omitted ,1e3:  spaced title\n"
+      "6/4,2*3,7 x\n"
+      "1\n"
+      "0x10, -inf, 1e\n"
+      "   ,\t, :\n"
+      "\n   \t\n"
+      "1.5+2.25,1e38*10,-0.1\r\n"
+      "16777216+1,0.1+0.2,1/0\n");
+  std::vector<std::vector<float>> expected = {
+      {1, 2, 3},
+      {1, MISSING_VALUE, 3},
+      {2, 2, MISSING_VALUE},
+      {OMIT_VALUE, OMIT_VALUE, 1000},
+      {1.5f, 6, 7},
+      {1, MISSING_VALUE, MISSING_VALUE},
+      {16, -INFINITY, 1},
+      {MISSING_VALUE, MISSING_VALUE, MISSING_VALUE},
+      {3.75f, INFINITY, -0.1f},
+      {16777216.0f, 0.1f + 0.2f, INFINITY},
+  };
+  EXPECT_EQ(doc.data, expected);
+  EXPECT_EQ(doc.row_count, 10);
+  EXPECT_EQ(doc.row_titles, (std::vector<TitleSlot>{std::nullopt, "Total", std::nullopt,
+                                                    "  spaced title", std::nullopt, std::nullopt,
+                                                    std::nullopt, "", std::nullopt, std::nullopt}));
+}
+
+TEST_F(Reader, TablesGrowPastTheirDesignedSizesButRowTitlesStopAtRow100) {
+  std::string text = "TITLEG:g\n";
+  for (int c = 0; c < 150; ++c) text += "TITLEG:c" + std::to_string(c) + "\n";
+  for (int r = 0; r < 2500; ++r) text += std::to_string(r) + ",OMIT:r" + std::to_string(r) + "\n";
+  read(text);
+  EXPECT_EQ(doc.column_count, 150);
+  ASSERT_EQ(doc.column_titles.size(), 150u);
+  EXPECT_EQ(doc.column_titles[149], "c149");
+  ASSERT_EQ(doc.row_count, 2500);
+  ASSERT_EQ(doc.data.size(), 2500u);
+  ASSERT_EQ(doc.row_titles.size(), 100u);
+  EXPECT_EQ(doc.row_titles[99], "r99");
+  EXPECT_EQ(doc.data[100].size(), 150u);
+  EXPECT_EQ(doc.data[100][0], 100.0f);
+  EXPECT_EQ(doc.data[100][1], OMIT_VALUE);  // the text after the colon is cut off all the same
+  EXPECT_EQ(doc.data[2499][2], MISSING_VALUE);
+}
+
+TEST_F(Reader, ParseModeCellsAreExpressions) {
+  read("TITLEG:g\nTITLEG:a\nTITLEG:b\n2*3,4\nPARSE\n2*3,OMIT\n (1+2)*2 , 1/3\n");
+  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{
+                          {6, 4}, {6, OMIT_VALUE}, {6, static_cast<float>(1.0 / 3)}}));
+}
+
+TEST_F(Reader, ReadingStartsFromAClearedDocument) {
+  read("TITLE:t\nTITLEG:g\nTITLEG:a\nTITLEG:b\nDATATYPE:XY\nTITLEF:1,2,3,x\n1,2:r\n");
+  read("TITLEG:h\n");
+  EXPECT_EQ(doc.first_title, "");
+  EXPECT_EQ(doc.first_titleg, "h");
+  EXPECT_EQ(doc.column_count, 0);
+  EXPECT_EQ(doc.row_count, 0);
+  EXPECT_TRUE(doc.data.empty());
+  EXPECT_TRUE(doc.row_titles.empty());
+  EXPECT_TRUE(doc.column_titles.empty());
+  EXPECT_TRUE(doc.floating_titles.empty());
+  EXPECT_TRUE(doc.xy_pairs.empty());
+  EXPECT_EQ(doc.data_layout, LAYOUT_GRC);
+}
+
+TEST_F(Reader, LineEdges) {
+  // A NUL ends a line's text; a 999-character line fits, also with a CR before its
+  // newline; the last line needs no newline.
+  std::string fits = "TITLE:" + std::string(993, 'x');
+  read(fits + "\r\nTITLEG:g\nTITLEG:a\n7 junk\0,ignored\n8"s);
+  EXPECT_EQ(doc.first_title, std::string(80, 'x'));
+  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{7}, {8}}));
+  // A continuation at the end of the file ends the line where it was cut.
+  reset_document();
+  read("TITLE:abc\\");
+  EXPECT_EQ(doc.first_title, "abc");
+}
+
+TEST_F(Reader, AllocationFailuresReportOutOfMemory) {
+  struct Case {
+    std::string text;
+    int nth;
+    std::string message;
+  } cases[] = {
+      {"TITLEG:g\nTITLEG:a\n", 1, "Out of memory (malloc failed)"},
+      {"TITLEG:g\nTITLEG:a\n1\n", 2, "Out of memory (malloc failed)"},
+      {"TITLEG:g\nTITLEG:a\n1:x\n", 2, "Out of memory (malloc failed)"},
+      {"TITLEF:1,2,3,x\n", 1, "Out of memory (realloc failed)"},
+      {"DATATYPE:XY\n", 1, "Out of memory (realloc failed)"},
+      {"PARMS:S\n", 1, "Out of memory (realloc failed)"},
+  };
+  for (const Case& c : cases) {
+    reset_document();
+    set_reader_allocation_failure(c.nth);
+    EXPECT_EQ(failure(c.text).message, c.message) << c.text;
+    set_reader_allocation_failure(0);
+  }
+}
+
+}  // namespace

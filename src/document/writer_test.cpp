@@ -1,0 +1,234 @@
+#include "document/writer.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "document/document.h"
+#include "document/reader.h"
+#include "document/writer_testing.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.insert(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+class Writer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_document();
+    char tmpl[] = "/tmp/zembra-writer-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    set_writer_disk_full(false);
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  void read_back(const std::string& path) {
+    reset_document();
+    FILE* in = std::fopen(path.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    read_chart_description(in, path.c_str(), ranges);
+    std::fclose(in);
+  }
+
+  std::string dir;
+  RememberedRanges ranges{};
+};
+
+// A chart with something in every field the writer saves.
+void fill_document() {
+  doc.chart_type = CHART_LINE;
+  doc.data_layout = LAYOUT_XY;
+  doc.xy_pairs = {{0, 2, -1.0f}, {1, 0, 3.0f}};
+  doc.first_title = "Sales %s %d";
+  doc.second_title = "  by region";
+  doc.TITLEC = "Quarter";
+  doc.TITLEV = "Units";
+  doc.first_titleg = "";
+  doc.column_titles = {std::string("North"), std::nullopt, std::string("East:West")};
+  doc.column_count = 3;
+  doc.data = {{1.5f, MISSING_VALUE, OMIT_VALUE}, {-2, 0.0000004f, 1e6f}};
+  doc.row_count = 2;
+  doc.row_titles = {std::string("Q1: early"), std::nullopt};
+  doc.floating_titles = {{10, 20.5f, 90, "note %n"}};
+  doc.MINX = -1;
+  doc.MAXX = 2;
+  doc.XINC = 0.25f;
+  doc.MINY = 0;
+  doc.MAXY = 100;
+  doc.YINC = 10;
+  doc.XAXIS = 0;
+  doc.YSCALE = 1;
+  doc.MEAN = 1;
+  doc.YONX = 1;
+  doc.KEY = 0;
+  doc.KEYPOS = 4;
+  doc.SHADE = 7;
+  doc.MAINXTITLE = 0;
+  doc.FLOATTITLES = 0;
+  doc.THREED = 1;
+}
+
+TEST_F(Writer, WritesEveryFieldInOrder) {
+  fill_document();
+  std::string path = dir + "/chart.txt";
+  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  EXPECT_EQ(slurp(path),
+            "PARMS:L\n"
+            "TITLE:Sales %s %d\n"
+            "TITLE:  by region\n"
+            "TITLEC:Quarter\n"
+            "TITLEV:Units\n"
+            "TITLEG:\n"
+            "TITLEG:North\n"
+            "TITLEG:\n"
+            "TITLEG:East:West\n"
+            "1.500000,,OMIT:Q1: early\n"
+            "-2.000000,0.000000,1000000.000000\n"
+            "MINX:-1.000000\nMAXX:2.000000\nXINC:0.250000\n"
+            "MINY:0.000000\nMAXY:100.000000\nYINC:10.000000\n"
+            "DATATYPE:XY1,3,-1.000000\n"
+            "DATATYPE:XY2,1,3.000000\n"
+            "TITLEF:10.000000,20.500000,90,note %n\n"
+            "XAXIS:OFF\nYAXIS:ON\nXTICKS:ON\nYTICKS:ON\nXSCALE:OFF\nYSCALE:ON\n"
+            "MEAN:ON\nXONY:OFF\nYONX:ON\n"
+            "KEY:OFF\nKEYPOS:4\nSHADE:7\n"
+            "MAINTITLE:ON\nMAINXTITLE:OFF\nXTITLES:ON\nYTITLE:ON\nFLOATTITLES:OFF\n"
+            "THREED:ON\n");
+}
+
+TEST_F(Writer, DefaultsAndTableLayouts) {
+  doc.data_layout = LAYOUT_GC;
+  std::string path = dir + "/chart.txt";
+  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  EXPECT_EQ(slurp(path),
+            "PARMS:V\nTITLEG:\n"
+            "MINX:0.000000\nMAXX:0.000000\nXINC:0.000000\n"
+            "MINY:0.000000\nMAXY:0.000000\nYINC:0.000000\n"
+            "DATATYPE:GC\n"
+            "XAXIS:ON\nYAXIS:ON\nXTICKS:ON\nYTICKS:ON\nXSCALE:OFF\nYSCALE:OFF\n"
+            "MEAN:OFF\nXONY:OFF\nYONX:OFF\nKEY:ON\nKEYPOS:2\nSHADE:0\n"
+            "MAINTITLE:ON\nMAINXTITLE:ON\nXTITLES:ON\nYTITLE:ON\nFLOATTITLES:ON\nTHREED:OFF\n");
+  // An XY layout without pairs writes no DATATYPE line at all.
+  doc.data_layout = LAYOUT_XY;
+  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  EXPECT_EQ(slurp(path).find("DATATYPE"), std::string::npos);
+}
+
+TEST_F(Writer, ReadingBackGivesTheSameChart) {
+  fill_document();
+  ChartDocument before = doc;
+  std::string path = dir + "/chart.txt";
+  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  read_back(path);
+
+  EXPECT_EQ(doc.chart_type, before.chart_type);
+  EXPECT_EQ(doc.data_layout, before.data_layout);
+  ASSERT_EQ(doc.xy_pairs.size(), before.xy_pairs.size());
+  for (size_t i = 0; i < doc.xy_pairs.size(); ++i) {
+    EXPECT_EQ(doc.xy_pairs[i].x_column, before.xy_pairs[i].x_column);
+    EXPECT_EQ(doc.xy_pairs[i].y_column, before.xy_pairs[i].y_column);
+    EXPECT_EQ(doc.xy_pairs[i].z_value, before.xy_pairs[i].z_value);
+  }
+  int ChartDocument::*switches[] = {
+      &ChartDocument::XAXIS,   &ChartDocument::YAXIS,     &ChartDocument::XTICKS,
+      &ChartDocument::YTICKS,  &ChartDocument::XSCALE,    &ChartDocument::YSCALE,
+      &ChartDocument::MEAN,    &ChartDocument::XONY,      &ChartDocument::YONX,
+      &ChartDocument::KEY,     &ChartDocument::MAINTITLE, &ChartDocument::MAINXTITLE,
+      &ChartDocument::XTITLES, &ChartDocument::YTITLE,    &ChartDocument::FLOATTITLES,
+      &ChartDocument::THREED,  &ChartDocument::KEYPOS,    &ChartDocument::SHADE};
+  for (auto field : switches) EXPECT_EQ(doc.*field, before.*field);
+  EXPECT_EQ(doc.first_title, before.first_title);
+  EXPECT_EQ(doc.second_title, before.second_title);
+  EXPECT_EQ(doc.TITLEC, before.TITLEC);
+  EXPECT_EQ(doc.TITLEV, before.TITLEV);
+  EXPECT_EQ(doc.first_titleg, before.first_titleg);
+  // An absent column title comes back as an empty text.
+  EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{"North", "", "East:West"}));
+  EXPECT_EQ(doc.row_titles, before.row_titles);
+  // Markers survive; values come back rounded to six decimals.
+  EXPECT_EQ(doc.data,
+            (std::vector<std::vector<float>>{{1.5f, MISSING_VALUE, OMIT_VALUE}, {-2, 0, 1e6f}}));
+  ASSERT_EQ(doc.floating_titles.size(), 1u);
+  EXPECT_EQ(doc.floating_titles[0].text, "note %n");
+  EXPECT_EQ(doc.floating_titles[0].rotation, 90);
+  // The ranges come back as given values.
+  EXPECT_EQ(ranges.MINX, -1.0f);
+  EXPECT_EQ(ranges.XINC, 0.25f);
+  EXPECT_EQ(ranges.MAXY, 100.0f);
+}
+
+TEST_F(Writer, ExpressionCellsAreWrittenAsValues) {
+  std::string in = dir + "/in.txt", out = dir + "/out.txt";
+  spit(in, "TITLEG:g\nTITLEG:a\nPARSE\n2*3\n");
+  read_back(in);
+  ASSERT_EQ(write_chart_description(out.c_str()), 1);
+  std::string text = slurp(out);
+  EXPECT_NE(text.find("\n6.000000\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("PARSE"), std::string::npos) << text;
+}
+
+TEST_F(Writer, AFailedSaveLeavesTheEarlierFileUntouched) {
+  std::string path = dir + "/chart.txt";
+  const std::string earlier = "TITLEG:g\nTITLEG:a\n1\n";
+  spit(path, earlier);
+  read_back(path);  // the file being replaced is the one that was read
+  doc.first_title = "changed";
+
+  set_writer_disk_full(true);
+  EXPECT_EQ(write_chart_description(path.c_str()), 0);
+  set_writer_disk_full(false);
+  EXPECT_EQ(slurp(path), earlier);
+  EXPECT_EQ(names_in(dir), std::set<std::string>{"chart.txt"});  // no temporary left behind
+
+  // A target that cannot be replaced, and one whose directory does not exist.
+  std::string blocked = dir + "/blocked";
+  ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+  spit(blocked + "/inside", "x");
+  EXPECT_EQ(write_chart_description(blocked.c_str()), 0);
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"chart.txt", "blocked"}));
+  EXPECT_EQ(write_chart_description((dir + "/missing/chart.txt").c_str()), 0);
+
+  // The save that works replaces the file and keeps its permissions.
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  EXPECT_EQ(write_chart_description(path.c_str()), 1);
+  EXPECT_NE(slurp(path).find("TITLE:changed\n"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"chart.txt", "blocked"}));
+}
+
+}  // namespace

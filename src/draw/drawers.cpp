@@ -1,0 +1,135 @@
+// The bar, scatter and line drawers: each paints one series' points, then its mean and
+// regression lines, then its category label.
+#include "draw/drawers.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "document/document.h"
+#include "draw/shading.h"
+#include "layout/chart_lines.h"
+#include "layout/scales.h"
+#include "layout/titles.h"
+
+namespace {
+
+// Below the category label of bar and line charts: one twelfth of the y range; scatter
+// charts put it a tenth below, clear of the markers.
+constexpr double BAR_LINE_LABEL_DROP = 1.0 / 12.0;
+constexpr double SCATTER_LABEL_DROP = 0.1;
+
+// Narrows a double to a float, giving an infinity where the value lies beyond the float
+// range (the conversion itself would be undefined there).
+float narrow(double v) {
+  constexpr double limit = static_cast<double>(FLT_MAX) + 0x1p103;  // rounds to infinity
+  if (v >= limit) return INFINITY;
+  if (v <= -limit) return -INFINITY;
+  return static_cast<float>(v);
+}
+
+bool skipped(const Point& p) { return p.x == OMIT_VALUE || p.y == OMIT_VALUE || p.z == OMIT_VALUE; }
+
+// A point moved along the depth axis by its z, in chart units. The depth in pixels and
+// the divisions by the scale factors are floats; the 0.15 and 0.2 factors and the sums
+// are doubles, narrowed only at the end.
+struct Displaced {
+  float x, y;   // the displaced point
+  float floor;  // the displaced zero level under it
+};
+
+Displaced displace(const Point& p) {
+  float depth = p.z * z_pixels_per_unit;
+  float across = depth / x_pixels_per_unit;
+  float up = depth / y_pixels_per_unit;
+  double dx = 0.15 * across;
+  double dy = 0.2 * up;
+  return {narrow(p.x + dx), narrow(p.y + dy), narrow(dy)};
+}
+
+// The solid line joining the displaced zero level to the displaced point.
+void draw_drop_line(const Displaced& d) { draw_chart_line(d.x, d.floor, d.x, d.y, 0); }
+
+void draw_series_line(const LineRecord& line) {
+  if (!line.valid) return;
+  draw_chart_line(line.x1, line.y1, line.x2, line.y2, effective_shade(line.shade));
+}
+
+// Regression and mean lines, in the fixed order, then the category label under the
+// series (an absent or empty title draws nothing).
+void draw_lines_and_label(const Series& series, double label_drop) {
+  if (doc.YONX) draw_series_line(series.YONX);
+  if (doc.XONY) draw_series_line(series.XONY);
+  if (doc.MEAN) draw_series_line(series.MEAN);
+
+  if (!doc.XTITLES) return;
+  const std::string* title = title_text(series.name);
+  if (title == nullptr) return;
+  double miny = doc.MINY;
+  double maxy = doc.MAXY;
+  float y = narrow(miny - (maxy - miny) * label_drop);
+  draw_chart_text(series.label_position, y, 0, title->c_str());
+}
+
+// Only the stored points: point_count is trusted no further than the array.
+size_t stored_points(const Series& series) {
+  size_t count = series.point_count < 0 ? 0 : static_cast<size_t>(series.point_count);
+  return count < series.points.size() ? count : series.points.size();
+}
+
+}  // namespace
+
+void draw_bar_series(const Series& series) {
+  size_t count = stored_points(series);
+  for (size_t i = 0; i < count; ++i) {
+    const Point& p = series.points[i];
+    if (skipped(p)) continue;
+    // Every bar stands on 0 and is |z| wide, centred on x.
+    double half = std::fabs(static_cast<double>(p.z)) / 2;
+    float x1 = narrow(p.x - half);
+    float x2 = narrow(p.x + half);
+    float y1 = p.y < 0 ? p.y : 0.0f;
+    float y2 = p.y > 0 ? p.y : 0.0f;
+    shade_chart_box(x1, y1, x2, y2, effective_shade(p.shade));
+  }
+  draw_lines_and_label(series, BAR_LINE_LABEL_DROP);
+}
+
+void draw_scatter_series(const Series& series) {
+  size_t count = stored_points(series);
+  for (size_t i = 0; i < count; ++i) {
+    const Point& p = series.points[i];
+    if (skipped(p)) continue;
+    if (doc.THREED) {
+      Displaced d = displace(p);
+      draw_drop_line(d);
+      draw_chart_marker(d.x, d.y, effective_shade(p.shade));
+    } else {
+      draw_chart_marker(p.x, p.y, effective_shade(p.shade));
+    }
+  }
+  draw_lines_and_label(series, SCATTER_LABEL_DROP);
+}
+
+void draw_line_series(const Series& series) {
+  size_t count = stored_points(series);
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const Point& from = series.points[i];
+    const Point& to = series.points[i + 1];
+    if (skipped(from) || skipped(to)) continue;
+    int shade = effective_shade(from.shade);
+    if (doc.THREED) {
+      Displaced a = displace(from);
+      Displaced b = displace(to);
+      draw_drop_line(a);
+      draw_chart_line(a.x, a.y, b.x, b.y, shade);
+    } else {
+      draw_chart_line(from.x, from.y, to.x, to.y, shade);
+    }
+  }
+  // In 3-D every point got its drop line with the segment starting at it; the last
+  // point has no such segment.
+  if (doc.THREED && count > 0 && !skipped(series.points[count - 1])) {
+    draw_drop_line(displace(series.points[count - 1]));
+  }
+  draw_lines_and_label(series, BAR_LINE_LABEL_DROP);
+}

@@ -1,0 +1,264 @@
+#include "draw/drawers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "draw/draw_test_support.h"
+
+namespace {
+
+// Chart x 0..10 over the plot box (60, 44, 660, 304): 60.1 pixels per unit across,
+// 13.05 up for y -10..10 (zero level at device y 174), z 0..2 at 300.5 per unit.
+class DrawersTest : public DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    set_ranges(-10, 10);
+  }
+  static void set_ranges(float miny, float maxy) {
+    doc.MINX = 0;
+    doc.MAXX = 10;
+    doc.MINY = miny;
+    doc.MAXY = maxy;
+    z_minimum = 0;
+    z_maximum = 2;
+    compute_scale_factors();
+  }
+  static Series series_of(std::vector<Point> points) {
+    Series s;
+    s.point_count = static_cast<int>(points.size());
+    s.points = std::move(points);
+    s.YONX.valid = s.XONY.valid = s.MEAN.valid = false;
+    return s;
+  }
+  static void draw(int chart_type, const Series& s) {
+    switch (chart_type) {
+      case CHART_BAR: draw_bar_series(s); break;
+      case CHART_SCATTER: draw_scatter_series(s); break;
+      default: draw_line_series(s); break;
+    }
+  }
+};
+
+constexpr float OMIT = OMIT_VALUE;
+
+TEST_F(DrawersTest, BarStandsOnZeroAndIsAbsZWide) {
+  doc.SHADE = 1;  // outlines only, so the box is all that is drawn
+  struct Case {
+    Point point;
+    Box box;
+  };
+  const Case cases[] = {
+      {{5, 4, 2, 3}, {300, 174, 420, 226}},
+      {{5, -4, 2, 3}, {300, 122, 420, 174}},   // hangs from 0
+      {{5, -4, -2, 3}, {300, 122, 420, 174}},  // negative z: same width
+      {{5, 4, 0.5f, 3}, {345, 174, 375, 226}},
+  };
+  for (const Case& c : cases) {
+    clear_display();
+    draw_bar_series(series_of({c.point}));
+    const Box& b = c.box;
+    int width = b.x2 - b.x1 + 1, height = b.y2 - b.y1 + 1;
+    EXPECT_EQ(count_drawn(fg_displaybox), 2 * (width + height) - 4) << c.point.y << " " << c.point.z;
+    for (auto [x, y] : {std::pair{b.x1, b.y1}, {b.x2, b.y1}, {b.x1, b.y2}, {b.x2, b.y2}})
+      EXPECT_TRUE(drawn(x, y)) << x << "," << y;
+  }
+}
+
+TEST_F(DrawersTest, ShadeOverridesThePointsOwnIndex) {
+  const Series s = series_of({{5, 4, 2, 3}});
+  const Box inside{301, 175, 419, 225};
+  draw_bar_series(s);
+  EXPECT_GT(count_drawn(inside), 0);  // hatched with pattern 0
+  doc.SHADE = 1;
+  clear_display();
+  draw_bar_series(s);
+  EXPECT_EQ(count_drawn(inside), 0);
+  doc.SHADE = 2;
+  clear_display();
+  draw_bar_series(s);
+  EXPECT_EQ(count_drawn(inside), 119 * 51);
+}
+
+TEST_F(DrawersTest, OmittedCoordinatesDrawNothing) {
+  const Series s = series_of({{OMIT, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, OMIT, 3}, {OMIT, MISSING_VALUE, 1, 3}});
+  for (int threed : {0, 1}) {
+    for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+      doc.THREED = threed;
+      clear_display();
+      draw(type, s);
+      EXPECT_EQ(count_drawn(fg_displaybox), 0) << "type " << type << " 3-D " << threed;
+    }
+  }
+}
+
+TEST_F(DrawersTest, LineSegmentsSkipOmittedNeighbours) {
+  doc.SHADE = 2;  // solid lines
+  // Only the segment from (3, 1) to (4, 1) has two drawable ends: device row 187, x 240..300.
+  draw_line_series(series_of({{1, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, 1, 3}, {4, 1, 1, 3}}));
+  EXPECT_EQ(count_drawn(fg_displaybox), 61);
+  EXPECT_EQ(count_drawn({240, 187, 300, 187}), 61);
+}
+
+TEST_F(DrawersTest, ThreeDLinesGetDropLines) {
+  set_ranges(0, 10);
+  // z = 1 moves a point 0.75 units right and 2.30 up: drop lines stand at device
+  // x = 225, 345, 465 from y = 104 up to the displaced point (y 5 -> device 234).
+  doc.THREED = 1;
+  struct Case {
+    const char* name;
+    std::vector<Point> points;
+    bool at_225, at_345, at_465;
+  };
+  const Case cases[] = {
+      {"three points", {{2, 5, 1, 3}, {4, 5, 1, 3}, {6, 5, 1, 3}}, true, true, true},
+      // The first point's only segment is gone; the last has its own drop line.
+      {"middle omitted", {{2, 5, 1, 3}, {4, OMIT, 1, 3}, {6, 5, 1, 3}}, false, false, true},
+      {"last omitted", {{2, 5, 1, 3}, {4, 5, 1, 3}, {6, OMIT, 1, 3}}, true, false, false},
+  };
+  for (const Case& c : cases) {
+    clear_display();
+    draw_line_series(series_of(c.points));
+    EXPECT_EQ(drawn(225, 150), c.at_225) << c.name;
+    EXPECT_EQ(drawn(345, 150), c.at_345) << c.name;
+    EXPECT_EQ(drawn(465, 150), c.at_465) << c.name;
+  }
+
+  // One point: no segment, but its drop line, solid from y 104 to 234.
+  clear_display();
+  draw_line_series(series_of({{2, 5, 1, 3}}));
+  EXPECT_EQ(count_drawn(fg_displaybox), 131);
+  EXPECT_EQ(count_drawn({225, 104, 225, 234}), 131);
+  doc.THREED = 0;
+  clear_display();
+  draw_line_series(series_of({{2, 5, 1, 3}}));
+  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+  draw_line_series(series_of({}));
+  doc.THREED = 1;
+  draw_line_series(series_of({}));
+  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+}
+
+TEST_F(DrawersTest, ThreeDScatterMovesTheMarkerUpAndRight) {
+  set_ranges(0, 10);
+  doc.SHADE = 2;  // plus marker: its horizontal arm crosses the centre row
+  const Series s = series_of({{2, 5, 1, 3}});
+  draw_scatter_series(s);
+  EXPECT_TRUE(drawn(180, 174));  // (2, 5) -> (180, 174)
+  EXPECT_FALSE(drawn(225, 150));
+  doc.THREED = 1;
+  clear_display();
+  draw_scatter_series(s);
+  EXPECT_FALSE(drawn(180, 174));
+  EXPECT_TRUE(drawn(225, 234));  // displaced centre
+  EXPECT_TRUE(drawn(225, 104));  // foot of the drop line
+  EXPECT_TRUE(drawn(225, 150));
+}
+
+TEST_F(DrawersTest, SeriesLinesFollowTheirSwitches) {
+  doc.SHADE = 2;
+  Series s = series_of({});
+  s.YONX = {1, 2, 9, 2, 3, true};  // device row 200
+  s.XONY = {1, 4, 9, 4, 3, true};  // row 226
+  s.MEAN = {1, 6, 9, 6, 3, true};  // row 252
+  struct Case {
+    int yonx, xony, mean;
+  };
+  for (Case c : {Case{1, 0, 0}, Case{0, 1, 0}, Case{0, 0, 1}, Case{1, 1, 1}, Case{0, 0, 0}}) {
+    doc.YONX = c.yonx;
+    doc.XONY = c.xony;
+    doc.MEAN = c.mean;
+    clear_display();
+    draw_scatter_series(s);
+    EXPECT_EQ(drawn(300, 200), c.yonx != 0);
+    EXPECT_EQ(drawn(300, 226), c.xony != 0);
+    EXPECT_EQ(drawn(300, 252), c.mean != 0);
+  }
+  // A line without defined coordinates is not drawn.
+  doc.YONX = doc.XONY = doc.MEAN = 1;
+  s.XONY.valid = false;
+  clear_display();
+  draw_bar_series(s);
+  EXPECT_TRUE(drawn(300, 200));
+  EXPECT_FALSE(drawn(300, 226));
+  EXPECT_TRUE(drawn(300, 252));
+}
+
+TEST_F(DrawersTest, CategoryLabelSitsLowerUnderScatterCharts) {
+  set_ranges(0, 10);
+  doc.row_titles = {"Q1"};
+  Series s = series_of({});
+  s.name = {TitleRef::ROW, 0};
+  s.label_position = 1;
+  // Bars and lines: y = -10/12 -> device 22; scatter: y = -1 -> 17. Both at x = 120.
+  const Box bar_label{118, 22, 142, 40}, scatter_label{118, 17, 142, 35};
+  draw_bar_series(s);
+  const std::string bar = picture(bar_label);
+  EXPECT_GT(count_drawn(bar_label), 0);
+  EXPECT_EQ(count_drawn({0, 0, 719, 21}), 0);
+  clear_display();
+  draw_line_series(s);
+  EXPECT_EQ(picture(bar_label), bar);
+  clear_display();
+  draw_scatter_series(s);
+  EXPECT_EQ(picture(scatter_label), bar);
+
+  // No label when XTITLES is off or the series names no title.
+  doc.XTITLES = 0;
+  clear_display();
+  draw_bar_series(s);
+  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+  doc.XTITLES = 1;
+  s.name = {};
+  draw_bar_series(s);
+  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+}
+
+TEST_F(DrawersTest, HugeBarIsCutAtThePlotBox) {
+  doc.SHADE = 1;
+  draw_bar_series(series_of({{5, 1e30f, 2, 3}}));
+  EXPECT_TRUE(drawn(360, 304));
+  EXPECT_FALSE(drawn(360, 305));
+  EXPECT_TRUE(drawn(300, 250));
+}
+
+TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float big = std::numeric_limits<float>::max();
+  std::vector<Point> points;
+  for (float v : {nan, inf, -inf, 1e30f, -1e30f, big, -big, 0.0f}) {
+    points.push_back({v, 1, 1, 3});
+    points.push_back({1, v, 1, 4});
+    points.push_back({1, 1, v, 5});
+    points.push_back({v, v, v, 6});
+  }
+  Series s = series_of(points);
+  s.MEAN = {nan, inf, -inf, 1e30f, 3, true};
+  doc.MEAN = 1;
+  doc.row_titles = {"Label"};
+  s.name = {TitleRef::ROW, 0};
+  s.label_position = nan;
+  for (int shade : {0, -7, -1, 1000, 2147483647, -2147483647 - 1}) {
+    for (int threed : {0, 1}) {
+      for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+        doc.SHADE = shade;
+        doc.THREED = threed;
+        clear_display();
+        draw(type, s);
+      }
+    }
+  }
+  // Scale factors that are themselves unbounded (an empty range).
+  doc.MAXX = doc.MINX;
+  doc.MAXY = doc.MINY;
+  z_maximum = z_minimum;
+  compute_scale_factors();
+  doc.THREED = 1;
+  for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) draw(type, s);
+  SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The key: its text and width built from the layout and titles, its box placed by
+// KEYPOS, and its painting with one sample of shading, marker or line per entry.
+#include "draw/key.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+
+#include "document/document.h"
+#include "draw/shading.h"
+#include "layout/chart_lines.h"
+#include "layout/scales.h"
+#include "menus/menu_record.h"
+#include "shell/errors.h"
+
+std::string key_text;
+int key_entry_count = 0;
+int key_width = 0;
+int key_column = 10, key_row = 15;
+
+namespace {
+
+constexpr const char* INDENT = "    ";
+constexpr const char* ENTRY_SEPARATOR = "\n\n    ";
+constexpr const char* ABSENT_TITLE = " ";
+constexpr const char* XY_JOINER = " v. ";
+constexpr const char* NO_KEY = "No key ";
+constexpr int NO_KEY_WIDTH = 8;
+// Only this many entries get their title written into the key text.
+constexpr int ENTRY_TEXT_LIMIT = 100;
+
+int cell_width() { return fg_charbox.x2 - fg_charbox.x1 + 1; }
+int cell_height() { return fg_charbox.y2 - fg_charbox.y1 + 1; }
+
+std::string_view stripped(const std::string& title) {
+  size_t start = title.find_first_not_of(" \t\n\r\v\f");
+  if (start == std::string::npos) return {};
+  return std::string_view(title).substr(start);
+}
+
+// Appends a title without its leading white space, or the blank of an absent title.
+void append_title(std::string& text, const std::string* title) {
+  if (title == nullptr) {
+    text += ABSENT_TITLE;
+  } else {
+    text += stripped(*title);
+  }
+}
+
+// Length as stored, leading white space included; an absent title counts as one.
+int raw_length(const std::string* title) {
+  return title == nullptr ? 1 : static_cast<int>(title->size());
+}
+
+const std::string* column_title(int column) { return title_text({TitleRef::COLUMN, column}); }
+const std::string* row_title(int row) { return title_text({TitleRef::ROW, row}); }
+
+// A heading line, then one entry every second line (GRC: columns, GCR: rows).
+void build_grouped_text(std::string& text, const std::string& heading, int entries,
+                        const std::string* (*entry_title)(int)) {
+  text = INDENT;
+  text += stripped(heading);
+  text += "\n    ";
+  int width = static_cast<int>(stripped(heading).size());
+  for (int i = 0; i < entries && i < ENTRY_TEXT_LIMIT; ++i) {
+    const std::string* title = entry_title(i);
+    append_title(text, title);
+    width = std::max(width, raw_length(title));
+    text += ENTRY_SEPARATOR;
+  }
+  key_entry_count = entries;
+  key_width = width + 6;
+}
+
+// A blank heading, then "y title v. x title" for every XY pair.
+void build_xy_text(std::string& text) {
+  text = " \n    ";
+  int width = 0;
+  for (const XYPair& pair : doc.xy_pairs) {
+    const std::string* x_title = column_title(pair.x_column);
+    const std::string* y_title = column_title(pair.y_column);
+    append_title(text, y_title);
+    text += XY_JOINER;
+    append_title(text, x_title);
+    text += ENTRY_SEPARATOR;
+    width = std::max(width, raw_length(x_title) + raw_length(y_title));
+  }
+  key_entry_count = static_cast<int>(doc.xy_pairs.size());
+  key_width = width + 11;
+}
+
+void build_text() {
+  std::string text;
+  switch (doc.data_layout) {
+    case LAYOUT_GRC:
+      build_grouped_text(text, doc.first_titleg, doc.column_count, column_title);
+      break;
+    case LAYOUT_GCR:
+      build_grouped_text(text, doc.TITLEC, doc.row_count, row_title);
+      break;
+    case LAYOUT_XY:
+      if (doc.xy_pairs.size() != 1) {
+        build_xy_text(text);
+        break;
+      }
+      [[fallthrough]];
+    default:  // GR and GC: every series has the same shading, nothing to tell apart
+      text = NO_KEY;
+      key_entry_count = 0;
+      key_width = NO_KEY_WIDTH;
+      break;
+  }
+  key_text.swap(text);
+}
+
+// The key cell position for KEYPOS; other values keep the last one.
+void place_key() {
+  const Box& p = plot_box;
+  const Box& d = fg_displaybox;
+  const int n = key_entry_count;
+  if (doc.KEYPOS >= 1 && doc.KEYPOS <= 4) {
+    const float cw = static_cast<float>(cell_width());
+    const float ch = static_cast<float>(cell_height());
+    const float entry_rows = 2.0f * static_cast<float>(n);
+    const bool left = doc.KEYPOS == 1 || doc.KEYPOS == 3;
+    const bool top = doc.KEYPOS == 1 || doc.KEYPOS == 2;
+    float column = left ? (static_cast<float>(p.x1) - static_cast<float>(d.x1)) / cw + 4.0f
+                        : (static_cast<float>(p.x2) - static_cast<float>(d.x1)) / cw -
+                              static_cast<float>(key_width) - 4.0f;
+    float row = top ? (static_cast<float>(p.y2) - static_cast<float>(d.y1)) / ch - entry_rows - 1.0f
+                    : (static_cast<float>(p.y1) - static_cast<float>(d.y1)) / ch - 1.0f;
+    key_column = to_pixel(column);
+    key_row = to_pixel(row);
+  } else if (doc.KEYPOS == 5) {
+    const double cw = cell_width();
+    const double ch = cell_height();
+    double column = (0.6 * p.x1 + 0.4 * p.x2 - d.x1) / cw;
+    double row = (0.3 * p.y1 + 0.7 * p.y2 - d.y1) / ch - 2.0 * n - 1.0;
+    key_column = to_pixel(column);
+    key_row = to_pixel(row);
+  }
+}
+
+// A rising line three cells wide whose middle lies at the middle of the text line.
+void draw_line_sample(int x, int y, int shade) {
+  const int cw = cell_width();
+  const double middle = y - 0.5 * cell_height();
+  draw_styled_line(x, to_pixel(middle), x + 3 * cw, to_pixel(middle + 3 * cw), shade);
+}
+
+// One sample at the lower left corner (x, y) of an entry's text line.
+void draw_key_sample(int x, int y, int shade) {
+  const int cw = cell_width();
+  const int ch = cell_height();
+  switch (doc.chart_type) {
+    case CHART_BAR: {
+      Box box{x, y, x + 2 * cw, y + ch};
+      shade_box(box, shade);
+      break;
+    }
+    case CHART_SCATTER:
+      draw_marker(x + cw, to_pixel(y + 0.5 * ch), shade);
+      if (doc.data_layout == LAYOUT_XY && (doc.MEAN || doc.YONX || doc.XONY)) {
+        draw_line_sample(x, y, shade);
+      }
+      break;
+    case CHART_LINE:
+      draw_line_sample(x, y, shade);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void build_key_text() {
+  try {
+    build_text();
+  } catch (const std::bad_alloc&) {
+    report_error("Out of memory (realloc failed)");
+  }
+  place_key();
+  MenuRecord& box = menu_table[KEY_BOX];
+  init_menu_record(box, key_column, key_row, key_width, 2 * key_entry_count + 1,
+                   key_text.c_str());
+  box.save_under = 0;
+}
+
+void draw_key() {
+  if (!doc.KEY) return;
+  MenuRecord& box = menu_table[KEY_BOX];
+  show_menu(box);
+  const int cw = cell_width();
+  const long long ch = cell_height();
+  for (int i = 0; i < key_entry_count; ++i) {
+    const int shade = effective_shade(i + 3);
+    const int y = to_pixel(static_cast<double>(box.box.y2 - (i + 1LL) * 2 * ch));
+    draw_key_sample(box.box.x1 + cw, y, shade);
+  }
+}
+
+void reset_key() {
+  key_text.clear();  // keeps its storage: the key box may still point at it
+  key_entry_count = 0;
+  key_width = 0;
+  key_column = 10;
+  key_row = 15;
+}

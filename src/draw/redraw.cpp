@@ -1,0 +1,51 @@
+// The redraw cycle: the whole picture painted again, in a fixed order, from the
+// document, the series list and the menu records.
+#include "draw/redraw.h"
+
+#include "document/document.h"
+#include "draw/drawers.h"
+#include "draw/key.h"
+#include "layout/axes.h"
+#include "layout/series.h"
+#include "layout/titles.h"
+#include "menus/menu_record.h"
+
+namespace {
+
+using SeriesDrawer = void (*)(const Series&);
+
+// Indexed by chart type.
+constexpr SeriesDrawer SERIES_DRAWERS[] = {draw_bar_series, draw_scatter_series,
+                                           draw_line_series};
+constexpr int DRAWER_COUNT = sizeof(SERIES_DRAWERS) / sizeof(SERIES_DRAWERS[0]);
+
+}  // namespace
+
+void redraw_chart() {
+  MenuRecord& main_menu = menu_table[MAIN_MENU];
+  const bool menu_was_shown = main_menu.shown != 0;
+  // The menu's saved area must not end up holding the old chart.
+  if (menu_was_shown) hide_menu(main_menu);
+
+  fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
+
+  const bool has_series = !series_list.empty();
+  if (has_series) draw_axes();
+
+  // Later series paint over earlier ones. A chart type that names no drawer draws no
+  // series rather than reading past the table.
+  if (doc.chart_type >= 0 && doc.chart_type < DRAWER_COUNT) {
+    SeriesDrawer draw_series = SERIES_DRAWERS[doc.chart_type];
+    for (const Series& series : series_list) draw_series(series);
+  }
+
+  if (has_series) draw_titles();
+  draw_key();
+
+  if (menu_was_shown) show_menu(main_menu);
+}
+
+void rebuild_series_and_key() {
+  build_series();
+  build_key_text();
+}

@@ -1,0 +1,145 @@
+#include "menus/line_editor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devices/graphics.h"
+#include "menus/keys.h"
+#include "menus/menu_record.h"
+#include "shell/errors.h"
+
+namespace {
+
+// Room of the edit text: longer initial texts are cut here.
+constexpr size_t EDIT_TEXT_MAX = 99;
+
+// Where the prompt box sits, in character cells.
+constexpr int PROMPT_COLUMN = 5, PROMPT_ROW = 10, PROMPT_WIDTH = 70, PROMPT_HEIGHT = 4;
+constexpr int PROMPT_LIMIT = PROMPT_WIDTH - 2;
+
+constexpr size_t MESSAGE_MAX = 77;
+
+// One character cell of the running device (its whole box, so x2 - x1 + 1 wide).
+int glyph_width() {
+  return fg_charbox.x2 - fg_charbox.x1 + 1;
+}
+int glyph_height() {
+  return fg_charbox.y2 - fg_charbox.y1 + 1;
+}
+
+// The block cursor, drawn and removed by the same exclusive-or fill.
+struct TextCursor {
+  int x = 0, y = 0;
+  bool shown = false;
+
+  void toggle() {
+    fg_fill_box(fg_foreground, FG_MODE_XOR, FG_MASK_ALL,
+                Box{x, y, x + glyph_width(), y + glyph_height()});
+    shown = !shown;
+  }
+  void show() {
+    if (!shown) toggle();
+  }
+  void hide() {
+    if (shown) toggle();
+  }
+};
+
+void draw_edit_text(const MenuRecord& prompt, int x, int y, const std::string& text) {
+  fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, x, y, text.c_str(), prompt.box);
+}
+
+}  // namespace
+
+int line_editor(const char* prompt_text, std::string& text, int max_length) {
+  std::string edit = text.substr(0, EDIT_TEXT_MAX);
+
+  MenuRecord prompt;
+  init_menu_record(prompt, PROMPT_COLUMN, PROMPT_ROW, PROMPT_WIDTH, PROMPT_HEIGHT,
+                   prompt_text ? prompt_text : "", draw_plain);
+  show_menu(prompt);
+
+  const int limit = std::clamp(max_length, 0, PROMPT_LIMIT);
+  const int cw = fg_charbox.x2 + 1;
+  const int ch = fg_charbox.y2 + 1;
+  int cursor_x = prompt.box.x1 + cw;
+  const int cursor_y = prompt.box.y1 + ch;
+
+  if (keystroke_script_active()) {
+    char line[SCRIPT_LINE_MAX + 1] = {};
+    if (read_script_line(line, sizeof line)) {
+      if (std::strlen(line) > static_cast<size_t>(limit)) line[limit] = '\0';
+      if (line[0] == '^') {
+        draw_edit_text(prompt, cursor_x, cursor_y, edit);
+        hide_menu(prompt);
+        return 0;
+      }
+      if (line[0] != '_' && std::strcmp(line, "\n") != 0) {
+        edit.assign(line, std::strcspn(line, "\n"));
+      }
+      draw_edit_text(prompt, cursor_x, cursor_y, edit);
+      text = edit;
+      hide_menu(prompt);
+      return 1;
+    }
+    // The script has ended: the rest of this prompt is typed.
+  }
+
+  draw_edit_text(prompt, cursor_x, cursor_y, edit);
+  cursor_x += static_cast<int>(edit.size()) * glyph_width();
+
+  TextCursor cursor;
+  for (;;) {
+    cursor.x = cursor_x;
+    cursor.y = cursor_y;
+    cursor.show();
+    const int key = read_key();
+    cursor.hide();
+
+    if (key == KEY_ESCAPE) {
+      hide_menu(prompt);
+      return 0;
+    }
+    if (key == KEY_ENTER) {
+      hide_menu(prompt);
+      text = edit;
+      return 1;
+    }
+    if (key == KEY_BACKSPACE) {
+      if (edit.empty()) {
+        beep();
+        continue;
+      }
+      edit.pop_back();
+      cursor_x -= glyph_width();
+      fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL,
+                  Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
+      continue;
+    }
+    if (key >= 32 && key <= 126 && static_cast<int>(edit.size()) < limit) {
+      const char typed[2] = {static_cast<char>(key), '\0'};
+      edit += typed[0];
+      fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, cursor_x, cursor_y, typed,
+                     prompt.box);
+      cursor_x += glyph_width();
+      continue;
+    }
+    beep();
+  }
+}
+
+int message_box(const std::string& message) {
+  const std::string shown = message.substr(0, MESSAGE_MAX);
+  const int length = static_cast<int>(shown.size());
+  beep();
+  MenuRecord box;
+  init_menu_record(box, 38 - length / 2, 16, length + 2, 2, shown.c_str(), draw_plain);
+  show_menu(box);
+  read_key();
+  hide_menu(box);
+  return 0;
+}
+
+int bad_value_message() {
+  return message_box("Bad value, press any key to continue");
+}

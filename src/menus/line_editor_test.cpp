@@ -1,0 +1,178 @@
+#include "menus/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "menus/menu_test_support.h"
+
+namespace {
+
+using menu_test::KeyQueueDevice;
+using menu_test::ProgramExit;
+using menu_test::push_keys;
+using menu_test::snapshot;
+using menu_test::use_script;
+
+class LineEditorTest : public menu_test::MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    device = menu_test::install_key_device();
+  }
+  KeyQueueDevice* device = nullptr;
+};
+
+bool all_set(const Box& b) {
+  for (int y = b.y1; y <= b.y2; ++y)
+    for (int x = b.x1; x <= b.x2; ++x)
+      if (fg_read_pixel(x, y) == 0) return false;
+  return true;
+}
+
+TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
+  struct Case {
+    const char* line;
+    int limit;
+    int result;
+    const char* text;
+  } cases[] = {
+      {"hello\n", 80, 1, "hello"},
+      {"_\n", 80, 1, "old"},  // keeps the initial text
+      {"_ignored\n", 80, 1, "old"},
+      {"\n", 80, 1, "old"},
+      {"^new\n", 80, 0, "old"},   // cancels
+      {"abcdef\n", 3, 1, "abc"},  // cut to the caller's limit
+      {"no newline", 80, 1, "no newline"},
+  };
+  for (const Case& c : cases) {
+    use_script(c.line);
+    std::string text = "old";
+    EXPECT_EQ(line_editor("Prompt:", text, c.limit), c.result) << c.line;
+    EXPECT_EQ(text, c.text) << c.line;
+  }
+
+  use_script(std::string(110, 'x') + "\n");
+  std::string text;
+  line_editor("Prompt:", text, 80);
+  EXPECT_EQ(text, std::string(68, 'x'));  // never more than the box holds
+}
+
+TEST_F(LineEditorTest, ScriptLineDropsTheRestOfTheKeyLine) {
+  use_script("F1\nname\n");
+  EXPECT_EQ(read_key(), 'F');
+  std::string text;
+  EXPECT_EQ(line_editor("Enter MSP file name:", text, 50), 1);
+  EXPECT_EQ(text, "name");
+  // The script has ended: keys now come from the keyboard, silently.
+  push_keys(device, "Z");
+  EXPECT_EQ(read_key(), 'Z');
+  EXPECT_FALSE(keystroke_script_active());
+}
+
+TEST_F(LineEditorTest, PromptTypedAfterTheScriptEnds) {
+  use_script("");
+  push_keys(device, "ab\r");
+  std::string text = "x";
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 1);
+  EXPECT_EQ(text, "xab");
+}
+
+TEST_F(LineEditorTest, PromptBoxCursorAndEscapeRestoringTheScreen) {
+  fg_fill_box(1, FG_MODE_REPLACE, FG_MASK_ALL, Box{0, 0, 719, 347});
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, Box{300, 100, 400, 200});
+  const std::vector<uint8_t> before = snapshot();
+  int waits = 0;
+  device->on_key_wait = [&] {
+    if (waits++ != 0) return;
+    // Box outline at (45, 140)-(675, 196), blank inside, cursor block at (54, 154).
+    EXPECT_EQ(fg_read_pixel(45, 140), 1);
+    EXPECT_EQ(fg_read_pixel(675, 196), 1);
+    EXPECT_EQ(fg_read_pixel(44, 140), 1);  // the untouched chart
+    EXPECT_EQ(fg_read_pixel(46, 141), 0);
+    EXPECT_TRUE(all_set(Box{54, 154, 63, 168}));
+    EXPECT_EQ(fg_read_pixel(64, 154), 0);
+    EXPECT_EQ(fg_read_pixel(53, 154), 0);
+  };
+  push_keys(device, "abc\x1b");
+  std::string text;  // typed text is dropped on Escape
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(waits, 4);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(LineEditorTest, BackspaceErasesTheCellAtOnce) {
+  int waits = 0;
+  device->on_key_wait = [&] {
+    // After the Backspace the cursor covers the erased cell of "B": all set.
+    if (waits++ == 1) {
+      EXPECT_TRUE(all_set(Box{63, 154, 72, 168}));
+    }
+  };
+  push_keys(device, "\b\r");
+  std::string text = "AB";
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 1);
+  EXPECT_EQ(text, "A");
+}
+
+TEST_F(LineEditorTest, RejectedKeysLeaveTheTextAlone) {
+  struct Case {
+    std::string initial;
+    int limit;
+    std::string keys;
+    std::string text;
+  } cases[] = {
+      {"", 3, "abcd\r", "abc"},                                    // beyond the limit
+      {"", 10, "\b\b\ba\r", "a"},                                  // Backspace at the start
+      {"", 10, std::string("\0a\xc8\x7f\t\r", 6), "a"},            // keys without a printable code
+      {std::string(80, 't'), 80, "x\by\r", std::string(79, 't')},  // longer than 68
+      {std::string(80, 't'), 80, "\r", std::string(80, 't')},      // accepted whole
+      {std::string(120, 'u'), 80, "\r", std::string(99, 'u')},     // cut to 99
+  };
+  for (const Case& c : cases) {
+    push_keys(device, c.keys);
+    std::string text = c.initial;
+    EXPECT_EQ(line_editor("Prompt:", text, c.limit), 1) << c.keys;
+    EXPECT_EQ(text, c.text) << c.keys;
+    EXPECT_TRUE(device->keys.empty());
+    device->keys.clear();
+  }
+}
+
+TEST_F(LineEditorTest, EndOfInputEndsTheRunLikeQuit) {
+  std::string text = "kept";
+  try {
+    line_editor("Prompt:", text, 10);
+    FAIL() << "line editor returned without keys";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_EQ(text, "kept");
+}
+
+TEST_F(LineEditorTest, BadValueMessageBoxAndLongMessages) {
+  const std::vector<uint8_t> before = snapshot();
+  device->on_key_wait = [&] {
+    EXPECT_EQ(fg_read_pixel(180, 224), 1);
+    EXPECT_EQ(fg_read_pixel(522, 252), 1);
+    EXPECT_EQ(fg_read_pixel(523, 252), 0);
+    EXPECT_EQ(fg_read_pixel(180, 253), 0);
+  };
+  push_keys(device, "k");
+  EXPECT_EQ(bad_value_message(), 0);
+  EXPECT_TRUE(device->keys.empty());
+  EXPECT_EQ(snapshot(), before);
+
+  // Cut to 77 characters: 79 cells wide from column 0; "%s" is shown as typed.
+  device->on_key_wait = [&] {
+    EXPECT_EQ(fg_read_pixel(0, 224), 1);
+    EXPECT_EQ(fg_read_pixel(711, 252), 1);
+    EXPECT_EQ(fg_read_pixel(712, 252), 0);
+  };
+  use_script("\n");  // the key comes from the script when one runs
+  EXPECT_EQ(message_box("Error writing %s%n" + std::string(100, 'n')), 0);
+  EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace

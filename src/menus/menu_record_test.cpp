@@ -1,0 +1,169 @@
+#include "menus/menu_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "devices/fg_ram.h"
+#include "menus/menu_test_support.h"
+
+namespace {
+
+using menu_test::snapshot;
+
+class MenuRecordTest : public menu_test::MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+    init_menu_table();
+  }
+  void TearDown() override {
+    for (MenuRecord& r : menu_table) hide_menu(r);
+    MenuTest::TearDown();
+  }
+};
+
+// The pixels of one text row (one cell high, from x to the box's right edge) of the
+// screen, and the same row when only `line` is drawn at (x, y) on a blank screen
+// clipped to `clip`.
+struct RowPair {
+  std::vector<uint8_t> shown, expected;
+};
+RowPair text_row(int x, int y, const char* line, const Box& clip) {
+  const Box row{x, y, clip.x2 - 1, y + 13};
+  RowPair pair;
+  pair.shown = snapshot(row);
+  fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
+  fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, x, y, line, clip);
+  pair.expected = snapshot(row);
+  return pair;
+}
+
+TEST_F(MenuRecordTest, MainMenuBoxAndTextLinesOnTheRamDevice) {
+  EXPECT_EQ(menu_table[MAIN_MENU].box, (Box{90, 0, 630, 84}));
+  EXPECT_EQ(menu_table[MAIN_MENU].save_under, 1);
+  EXPECT_EQ(menu_table[MAIN_MENU].shown, 0);
+  // Sub-menus from their cells (cell 9 x 14).
+  EXPECT_EQ(menu_table[FILES_MENU].box, (Box{162, 140, 558, 210}));
+  EXPECT_EQ(menu_table[AXES_MENU].box, (Box{117, 98, 549, 196}));
+
+  show_menu(menu_table[MAIN_MENU]);
+  const Box box = menu_table[MAIN_MENU].box;
+  EXPECT_NE(fg_read_pixel(90, 0), fg_background);  // outline corners
+  EXPECT_NE(fg_read_pixel(630, 84), fg_background);
+  EXPECT_EQ(fg_read_pixel(631, 84), fg_background);
+  // Third line, 14 pixels below the second, which is 14 below the first at (99, 70).
+  RowPair third = text_row(99, 42, "eXchange             Data             Key", box);
+  EXPECT_EQ(third.shown, third.expected);
+}
+
+TEST_F(MenuRecordTest, FirstLineStartsOneCellInAndOneRowDown) {
+  show_menu(menu_table[MAIN_MENU]);
+  RowPair first = text_row(99, 70, "Vertical bar chart   Scatter chart    Line graph     3d",
+                           menu_table[MAIN_MENU].box);
+  EXPECT_EQ(first.shown, first.expected);
+}
+
+TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
+  // Regression menu: "ENTER Finished" is on the fourth row from the top.
+  MenuRecord& menu = menu_table[REGRESSION_MENU];
+  show_menu(menu);
+  const int x = menu.box.x1 + 9, y = menu.box.y2 - 4 * 14;
+  RowPair last = text_row(x, y, "ENTER Finished", menu.box);
+  EXPECT_EQ(last.shown, last.expected);
+}
+
+TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
+  for (int i = 0; i < 720; i += 3)
+    fg_draw_line(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, Box{i, 0, 719 - i, 347},
+                 fg_displaybox);
+  const std::vector<uint8_t> before = snapshot();
+  MenuRecord& menu = menu_table[MAIN_MENU];
+  show_menu(menu);
+  EXPECT_EQ(menu.shown, 1);
+  EXPECT_NE(snapshot(), before);
+  hide_menu(menu);
+  EXPECT_EQ(menu.shown, 0);
+  EXPECT_EQ(snapshot(), before);
+  hide_menu(menu);  // a second hide changes nothing
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(MenuRecordTest, RepaintingAToggleMenuKeepsTheSavedArea) {
+  fg_fill_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, Box{100, 100, 300, 150});
+  const std::vector<uint8_t> before = snapshot();
+  MenuRecord& menu = menu_table[AXES_MENU];
+  show_menu(menu);
+  doc.XAXIS = 0;
+  menu.draw(menu);
+  hide_menu(menu);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(MenuRecordTest, SwitchWordsShowTheStateAToggleWouldGive) {
+  EXPECT_STREQ(switch_word(1), "OFF");
+  EXPECT_STREQ(switch_word(-3), "OFF");
+  EXPECT_STREQ(switch_word(0), "ON ");
+
+  doc.XAXIS = doc.YAXIS = doc.XTICKS = doc.YTICKS = doc.XSCALE = doc.YSCALE = 1;
+  MenuRecord& axes = menu_table[AXES_MENU];
+  show_menu(axes);
+  EXPECT_STREQ(doc.text_buffer,
+               "1. Toggle X axis   OFF  2. Toggle Y axis   OFF\n"
+               "3. Toggle X ticks  OFF  4. Toggle Y ticks  OFF\n"
+               "5. Toggle X scale  OFF  6. Toggle Y scale  OFF\n"
+               "7. Rescale X and Y\n\nENTER Finished");
+  doc.XAXIS = 0;
+  axes.draw(axes);
+  EXPECT_EQ(std::string(doc.text_buffer).substr(0, 46),
+            "1. Toggle X axis   ON   2. Toggle Y axis   OFF");
+  EXPECT_NE(std::strstr(axes.text, "%s"), nullptr);  // the record's own text is kept
+
+  struct Case {
+    MenuIndex menu;
+    const char* expected;
+  } cases[] = {
+      {REGRESSION_MENU,
+       "1. Toggle Y on X  ON   2. Toggle X on Y  OFF\n3. Toggle mean    ON \n\nENTER Finished"},
+      {KEY_MENU, "1. Toggle key  OFF   2. Move key\n3. Change shading\n\nENTER Finished"},
+      {TITLES_MENU,
+       "1. Toggle main X title     OFF  2. Toggle main Y title  ON \n"
+       "3. Toggle X titles         OFF  4. Toggle graph title   OFF\n"
+       "5. Toggle floating titles  ON   6. Edit titles\n\nENTER Finished"},
+  };
+  doc.XONY = 1;
+  doc.YTITLE = 0;
+  doc.FLOATTITLES = 0;
+  for (const Case& c : cases) {
+    MenuRecord& r = menu_table[c.menu];
+    r.draw(r);
+    EXPECT_STREQ(doc.text_buffer, c.expected) << c.menu;
+  }
+}
+
+TEST_F(MenuRecordTest, WideBoxIsClampedAndItsTextClipped) {
+  std::string line(120, 'W');  // longer than a menu line ever is
+  MenuRecord key;
+  init_menu_record(key, 70, 22, 30, 5, line.c_str());
+  EXPECT_EQ(key.box, (Box{630, 308, 719, 347}));
+
+  MenuRecord small;
+  const std::string text = line + "\nB\nC\nD";
+  init_menu_record(small, 10, 10, 5, 2, text.c_str());
+  small.save_under = 0;
+  show_menu(small);
+  EXPECT_EQ(small.shown, 0);
+  EXPECT_EQ(small.box, (Box{90, 140, 135, 168}));
+  int outside = 0, inside = 0;
+  for (int y = 0; y <= 347; ++y)
+    for (int x = 0; x <= 719; ++x) {
+      const bool in_box = x >= 90 && x <= 135 && y >= 140 && y <= 168;
+      if (fg_read_pixel(x, y) != fg_background) ++(in_box ? inside : outside);
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 0);
+}
+
+}  // namespace

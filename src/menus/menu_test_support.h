@@ -1,0 +1,97 @@
+// Test support for the menu tests: a 720 x 348 one-bit device with the RAM device's
+// cell whose keyboard is a queue of keys, with a hook to look at the screen each time
+// a key is awaited, and keystroke scripts written to temporary files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "devices/graphics.h"
+#include "document/document.h"
+#include "menus/keys.h"
+#include "shell/errors.h"
+
+namespace menu_test {
+
+struct ProgramExit : std::runtime_error {
+  int status;
+  explicit ProgramExit(int s) : std::runtime_error("exit"), status(s) {}
+};
+inline void throw_on_exit(int status) {
+  throw ProgramExit(status);
+}
+
+class KeyQueueDevice : public Device {
+ public:
+  std::vector<uint8_t> bits = std::vector<uint8_t>(720 * 348, 0);
+  std::deque<int> keys;
+  std::function<void()> on_key_wait;
+  int read_pixel(int x, int y) override { return bits[y * 720 + x]; }
+  void write_pixel(int colour, int mode, int x, int y) override {
+    uint8_t& b = bits[y * 720 + x];
+    b = mode == FG_MODE_XOR ? (b ^ (colour & 1)) : (colour & 1);
+  }
+  int read_key() override {
+    if (on_key_wait) on_key_wait();
+    if (keys.empty()) return -2;  // closed: no more keys
+    int k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+};
+
+// Installs a fresh key queue device (display 0,0,719,347, cell 0,0,8,13, background 0,
+// foreground 1) and returns it; exits become ProgramExit exceptions.
+inline KeyQueueDevice* install_key_device() {
+  auto device = std::make_unique<KeyQueueDevice>();
+  KeyQueueDevice* raw = device.get();
+  fg_install(std::move(device), Box{0, 0, 719, 347}, Box{0, 0, 8, 13}, 0, 1, 1);
+  set_exit_hook(throw_on_exit);
+  return raw;
+}
+
+inline void push_keys(KeyQueueDevice* device, const std::string& keys) {
+  for (char c : keys) device->keys.push_back(static_cast<unsigned char>(c));
+}
+
+// Writes `text` to a temporary file and makes it the active keystroke script.
+inline void use_script(const std::string& text) {
+  char name[] = "/tmp/zembra_keysXXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  ASSERT_TRUE(open_keystroke_script(name));
+  unlink(name);  // the open script stays readable
+}
+
+inline std::vector<uint8_t> snapshot(const Box& box = Box{0, 0, 719, 347}) {
+  std::vector<uint8_t> out;
+  for (int y = box.y1; y <= box.y2; ++y)
+    for (int x = box.x1; x <= box.x2; ++x) out.push_back(static_cast<uint8_t>(fg_read_pixel(x, y)));
+  return out;
+}
+
+// Starts every test from a fresh document, no script and normal exits afterwards.
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_document();
+    reset_keys();
+  }
+  void TearDown() override {
+    reset_keys();
+    fg_shutdown();
+    set_exit_hook(nullptr);
+  }
+};
+
+}  // namespace menu_test
