@@ -21,6 +21,7 @@
 #include "menus/menu_record.h"
 #include "shell/display_startup.h"
 #include "shell/errors.h"
+#include "shell/startup.h"
 #include "shell/usage.h"
 
 namespace {
@@ -63,7 +64,8 @@ void check_ranges(float low, float high, float increment, const char* axis) {
     report_error(a + "INC must be a number greater than 0");
 }
 
-// What reading leaves to its caller: build, put the file's ranges back, scale, draw.
+}  // namespace
+
 void complete_chart(const RememberedRanges& file) {
   rebuild_series_and_key();
   if (file.MINX != MISSING_VALUE) doc.MINX = file.MINX;
@@ -78,6 +80,8 @@ void complete_chart(const RememberedRanges& file) {
   error_context.clear();
   redraw_chart();
 }
+
+namespace {
 
 // The whole run, in its fixed order; ends through exit_program.
 [[noreturn]] void run_program(int argc, char** argv) {
