@@ -1,5 +1,6 @@
 #include "devices/fg_ram.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -98,7 +99,11 @@ class RamDevice : public Device {
       return;
     }
     apply(op, row[b1], first);
-    for (int b = b1 + 1; b < b2; ++b) apply(op, row[b], 0xFF);
+    if (op == BitOp::kInvert) {
+      for (int b = b1 + 1; b < b2; ++b) row[b] ^= 0xFF;
+    } else if (b2 > b1 + 1) {
+      std::memset(row + b1 + 1, op == BitOp::kSet ? 0xFF : 0x00, static_cast<size_t>(b2 - b1 - 1));
+    }
     apply(op, row[b2], last);
   }
 
