@@ -322,13 +322,22 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   const int64_t width = static_cast<int64_t>(d.x2) - d.x1 + 1;
   const int64_t height = static_cast<int64_t>(d.y2) - d.y1 + 1;
   // Pixels already filled: needed when the fill colour is not the boundary colour
-  // (or the device cannot show it), so that no pixel is visited twice.
-  std::vector<uint8_t> done(static_cast<size_t>(width * height), 0);
-  auto at = [&](int px, int py) -> uint8_t& {
-    return done[static_cast<size_t>((py - d.y1) * width + (px - d.x1))];
+  // (or the device cannot show it), so that no pixel is visited twice. A pixel is done
+  // when its stamp is this fill's; the stamps are kept between fills, so that a chart
+  // of many small fills does not clear a whole screen of marks for each.
+  static std::vector<uint16_t> stamps;
+  static uint16_t stamp = 0;
+  const auto cells = static_cast<size_t>(width * height);
+  if (stamps.size() != cells || stamp == UINT16_MAX) {
+    stamps.assign(cells, 0);
+    stamp = 0;
+  }
+  const uint16_t this_fill = ++stamp;
+  auto at = [&](int px, int py) -> uint16_t& {
+    return stamps[static_cast<size_t>((py - d.y1) * width + (px - d.x1))];
   };
   auto open = [&](int px, int py) {
-    return !at(px, py) && fg_device->read_pixel(px, py) != boundary_colour;
+    return at(px, py) != this_fill && fg_device->read_pixel(px, py) != boundary_colour;
   };
 
   struct Seed {
@@ -343,7 +352,7 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
     int left = s.x, right = s.x;
     while (left > d.x1 && open(left - 1, s.y)) --left;
     while (right < d.x2 && open(right + 1, s.y)) ++right;
-    for (int px = left; px <= right; ++px) at(px, s.y) = 1;
+    for (int px = left; px <= right; ++px) at(px, s.y) = this_fill;
     fg_device->fill_span(fill_colour, FG_MODE_REPLACE, left, right, s.y);
     // One seed for every run of open pixels next to the span, above and below.
     for (int ny : {s.y - 1, s.y + 1}) {

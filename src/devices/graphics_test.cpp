@@ -352,6 +352,25 @@ TEST_F(FloodFill, StopsAtTheBoundaryColour) {
   EXPECT_FALSE(on(11, 9));
 }
 
+// Fills keep their marks between calls: a room left alone while the marks' counter
+// goes all the way round must still be filled the next time.
+TEST(FloodFillMarks, ARoomLeftAloneForManyFillsIsFilledAgain) {
+  struct TwoRooms : Device {  // one row: room, wall, room
+    int written = 0;
+    int read_pixel(int x, int) override { return x == 1 ? 1 : 0; }
+    void write_pixel(int, int, int, int) override { ++written; }
+  };
+  auto device = std::make_unique<TwoRooms>();
+  TwoRooms* rooms = device.get();
+  fg_install(std::move(device), Box{0, 0, 2, 0}, Box{0, 0, 0, 0}, 0, 1, 1);
+  fg_flood_fill(2, 0, 1, 1);
+  for (int i = 0; i < 65535; ++i) fg_flood_fill(0, 0, 1, 1);
+  rooms->written = 0;
+  fg_flood_fill(2, 0, 1, 1);
+  EXPECT_EQ(rooms->written, 1);
+  fg_shutdown();
+}
+
 TEST_F(FloodFill, WholeScreenAndFillColourUnlikeTheBoundary) {
   fg_flood_fill(360, 170, 1, 1);
   EXPECT_EQ(picture(kScreen).find('.'), std::string::npos);
