@@ -169,6 +169,11 @@ void fg_shutdown() {
 void fg_fill_box(int colour, int mode, int /*mask*/, const Box& box) {
   Box b;
   if (!fg_device || !cut_to_display(box, b)) return;
+  // Narrow, tall boxes (thin bars) take fewer device calls column by column.
+  if (b.x2 - b.x1 < b.y2 - b.y1 && b.x2 - b.x1 < 8) {
+    for (int x = b.x1; x <= b.x2; ++x) fg_device->fill_column(colour, mode, x, b.y1, b.y2);
+    return;
+  }
   for (int y = b.y1; y <= b.y2; ++y) fg_device->fill_span(colour, mode, b.x1, b.x2, y);
 }
 

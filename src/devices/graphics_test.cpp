@@ -223,6 +223,11 @@ TEST_F(Boxes, FillReplaceXorAndCutToTheDisplay) {
   fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, {3, 2, 0, 0});
   fg_fill_box(1, FG_MODE_REPLACE, FG_MASK_ALL, {720, 0, 9000, 10});
   EXPECT_EQ(picture(kScreen).find('#'), std::string::npos);
+  // A thin tall box (filled column by column) over a wide flat one: each pixel once.
+  fg_fill_box(1, FG_MODE_XOR, FG_MASK_ALL, {0, 2, 6, 3});
+  fg_fill_box(1, FG_MODE_XOR, FG_MASK_ALL, {4, 0, 2, 5});
+  EXPECT_EQ(picture({0, 0, 6, 5}), rows({"..###..", "..###..", "##...##", "##...##", "..###..",
+                                         "..###.."}));
 }
 
 TEST_F(Boxes, OutlineIsClippedAndInvertsEachPixelOnce) {
