@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <set>
 #include <utility>
 
+#include "devices/fg_ram_internal.h"
 #include "devices/font.h"
 #include "devices/test_support.h"
 
@@ -448,23 +450,27 @@ TEST_F(Text, QuarterTurnsRotateTheUnturnedLayoutAboutTheStart) {
 }
 
 // Clipping a text gives exactly the pixels of the unclipped text inside the clip box,
-// for texts that start before, across and beyond the box in every rotation.
+// and none outside it, for texts that start before, across and beyond the box in
+// every rotation.
 TEST_F(Text, ClippedTextIsTheWholeTextCutToTheBox) {
   const Box clip = {100, 100, 160, 150};
-  const Box area = {0, 0, 300, 300};
+  auto set_pixels = [] {
+    int n = 0;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      for (int b = 0; b < FG_RAM_ROW_BYTES; ++b) n += __builtin_popcount(fg_ram_row(y)[b]);
+    return n;
+  };
   for (int q = 0; q < 4; ++q) {
     for (int x = 10; x <= 260; x += 23) {
       for (int y = 10; y <= 260; y += 19) {
         fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
         fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, q, x, y, "ABCDEFGHIJKL", kScreen);
-        std::string expected = picture(area);
-        for (int py = area.y2, i = 0; py >= area.y1; --py, ++i)
-          for (int px = area.x1; px <= area.x2; ++px)
-            if (px < clip.x1 || px > clip.x2 || py < clip.y1 || py > clip.y2)
-              expected[i * (area.x2 - area.x1 + 2) + px] = '.';
+        const std::string expected = picture(clip);
         fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
         fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, q, x, y, "ABCDEFGHIJKL", clip);
-        ASSERT_EQ(picture(area), expected) << "rotation " << q << " at " << x << "," << y;
+        ASSERT_EQ(picture(clip), expected) << "rotation " << q << " at " << x << "," << y;
+        ASSERT_EQ(set_pixels(), static_cast<int>(std::count(expected.begin(), expected.end(), '#')))
+            << "outside the clip box: rotation " << q << " at " << x << "," << y;
       }
     }
   }
