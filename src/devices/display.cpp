@@ -1,5 +1,12 @@
-// Starting a display device. No display device exists yet, so none can be started:
-// the caller then falls back to its help text (the RAM device is started directly).
-#include "devices/graphics.h"
+// Starting a display: the mode FG_DISPLAY names, or the sensed one, shown in a window.
+// (The RAM device is chosen and started by display start-up itself.)
+#include <cstdlib>
 
-int fg_start_graphics() { return 0; }
+#include "devices/display_modes.h"
+#include "devices/graphics.h"
+#include "devices/window_device.h"
+
+int fg_start_graphics() {
+  const DisplayMode* mode = find_display_mode(std::getenv("FG_DISPLAY"));
+  return window_device_start(mode ? *mode : sensed_display_mode());
+}

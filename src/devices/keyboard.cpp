@@ -60,6 +60,8 @@ int keyboard_read_key() {
   return c;
 }
 
+void keyboard_prepare() { enter_raw_mode(); }
+
 void keyboard_restore() {
   if (raw_mode) {
     tcsetattr(0, TCSANOW, &saved_mode);

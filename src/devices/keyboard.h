@@ -6,6 +6,10 @@
 // of input. Puts a terminal into raw mode on first use.
 int keyboard_read_key();
 
+// Puts a terminal into raw mode now, as the first key would (so a device that watches
+// standard input sees single keys); does nothing for other input.
+void keyboard_prepare();
+
 // Puts the terminal back as it was, if it was changed. Safe in a signal handler and
 // safe to call repeatedly.
 void keyboard_restore();

@@ -42,12 +42,6 @@ bool names_msp_file(const char* name) {
   return false;
 }
 
-// True when `name` ends in ".png" in any case.
-bool names_png_file(const char* name) {
-  size_t n = std::strlen(name);
-  return n >= 4 && strcasecmp(name + n - 4, ".png") == 0;
-}
-
 bool is_help_flag(const char* arg) {
   return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
          std::strcmp(arg, "/?") == 0;
@@ -122,8 +116,7 @@ namespace {
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    int written = png_output ? write_png_image(output_name) : write_msp_image(output_name);
-    if (!written) message_box(std::string("Error writing ") + output_name);
+    if (!(png_output ? write_png_image(output_name) : write_msp_image(output_name))) message_box(std::string("Error writing ") + output_name);
   } else {
     show_menu(menu_table[MAIN_MENU]);
     main_menu_loop();

@@ -159,3 +159,16 @@ TEST(CommandLine, ChartFromStandardInput) {
   ASSERT_EQ(run_zembra({"chart.txt", "file.msp"}, f).status, 0);
   EXPECT_EQ(read_file(o.cwd + "/piped.msp"), read_file(from_file_dir + "/file.msp"));
 }
+
+TEST(FilesMenu, APictureNameEndingInPngIsSavedAsPng) {
+  std::string dir = chart_dir();
+  write_file(dir + "/keys.txt", "F1\nshot.PNG\n^Q\n");
+  RunOptions o;
+  o.cwd = dir;
+  RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(run_zembra({"chart.txt", "batch.png"}, o).status, 0);
+  std::string shot = read_file(dir + "/shot.PNG");
+  EXPECT_EQ(shot.substr(1, 3), "PNG");
+  EXPECT_EQ(shot, read_file(dir + "/batch.png"));
+}

@@ -1,0 +1,414 @@
+#include "devices/window_device.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+
+#include "devices/graphics.h"
+
+#if ZEMBRA_HAVE_SDL2
+#include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "devices/keyboard.h"
+#endif
+
+namespace {
+
+constexpr int kBackground = 0;
+constexpr int kForeground = 1;
+
+enum class BitOp { kNone, kClear, kSet, kInvert };
+
+BitOp bit_op(int colour, int mode) {
+  if (mode == FG_MODE_REPLACE && colour == kBackground) return BitOp::kClear;
+  if (mode == FG_MODE_REPLACE && colour == kForeground) return BitOp::kSet;
+  if (mode == FG_MODE_XOR && colour == kForeground) return BitOp::kInvert;
+  return BitOp::kNone;
+}
+
+void apply(BitOp op, uint8_t& byte, uint8_t bits) {
+  switch (op) {
+    case BitOp::kClear:
+      byte &= static_cast<uint8_t>(~bits);
+      break;
+    case BitOp::kSet:
+      byte |= bits;
+      break;
+    case BitOp::kInvert:
+      byte ^= bits;
+      break;
+    case BitOp::kNone:
+      break;
+  }
+}
+
+}  // namespace
+
+BitSurface::BitSurface(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      row_bytes_((width_ + 7) / 8),
+      bits_(static_cast<size_t>(row_bytes_) * static_cast<size_t>(height_)) {}
+
+void BitSurface::write(int colour, int mode, int x, int y) {
+  apply(bit_op(colour, mode), bits_[static_cast<size_t>(y) * row_bytes_ + (x >> 3)],
+        static_cast<uint8_t>(1u << (x & 7)));
+}
+
+void BitSurface::fill_span(int colour, int mode, int x1, int x2, int y) {
+  const BitOp op = bit_op(colour, mode);
+  if (op == BitOp::kNone || x1 > x2) return;
+  uint8_t* row = &bits_[static_cast<size_t>(y) * row_bytes_];
+  const int b1 = x1 >> 3, b2 = x2 >> 3;
+  const auto first = static_cast<uint8_t>(0xFFu << (x1 & 7));
+  const auto last = static_cast<uint8_t>(0xFFu >> (7 - (x2 & 7)));
+  if (b1 == b2) {
+    apply(op, row[b1], first & last);
+    return;
+  }
+  apply(op, row[b1], first);
+  for (int b = b1 + 1; b < b2; ++b) apply(op, row[b], 0xFF);
+  apply(op, row[b2], last);
+}
+
+int window_scale_factor(int width, int height, int screen_width, int screen_height) {
+  if (width <= 0 || height <= 0) return 1;
+  return std::max(1, std::min(screen_width / width, screen_height / height));
+}
+
+#if ZEMBRA_HAVE_SDL2
+
+int window_key_for_keydown(int32_t key_symbol, uint16_t modifiers) {
+  switch (key_symbol) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_TAB:
+      return 9;
+    case SDLK_DELETE:
+      return 0;
+    default:
+      break;
+  }
+  if (key_symbol & SDLK_SCANCODE_MASK) {
+    // Keys named by their position: modifiers and locks bring no key of their own,
+    // the keypad's keys type their characters (or nothing, with Num Lock off);
+    // the rest (arrows, function keys, Home, ...) have no character.
+    const int scancode = key_symbol & ~SDLK_SCANCODE_MASK;
+    if (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_MODE) return WINDOW_TEXT_KEY;
+    if (scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD)
+      return WINDOW_TEXT_KEY;
+    if (scancode >= SDL_SCANCODE_KP_EQUALS && scancode <= SDL_SCANCODE_KP_HEXADECIMAL)
+      return WINDOW_TEXT_KEY;
+    if (scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
+        scancode == SDL_SCANCODE_SCROLLLOCK)
+      return WINDOW_TEXT_KEY;
+    return 0;
+  }
+  // Control with a letter gives no typed text: hand out its control code, as a
+  // terminal would.
+  if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && key_symbol >= 'a' && key_symbol <= 'z')
+    return key_symbol - 'a' + 1;
+  return WINDOW_TEXT_KEY;
+}
+
+#else
+
+int window_key_for_keydown(int32_t, uint16_t) {
+  return WINDOW_TEXT_KEY;
+}
+
+#endif
+
+void window_keys_for_text(const char* utf8, std::vector<int>& codes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  while (*s) {
+    unsigned c = *s++;
+    if (c < 0x80) {
+      codes.push_back(static_cast<int>(c));
+      continue;
+    }
+    int more = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (more < 0) {  // a stray continuation byte or an invalid lead byte
+      codes.push_back(0);
+      continue;
+    }
+    unsigned point = c & (0x3Fu >> more);
+    bool broken = false;
+    for (int i = 0; i < more; ++i) {
+      if ((*s & 0xC0) != 0x80) {
+        broken = true;
+        break;
+      }
+      point = (point << 6) | (*s++ & 0x3Fu);
+    }
+    codes.push_back(!broken && point >= 0x80 && point <= 0xFF ? static_cast<int>(point) : 0);
+  }
+}
+
+#if ZEMBRA_HAVE_SDL2
+
+namespace {
+
+constexpr char kFile[] = "window_device.cpp";
+// How often the terminal is looked at while the window waits for a key.
+constexpr int kTerminalPollMilliseconds = 40;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+class WindowDevice : public Device {
+ public:
+  WindowDevice(const DisplayMode& mode, SDL_Window* window, int scale)
+      : surface_(mode.width, mode.height), window_(window), scale_(scale) {}
+  ~WindowDevice() override { shutdown(); }
+
+  int read_pixel(int x, int y) override {
+    check(x, y);
+    return surface_.read(x, y);
+  }
+
+  void write_pixel(int colour, int mode, int x, int y) override {
+    check(x, y);
+    surface_.write(colour, mode, x, y);
+    changed_ = true;
+  }
+
+  void fill_span(int colour, int mode, int x1, int x2, int y) override {
+    check(x1, y);
+    check(x2, y);
+    surface_.fill_span(colour, mode, x1, x2, y);
+    changed_ = true;
+  }
+
+  void shutdown() override {
+    if (!window_) return;
+    SDL_FreeSurface(frame_);
+    frame_ = nullptr;
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+  }
+
+  void present() override { show(false); }
+
+  int read_key() override {
+    if (!window_ || closed_) return -2;
+    for (;;) {
+      if (!pending_.empty()) {
+        const int k = pending_.front();
+        pending_.pop_front();
+        return k;
+      }
+      const bool terminal = terminal_in_use();
+      SDL_Event event;
+      const int got = terminal ? SDL_WaitEventTimeout(&event, kTerminalPollMilliseconds)
+                               : SDL_WaitEvent(&event);
+      if (got) {
+        const int k = handle(event);
+        if (k == -2) {
+          closed_ = true;
+          return -2;
+        }
+        if (k != WINDOW_TEXT_KEY) return k;
+      } else if (!terminal) {
+        return -1;  // the window's events cannot be read: leave it to the terminal
+      }
+      if (terminal && terminal_has_input()) {
+        const int k = keyboard_read_key();
+        if (k >= 0) return k;
+        terminal_ended_ = true;  // the window goes on alone
+      }
+    }
+  }
+
+ private:
+  static void check(int x, int y) {
+    const Box& d = fg_displaybox;
+    if (!(x >= 0)) fg_abort("x >= 0", kFile, __LINE__);
+    if (!(x <= d.x2)) fg_abort("x <= xmax", kFile, __LINE__);
+    if (!(y >= 0)) fg_abort("y >= 0", kFile, __LINE__);
+    if (!(y <= d.y2)) fg_abort("y <= ymax", kFile, __LINE__);
+  }
+
+  // Standard input is watched too while it has not ended, unless it is a terminal
+  // that belongs to another job (reading it would stop this program).
+  bool terminal_in_use() {
+    if (terminal_ended_) return false;
+    if (isatty(0)) {
+      if (tcgetpgrp(0) != getpgrp()) return false;
+      keyboard_prepare();
+    }
+    return true;
+  }
+
+  bool terminal_has_input() {
+    pollfd p{0, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & POLLNVAL) {
+      terminal_ended_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  // A key for one event; -2 when the window was closed; WINDOW_TEXT_KEY for events
+  // that bring no key (typed text beyond its first character waits in pending_).
+  int handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        return -2;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            return -2;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            show(true);
+            break;
+          default:
+            break;
+        }
+        return WINDOW_TEXT_KEY;
+      case SDL_KEYDOWN:
+        return window_key_for_keydown(event.key.keysym.sym, event.key.keysym.mod);
+      case SDL_TEXTINPUT: {
+        std::vector<int> codes;
+        window_keys_for_text(event.text.text, codes);
+        pending_.insert(pending_.end(), codes.begin(), codes.end());
+        return WINDOW_TEXT_KEY;
+      }
+      default:
+        return WINDOW_TEXT_KEY;
+    }
+  }
+
+  // Paints the picture into the window: each pixel a scale x scale block, the top
+  // row of the surface at the top of the window.
+  void show(bool exposed) {
+    if (!window_) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return;
+    const int w = surface_.width() * scale_, h = surface_.height() * scale_;
+    if (!frame_) {
+      frame_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!frame_) return;
+      changed_ = true;
+    }
+    if (changed_) {
+      render();
+      changed_ = false;
+    } else if (!exposed && target == last_target_) {
+      return;  // nothing new to show
+    }
+    if (target->w > w || target->h > h)
+      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_BlitSurface(frame_, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(window_);
+    last_target_ = target;
+  }
+
+  void render() {
+    if (SDL_MUSTLOCK(frame_)) SDL_LockSurface(frame_);
+    const int height = surface_.height(), width = surface_.width();
+    for (int y = 0; y < height; ++y) {
+      const int top = (height - 1 - y) * scale_;
+      auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame_->pixels) +
+                                               static_cast<size_t>(top) * frame_->pitch);
+      const uint8_t* bits = surface_.row(y);
+      for (int x = 0; x < width; ++x) {
+        const uint32_t colour = (bits[x >> 3] >> (x & 7)) & 1 ? kWhite : kBlack;
+        std::fill_n(line + static_cast<size_t>(x) * scale_, scale_, colour);
+      }
+      for (int r = 1; r < scale_; ++r)
+        std::memcpy(
+            static_cast<uint8_t*>(frame_->pixels) + static_cast<size_t>(top + r) * frame_->pitch,
+            line, static_cast<size_t>(width) * scale_ * 4);
+    }
+    if (SDL_MUSTLOCK(frame_)) SDL_UnlockSurface(frame_);
+  }
+
+  BitSurface surface_;
+  SDL_Window* window_;
+  int scale_;
+  SDL_Surface* frame_ = nullptr;
+  SDL_Surface* last_target_ = nullptr;
+  bool changed_ = true;
+  bool closed_ = false;
+  bool terminal_ended_ = false;
+  std::deque<int> pending_;
+};
+
+bool window_system_named() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int window_device_start(const DisplayMode& mode) {
+  fg_shutdown();
+  if (!window_system_named()) return 0;
+  // The program's own break handler ends the run; a chart on screen need not keep
+  // the screen saver away.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A one-bit picture needs no 3-D driver: the window system's own framebuffer will do.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;
+  // SDL falls back to drivers that draw for nobody when no window system answers.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    SDL_Quit();
+    return 0;
+  }
+  SDL_Rect screen{0, 0, mode.width, mode.height};
+  if (SDL_GetDisplayUsableBounds(0, &screen) != 0) {
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) screen = {0, 0, desktop.w, desktop.h};
+  }
+  const int scale = window_scale_factor(mode.width, mode.height, screen.w, screen.h);
+  SDL_Window* window = SDL_CreateWindow("ZEMBRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        mode.width * scale, mode.height * scale, SDL_WINDOW_SHOWN);
+  if (!window) {
+    SDL_Quit();
+    return 0;
+  }
+  std::unique_ptr<WindowDevice> device;
+  try {
+    device = std::make_unique<WindowDevice>(mode, window, scale);
+  } catch (const std::bad_alloc&) {
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+  }
+  SDL_StartTextInput();
+  SDL_RaiseWindow(window);
+  fg_install(std::move(device), {0, 0, mode.width - 1, mode.height - 1},
+             {0, 0, mode.cell_width - 1, mode.cell_height - 1}, kBackground, kForeground,
+             mode.identification);
+  return mode.identification;
+}
+
+#else
+
+int window_device_start(const DisplayMode&) {
+  fg_shutdown();
+  return 0;
+}
+
+#endif

@@ -1,0 +1,203 @@
+#include "devices/window_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "devices/fg_ram.h"
+#include "devices/fg_ram_internal.h"
+#include "devices/graphics.h"
+
+#if ZEMBRA_HAVE_SDL2
+#include <SDL.h>
+#endif
+
+namespace {
+
+// The window device keeps its pixels byte for byte as fg_ram does: the same mix of
+// pixel writes and row fills (every colour and mode, spans within one byte and across
+// many) leaves the same rows in both.
+TEST(BitSurface, HoldsThePixelsExactlyAsFgRam) {
+  ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
+  BitSurface surface(MY_XMAX + 1, MY_YMAX + 1);
+  ASSERT_EQ(surface.row_bytes(), FG_RAM_ROW_BYTES);
+
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const int colour = next(3);  // 2 is neither colour: changes nothing
+    const int mode = next(2) ? FG_MODE_XOR : FG_MODE_REPLACE;
+    const int y = next(MY_YMAX + 1);
+    const int x1 = next(MY_XMAX + 1);
+    if (next(2)) {
+      surface.write(colour, mode, x1, y);
+      fg_device->write_pixel(colour, mode, x1, y);
+    } else {
+      const int x2 = std::min(MY_XMAX, x1 + next(next(2) ? 9 : 200));
+      surface.fill_span(colour, mode, x1, x2, y);
+      fg_device->fill_span(colour, mode, x1, x2, y);
+    }
+  }
+  for (int y = 0; y <= MY_YMAX; ++y) {
+    ASSERT_EQ(std::memcmp(surface.row(y), fg_ram_row(y), FG_RAM_ROW_BYTES), 0) << "row " << y;
+    for (int x = 0; x <= MY_XMAX; x += 37) ASSERT_EQ(surface.read(x, y), fg_read_pixel(x, y));
+  }
+  fg_shutdown();
+}
+
+TEST(BitSurface, PixelXIsBitXMod8AndWidthsRoundUp) {
+  BitSurface surface(9, 2);
+  EXPECT_EQ(surface.row_bytes(), 2);
+  surface.write(1, FG_MODE_REPLACE, 3, 1);
+  surface.fill_span(1, FG_MODE_REPLACE, 7, 8, 0);
+  EXPECT_EQ(surface.row(1)[0], 0x08);
+  EXPECT_EQ(surface.row(0)[0], 0x80);
+  EXPECT_EQ(surface.row(0)[1], 0x01);
+  surface.write(1, FG_MODE_XOR, 3, 1);
+  surface.write(0, FG_MODE_XOR, 8, 0);  // background in xor changes nothing
+  EXPECT_EQ(surface.read(3, 1), 0);
+  EXPECT_EQ(surface.read(8, 0), 1);
+}
+
+TEST(WindowScaleFactor, LargestWholeFactorThatFitsAtLeastOne) {
+  struct Case {
+    int w, h, screen_w, screen_h, factor;
+  } cases[] = {
+      {640, 480, 1024, 768, 1},  {640, 480, 1280, 960, 2},  {640, 480, 1279, 960, 1},
+      {320, 200, 1920, 1080, 5}, {640, 200, 1920, 1080, 3}, {1280, 1024, 1024, 768, 1},
+      {720, 348, 0, 0, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(window_scale_factor(c.w, c.h, c.screen_w, c.screen_h), c.factor)
+        << c.w << "x" << c.h << " on " << c.screen_w << "x" << c.screen_h;
+}
+
+TEST(WindowKeys, TypedTextGivesLatin1CodesAndZeroForOthers) {
+  struct Case {
+    const char* text;
+    std::vector<int> codes;
+  } cases[] = {
+      {"F", {'F'}},
+      {"ab1", {'a', 'b', '1'}},
+      {"\xC3\xA9", {0xE9}},             // e acute
+      {"\xC2\xA0x", {0xA0, 'x'}},       // no-break space
+      {"\xE2\x82\xAC", {0}},            // euro sign: outside Latin-1
+      {"\xF0\x9F\x98\x80!", {0, '!'}},  // four-byte character
+      {"\xC3(", {0, '('}},              // broken sequence
+      {"\x80", {0}},                    // stray continuation byte
+      {"\xC1\x81", {0}},                // overlong 'A'
+  };
+  for (const Case& c : cases) {
+    std::vector<int> codes;
+    window_keys_for_text(c.text, codes);
+    EXPECT_EQ(codes, c.codes) << c.text;
+  }
+}
+
+#if ZEMBRA_HAVE_SDL2
+TEST(WindowKeys, KeysWithoutTextHaveTheirCodesOrZero) {
+  struct Case {
+    SDL_Keycode sym;
+    uint16_t mod;
+    int code;
+  } cases[] = {
+      {SDLK_RETURN, KMOD_NONE, 13},
+      {SDLK_KP_ENTER, KMOD_NONE, 13},
+      {SDLK_ESCAPE, KMOD_NONE, 27},
+      {SDLK_BACKSPACE, KMOD_NONE, 8},
+      {SDLK_TAB, KMOD_NONE, 9},
+      {SDLK_UP, KMOD_NONE, 0},
+      {SDLK_F1, KMOD_NONE, 0},
+      {SDLK_HOME, KMOD_NONE, 0},
+      {SDLK_DELETE, KMOD_NONE, 0},
+      {SDLK_c, KMOD_LCTRL, 3},
+      {SDLK_h, KMOD_RCTRL, 8},
+      // Their characters come as typed text (or, for modifiers alone, not at all).
+      {SDLK_a, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_a, KMOD_LSHIFT, WINDOW_TEXT_KEY},
+      {SDLK_1, KMOD_LCTRL, WINDOW_TEXT_KEY},
+      {SDLK_SPACE, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_KP_5, KMOD_NUM, WINDOW_TEXT_KEY},
+      {SDLK_KP_PLUS, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_LSHIFT, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_RCTRL, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_CAPSLOCK, KMOD_NONE, WINDOW_TEXT_KEY},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(window_key_for_keydown(c.sym, c.mod), c.code) << SDL_GetKeyName(c.sym);
+}
+#endif
+
+// Sets environment variables for one test and puts them back after it.
+class Environment {
+ public:
+  void set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~Environment() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(WindowDeviceStart, NoWindowSystemNamedMeansNoDisplay) {
+  Environment env;
+  env.set("DISPLAY", nullptr);
+  env.set("WAYLAND_DISPLAY", "");
+  env.set("FG_DISPLAY", "VGA12");
+  EXPECT_EQ(fg_start_graphics(), 0);
+  EXPECT_EQ(fg_device, nullptr);
+  EXPECT_EQ(fg_display, 0);
+}
+
+// SDL's stand-in drivers "open" windows nobody sees: they count as no display.
+TEST(WindowDeviceStart, OffscreenAndDummyDriversMeanNoDisplay) {
+  for (const char* driver : {"offscreen", "dummy"}) {
+    SCOPED_TRACE(driver);
+    Environment env;
+    env.set("DISPLAY", ":7");
+    env.set("SDL_VIDEODRIVER", driver);
+    env.set("FG_DISPLAY", nullptr);
+    EXPECT_EQ(fg_start_graphics(), 0);
+    EXPECT_EQ(fg_device, nullptr);
+  }
+}
+
+TEST(WindowDeviceStart, UnreachableWindowSystemMeansNoDisplay) {
+  Environment env;
+  env.set("DISPLAY", "unix:/nonexistent/socket:99");
+  env.set("WAYLAND_DISPLAY", nullptr);
+  env.set("SDL_VIDEODRIVER", nullptr);  // SDL then falls back to "offscreen" by itself
+  EXPECT_EQ(fg_start_graphics(), 0);
+  EXPECT_EQ(fg_device, nullptr);
+}
+
+}  // namespace
+
+// SDL opens the session bus when it starts; with no bus to reach, libdbus keeps a
+// buffer it never frees. That leak is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}

@@ -1,0 +1,39 @@
+"""The gallery pictures are what the program draws now: each example is rendered
+again and compared pixel for pixel with its committed picture."""
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+zembra, source = sys.argv[1], sys.argv[2]
+charts = sorted(glob.glob(os.path.join(source, "examples", "*.txt")))
+assert charts, "no examples"
+failed = []
+with tempfile.TemporaryDirectory() as tmp:
+    for chart in charts:
+        name = os.path.splitext(os.path.basename(chart))[0]
+        committed = os.path.join(source, "docs", "gallery", name + ".png")
+        fresh = os.path.join(tmp, name + ".png")
+        r = subprocess.run([zembra, chart, fresh], env=dict(os.environ, FG_DISPLAY="RAM"),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if r.returncode != 0 or r.stdout:
+            failed.append("%s: exit %d %r" % (name, r.returncode, r.stdout))
+            continue
+        if not os.path.exists(committed):
+            failed.append("%s: no committed picture (run tools/make-gallery.sh)" % name)
+            continue
+        a, b = Image.open(committed), Image.open(fresh)
+        if a.size != b.size or a.tobytes() != b.tobytes():
+            pa, pb = a.convert("1").load(), b.convert("1").load()
+            diff = [(x, y) for y in range(min(a.size[1], b.size[1]))
+                    for x in range(min(a.size[0], b.size[0])) if pa[x, y] != pb[x, y]]
+            failed.append("%s: %d pixels differ, first at %s (top-left origin); "
+                          "look at both, then run tools/make-gallery.sh" %
+                          (name, len(diff), diff[:1]))
+for f in failed:
+    print(f)
+print("%d passed, %d failed" % (len(charts) - len(failed), len(failed)))
+sys.exit(1 if failed else 0)
