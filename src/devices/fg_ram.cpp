@@ -115,7 +115,18 @@ class RamDevice : public Device {
     if (op == BitOp::kNone) return;
     const int byte = x >> 3;
     const auto bit = static_cast<uint8_t>(1u << (x & 7));
-    for (int y = y1; y <= y2; ++y) apply(op, rows_[y][byte], bit);
+    switch (op) {
+      case BitOp::kClear:
+        for (int y = y1; y <= y2; ++y) rows_[y][byte] &= static_cast<uint8_t>(~bit);
+        break;
+      case BitOp::kSet:
+        for (int y = y1; y <= y2; ++y) rows_[y][byte] |= bit;
+        break;
+      case BitOp::kInvert:
+        for (int y = y1; y <= y2; ++y) rows_[y][byte] ^= bit;
+        break;
+      case BitOp::kNone: break;
+    }
   }
 
   void shutdown() override {
