@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr char kFile[] = "fg_ram.cpp";
+// The abort message names the module, as its file name without the extension.
+constexpr char kFile[] = "fg_ram";
 constexpr int kRows = MY_YMAX + 1;
 constexpr int kBackground = 0;
 constexpr int kForeground = 1;

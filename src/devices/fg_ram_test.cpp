@@ -85,7 +85,7 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
       const std::string out = testing::internal::GetCapturedStdout();
       EXPECT_EQ(status, 1);
       const std::string head = std::string("FG ABORT - FATAL ERROR:\r\n") + c.condition +
-                               "\r\nIn fg_ram.cpp line ";
+                               "\r\nIn fg_ram line ";
       EXPECT_EQ(out.substr(0, head.size()), head) << out;
       EXPECT_GT(std::atoi(out.c_str() + std::min(head.size(), out.size())), 0) << out;
       EXPECT_EQ(fg_display, 0) << "the device is shut down first";

@@ -204,27 +204,32 @@ int64_t truncate_saturated(Real v) {
 }
 
 // Moves the outside ends of a segment that was not rejected onto the edges of `c`,
-// first across x, then across y, each crossing computed from that end's own
-// position along the slope in Real arithmetic, truncated toward zero. False when an
-// end is still outside afterwards: the segment passes by the box.
+// first across x, then across y. Each crossing is worked out from that end's own
+// position and the slope dy / dx in Real arithmetic, and the crossing coordinate as a
+// whole is truncated toward zero. False when an end is still outside afterwards: the
+// segment passes by the box.
 template <typename Real>
 bool clip_ends(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const Box& c) {
-  const Real dx = static_cast<Real>(x2 - x1);
-  const Real dy = static_cast<Real>(y2 - y1);
+  const bool vertical = x2 == x1;
+  const bool horizontal = y2 == y1;
+  // dx is 0 only for a vertical line, which never needs an x crossing; dy is not 0
+  // whenever a y crossing is needed (a horizontal line outside in y was rejected).
+  const Real slope =
+      vertical ? Real(0) : static_cast<Real>(y2 - y1) / static_cast<Real>(x2 - x1);
   auto clip_end = [&](int64_t& x, int64_t& y) {
     const int64_t x0 = x, y0 = y;
     if (x < c.x1 || x > c.x2) {
-      // dx is not 0 here: the other end is not beyond the same x edge.
       const int64_t edge = x < c.x1 ? c.x1 : c.x2;
-      const Real slope = dy / dx;
-      y = y0 + truncate_saturated<Real>(slope * static_cast<Real>(edge - x0));
+      y = truncate_saturated<Real>(static_cast<Real>(y0) +
+                                   slope * static_cast<Real>(edge - x0));
       x = edge;
     }
     if (y < c.y1 || y > c.y2) {
-      if (dy == 0) return false;
+      if (horizontal) return false;
       const int64_t edge = y < c.y1 ? c.y1 : c.y2;
-      const Real inverse = dx / dy;
-      x = x0 + truncate_saturated<Real>(inverse * static_cast<Real>(edge - y0));
+      x = vertical ? x0
+                   : truncate_saturated<Real>(static_cast<Real>(x0) +
+                                              static_cast<Real>(edge - y0) / slope);
       y = edge;
     }
     return inside(c, x, y);

@@ -38,8 +38,12 @@ TEST(ClipLine, CrossingsAndRejections) {
       {"diagonal through corners", {-10, -10, 110, 110}, true, {0, 0, 99, 99}},
       // slope 0.5: 0 + 0.5 * 3 = 1.5 truncates to 1
       {"positive crossing truncated", {-3, 0, 7, 5}, true, {0, 1, 7, 5}},
-      // slope -0.5: 5 - 1.5 truncates toward zero to 5 - 1, not 5 - 2
-      {"negative crossing truncated", {-3, 5, 7, 0}, true, {0, 4, 7, 0}},
+      // slope -0.5: the crossing 5 - 1.5 = 3.5 truncates to 3
+      {"negative crossing truncated", {-3, 5, 7, 0}, true, {0, 3, 7, 0}},
+      // the crossing is truncated as a whole: 60 - 50/60 * 10 = 51.67 gives 51
+      {"falling line enters at the left", {-10, 60, 50, 10}, true, {0, 51, 50, 10}},
+      // top edge: x = 50 + (99 - 120) / 4 = 44.75 gives 44
+      {"steep line enters at the top", {50, 120, 20, 0}, true, {44, 99, 20, 0}},
       // the end beyond two edges: the x crossing is still below, the y one is used
       {"enters through the bottom", {-10, -20, 20, 40}, true, {0, 0, 20, 40}},
       {"passes by the corner", {-10, 5, 5, -10}, false, {}},
