@@ -27,7 +27,10 @@ for t in "${targets[@]}"; do
   inputs=("$out/corpus/$t" "fuzz/corpus/$t")
   [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
   echo "== fuzzing $t for ${seconds} s =="
-  if ! "build-fuzz/fuzz/fuzz_$t" "${inputs[@]}" -max_total_time="$seconds" -timeout=1 \
+  # Some legal charts (ten thousand axis labels) take a second here under the checks and
+  # coverage hooks, and a few tens of milliseconds in a normal build: only a run far
+  # beyond that counts as a hang.
+  if ! "build-fuzz/fuzz/fuzz_$t" "${inputs[@]}" -max_total_time="$seconds" -timeout=10 \
        -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
        -artifact_prefix="$out/artifacts/$t-" >"$out/$t.log" 2>&1; then
     tail -n 60 "$out/$t.log"
