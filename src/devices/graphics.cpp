@@ -49,6 +49,41 @@ uint16_t style_mask(int line_style) {
 // Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
 // pattern starting at bit 15. With skip_first the first pixel is stepped over (it
 // belongs to the previous piece of a polyline) and takes no pattern bit.
+// Gathers the pixels of a solid line, in the order the line visits them, into runs of
+// neighbours along a row (flat lines) or a column (steep lines) and writes each run
+// with one device call: the same pixels, each written once, as one by one.
+class RunWriter {
+ public:
+  RunWriter(int colour, int mode, bool steep) : colour_(colour), mode_(mode), steep_(steep) {}
+  void add(int x, int y) {
+    const int fixed = steep_ ? x : y, along = steep_ ? y : x;
+    if (open_ && fixed == fixed_ && (along == last_ + 1 || along == last_ - 1)) {
+      last_ = along;
+      return;
+    }
+    flush();
+    open_ = true;
+    fixed_ = fixed;
+    first_ = last_ = along;
+  }
+  void flush() {
+    if (!open_) return;
+    open_ = false;
+    const int lo = std::min(first_, last_), hi = std::max(first_, last_);
+    if (steep_) {
+      fg_device->fill_column(colour_, mode_, fixed_, lo, hi);
+    } else {
+      fg_device->fill_span(colour_, mode_, lo, hi, fixed_);
+    }
+  }
+
+ private:
+  const int colour_, mode_;
+  const bool steep_;
+  bool open_ = false;
+  int fixed_ = 0, first_ = 0, last_ = 0;
+};
+
 void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip_first) {
   if (pattern == 0xFFFF && l.y1 == l.y2) {
     int a = l.x1, b = l.x2;
@@ -59,15 +94,31 @@ void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip
     fg_device->fill_span(colour, mode, std::min(a, b), std::max(a, b), l.y1);
     return;
   }
+  // A solid vertical line visits every row between its ends once, as the loop below.
+  if (pattern == 0xFFFF && l.x1 == l.x2) {
+    int a = l.y1, b = l.y2;
+    if (skip_first) {
+      if (a == b) return;
+      a += a < b ? 1 : -1;
+    }
+    fg_device->fill_column(colour, mode, l.x1, std::min(a, b), std::max(a, b));
+    return;
+  }
   int x = l.x1, y = l.y1;
   const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
   const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
   int err = dx + dy;
   int bit = 15;
   bool first = true;
+  RunWriter runs{colour, mode, -dy > dx};
   for (;;) {
     if (!(first && skip_first)) {
-      if ((pattern >> bit) & 1) fg_device->write_pixel(colour, mode, x, y);
+      // Styled lines break into runs too short to repay gathering them.
+      if (pattern == 0xFFFF) {
+        runs.add(x, y);
+      } else if ((pattern >> bit) & 1) {
+        fg_device->write_pixel(colour, mode, x, y);
+      }
       bit = bit == 0 ? 15 : bit - 1;
     }
     first = false;
@@ -82,12 +133,17 @@ void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip
       y += sy;
     }
   }
+  runs.flush();
 }
 
 }  // namespace
 
 void Device::fill_span(int colour, int mode, int x1, int x2, int y) {
   for (int x = x1; x <= x2; ++x) write_pixel(colour, mode, x, y);
+}
+
+void Device::fill_column(int colour, int mode, int x, int y1, int y2) {
+  for (int y = y1; y <= y2; ++y) write_pixel(colour, mode, x, y);
 }
 
 void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
@@ -113,6 +169,11 @@ void fg_shutdown() {
 void fg_fill_box(int colour, int mode, int /*mask*/, const Box& box) {
   Box b;
   if (!fg_device || !cut_to_display(box, b)) return;
+  // Narrow, tall boxes (thin bars) take fewer device calls column by column.
+  if (b.x2 - b.x1 < b.y2 - b.y1 && b.x2 - b.x1 < 8) {
+    for (int x = b.x1; x <= b.x2; ++x) fg_device->fill_column(colour, mode, x, b.y1, b.y2);
+    return;
+  }
   for (int y = b.y1; y <= b.y2; ++y) fg_device->fill_span(colour, mode, b.x1, b.x2, y);
 }
 
@@ -271,13 +332,22 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   const int64_t width = static_cast<int64_t>(d.x2) - d.x1 + 1;
   const int64_t height = static_cast<int64_t>(d.y2) - d.y1 + 1;
   // Pixels already filled: needed when the fill colour is not the boundary colour
-  // (or the device cannot show it), so that no pixel is visited twice.
-  std::vector<uint8_t> done(static_cast<size_t>(width * height), 0);
-  auto at = [&](int px, int py) -> uint8_t& {
-    return done[static_cast<size_t>((py - d.y1) * width + (px - d.x1))];
+  // (or the device cannot show it), so that no pixel is visited twice. A pixel is done
+  // when its stamp is this fill's; the stamps are kept between fills, so that a chart
+  // of many small fills does not clear a whole screen of marks for each.
+  static std::vector<uint16_t> stamps;
+  static uint16_t stamp = 0;
+  const auto cells = static_cast<size_t>(width * height);
+  if (stamps.size() != cells || stamp == UINT16_MAX) {
+    stamps.assign(cells, 0);
+    stamp = 0;
+  }
+  const uint16_t this_fill = ++stamp;
+  auto at = [&](int px, int py) -> uint16_t& {
+    return stamps[static_cast<size_t>((py - d.y1) * width + (px - d.x1))];
   };
   auto open = [&](int px, int py) {
-    return !at(px, py) && fg_device->read_pixel(px, py) != boundary_colour;
+    return at(px, py) != this_fill && fg_device->read_pixel(px, py) != boundary_colour;
   };
 
   struct Seed {
@@ -292,7 +362,7 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
     int left = s.x, right = s.x;
     while (left > d.x1 && open(left - 1, s.y)) --left;
     while (right < d.x2 && open(right + 1, s.y)) ++right;
-    for (int px = left; px <= right; ++px) at(px, s.y) = 1;
+    for (int px = left; px <= right; ++px) at(px, s.y) = this_fill;
     fg_device->fill_span(fill_colour, FG_MODE_REPLACE, left, right, s.y);
     // One seed for every run of open pixels next to the span, above and below.
     for (int ny : {s.y - 1, s.y + 1}) {
@@ -307,6 +377,12 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   }
 }
 
+namespace {
+struct Box64 {
+  int64_t x1, y1, x2, y2;
+};
+}  // namespace
+
 void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int y,
                     const char* text, const Box& clip) {
   Box c;
@@ -320,6 +396,21 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
   const int q = (rotation % 4 + 4) % 4;
 
   for (int64_t i = 0; text[i] != '\0'; ++i) {
+    // The device box of this character's cell: a cell beyond the clip box in the
+    // direction of writing ends the text, one elsewhere outside it is skipped.
+    const int64_t u0 = i * cw, u1 = u0 + columns - 1;
+    const int64_t v0 = ch - rows, v1 = ch - 1;
+    Box64 cell;
+    switch (q) {
+      case 0: cell = {x + u0, y + v0, x + u1, y + v1}; break;
+      case 1: cell = {x - v1, y + u0, x - v0, y + u1}; break;
+      case 2: cell = {x - u1, y - v1, x - u0, y - v0}; break;
+      default: cell = {x + v0, y - u1, x + v1, y - u0}; break;
+    }
+    const bool beyond = (q == 0 && cell.x1 > c.x2) || (q == 1 && cell.y1 > c.y2) ||
+                        (q == 2 && cell.x2 < c.x1) || (q == 3 && cell.y2 < c.y1);
+    if (beyond) break;
+    if (cell.x2 < c.x1 || cell.x1 > c.x2 || cell.y2 < c.y1 || cell.y1 > c.y2) continue;
     const auto code = static_cast<unsigned char>(text[i]);
     for (int r = 0; r < rows; ++r) {
       const uint8_t bits = font.row(code, r);

@@ -30,6 +30,9 @@ class Device {
   // Fills pixels x1..x2 (x1 <= x2, all inside the display) of row y; the default
   // writes them one by one. Devices override it with a faster, identical result.
   virtual void fill_span(int colour, int mode, int x1, int x2, int y);
+  // Fills pixels y1..y2 (y1 <= y2, all inside the display) of column x; the default
+  // writes them one by one. Devices override it with a faster, identical result.
+  virtual void fill_column(int colour, int mode, int x, int y1, int y2);
   // Called by shut down graphics before the device is released.
   virtual void shutdown() {}
   // Brings a visible display up to date (before a key is awaited, after a batch draw).

@@ -22,6 +22,7 @@
 #include "menus/menu_record.h"
 #include "shell/display_startup.h"
 #include "shell/errors.h"
+#include "shell/startup.h"
 #include "shell/usage.h"
 
 namespace {
@@ -75,7 +76,8 @@ float increment_from_range(float low, float high) {
   return increment_for_range(low, high);
 }
 
-// What reading leaves to its caller: build, put the file's ranges back, scale, draw.
+}  // namespace
+
 void complete_chart(const RememberedRanges& file) {
   rebuild_series_and_key();
   if (file.MINX != MISSING_VALUE) doc.MINX = file.MINX;
@@ -92,6 +94,8 @@ void complete_chart(const RememberedRanges& file) {
   error_context.clear();
   redraw_chart();
 }
+
+namespace {
 
 // The whole run, in its fixed order; ends through exit_program.
 [[noreturn]] void run_program(int argc, char** argv) {
