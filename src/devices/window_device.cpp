@@ -190,6 +190,11 @@ class WindowDevice : public Device {
     changed_ = true;
   }
 
+  uint8_t* row_bits(int y) override {
+    return y >= 0 && y < surface_.height() ? surface_.mutable_row(y) : nullptr;
+  }
+  void rows_changed() override { changed_ = true; }
+
   void shutdown() override {
     if (!window_) return;
     SDL_FreeSurface(frame_);
