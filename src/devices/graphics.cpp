@@ -50,10 +50,12 @@ uint16_t style_mask(int line_style) {
 // gathered on first use and forgotten when the device changes.
 std::vector<uint8_t*> device_rows;
 bool device_rows_known = false;
+uint8_t* const* device_row_table = nullptr;
 
 void forget_device_rows() {
   device_rows.clear();
   device_rows_known = false;
+  device_row_table = nullptr;
 }
 
 // The current device's row table indexed by y, or null when it has none.
@@ -73,8 +75,9 @@ uint8_t* const* rows_of_device() {
         device_rows.push_back(row);
       }
     }
+    device_row_table = device_rows.empty() ? nullptr : device_rows.data();
   }
-  return device_rows.empty() ? nullptr : device_rows.data();
+  return device_row_table;
 }
 
 enum class BitOp { kNone, kClear, kSet, kInvert };
@@ -317,6 +320,8 @@ bool in_short_range(int64_t v) { return v >= -32768 && v <= 32767; }
 
 bool clip_line(Box& line, const Box& clip_box) {
   const Box c = normalized(clip_box);
+  // Both ends inside: nothing to move (the crossings below would leave them as they are).
+  if (inside(c, line.x1, line.y1) && inside(c, line.x2, line.y2)) return true;
   int64_t x1 = line.x1, y1 = line.y1, x2 = line.x2, y2 = line.y2;
   if ((x1 < c.x1 && x2 < c.x1) || (x1 > c.x2 && x2 > c.x2) || (y1 < c.y1 && y2 < c.y1) ||
       (y1 > c.y2 && y2 > c.y2))
