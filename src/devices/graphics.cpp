@@ -24,13 +24,13 @@ namespace {
 
 std::unique_ptr<Device> installed_device;
 
-Box normalized(const Box& b) {
+inline Box normalized(const Box& b) {
   return {std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2),
           std::max(b.y1, b.y2)};
 }
 
 // The part of `box` (in any corner order) inside the display; false when none.
-bool cut_to_display(const Box& box, Box& out) {
+inline bool cut_to_display(const Box& box, Box& out) {
   const Box b = normalized(box);
   const Box& d = fg_displaybox;
   out = {std::max(b.x1, d.x1), std::max(b.y1, d.y1), std::min(b.x2, d.x2),
@@ -38,7 +38,7 @@ bool cut_to_display(const Box& box, Box& out) {
   return out.x1 <= out.x2 && out.y1 <= out.y2;
 }
 
-bool inside(const Box& b, int64_t x, int64_t y) {
+inline bool inside(const Box& b, int64_t x, int64_t y) {
   return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
 }
 
@@ -51,6 +51,7 @@ uint16_t style_mask(int line_style) {
 std::vector<uint8_t*> device_rows;
 bool device_rows_known = false;
 uint8_t* const* device_row_table = nullptr;
+Box device_rows_box;  // the display the rows were gathered for
 
 void forget_device_rows() {
   device_rows.clear();
@@ -58,26 +59,31 @@ void forget_device_rows() {
   device_row_table = nullptr;
 }
 
+void gather_device_rows();
+
 // The current device's row table indexed by y, or null when it has none.
-uint8_t* const* rows_of_device() {
-  if (!device_rows_known) {
-    device_rows_known = true;
-    device_rows.clear();
-    const Box& d = fg_displaybox;
-    if (fg_device && d.x1 == 0 && d.y1 == 0 && d.x2 >= 0 && d.y2 >= 0) {
-      device_rows.reserve(static_cast<size_t>(d.y2) + 1);
-      for (int y = 0; y <= d.y2; ++y) {
-        uint8_t* row = fg_device->row_bits(y);
-        if (!row) {
-          device_rows.clear();
-          break;
-        }
-        device_rows.push_back(row);
-      }
-    }
-    device_row_table = device_rows.empty() ? nullptr : device_rows.data();
-  }
+inline uint8_t* const* rows_of_device() {
+  if (!device_rows_known || !(device_rows_box == fg_displaybox)) gather_device_rows();
   return device_row_table;
+}
+
+void gather_device_rows() {
+  device_rows_known = true;
+  device_rows.clear();
+  const Box& d = fg_displaybox;
+  device_rows_box = d;
+  if (fg_device && d.x1 == 0 && d.y1 == 0 && d.x2 >= 0 && d.y2 >= 0) {
+    device_rows.reserve(static_cast<size_t>(d.y2) + 1);
+    for (int y = 0; y <= d.y2; ++y) {
+      uint8_t* row = fg_device->row_bits(y);
+      if (!row) {
+        device_rows.clear();
+        break;
+      }
+      device_rows.push_back(row);
+    }
+  }
+  device_row_table = device_rows.empty() ? nullptr : device_rows.data();
 }
 
 enum class BitOp { kNone, kClear, kSet, kInvert };
@@ -263,6 +269,20 @@ void fg_draw_box(int colour, int mode, int mask, int line_style, const Box& box,
                  const Box& clip) {
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
   const Box b = normalized(box);
+  Box c;
+  if (!fg_device || !cut_to_display(clip, c)) return;
+  if (inside(c, b.x1, b.y1) && inside(c, b.x2, b.y2)) {
+    // No edge needs clipping: the same lines as below, without clipping each.
+    Painter painter(colour, mode);
+    const uint16_t pattern = style_mask(line_style);
+    raster_line(painter, pattern, {b.x1, b.y1, b.x2, b.y1}, false);
+    if (b.y2 != b.y1) raster_line(painter, pattern, {b.x1, b.y2, b.x2, b.y2}, false);
+    if (b.y2 - b.y1 >= 2) {
+      raster_line(painter, pattern, {b.x1, b.y1 + 1, b.x1, b.y2 - 1}, false);
+      if (b.x2 != b.x1) raster_line(painter, pattern, {b.x2, b.y1 + 1, b.x2, b.y2 - 1}, false);
+    }
+    return;
+  }
   fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y1, b.x2, b.y1}, clip);
   if (b.y2 != b.y1)
     fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y2, b.x2, b.y2}, clip);
@@ -345,7 +365,8 @@ void fg_draw_line(int colour, int mode, int /*mask*/, int line_style, const Box&
   Box c;
   if (!fg_device || !cut_to_display(clip, c)) return;
   Box l = line;
-  if (!clip_line(l, c)) return;
+  const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);
+  if (!whole && !clip_line(l, c)) return;
   Painter painter(colour, mode);
   raster_line(painter, style_mask(line_style), l, false);
 }
