@@ -1,5 +1,6 @@
 #include "devices/fg_ram.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -9,7 +10,8 @@
 
 namespace {
 
-constexpr char kFile[] = "fg_ram.cpp";
+// The abort message names the module, as its file name without the extension.
+constexpr char kFile[] = "fg_ram";
 constexpr int kRows = MY_YMAX + 1;
 constexpr int kBackground = 0;
 constexpr int kForeground = 1;
@@ -98,8 +100,34 @@ class RamDevice : public Device {
       return;
     }
     apply(op, row[b1], first);
-    for (int b = b1 + 1; b < b2; ++b) apply(op, row[b], 0xFF);
+    if (op == BitOp::kInvert) {
+      for (int b = b1 + 1; b < b2; ++b) row[b] ^= 0xFF;
+    } else if (b2 > b1 + 1) {
+      std::memset(row + b1 + 1, op == BitOp::kSet ? 0xFF : 0x00, static_cast<size_t>(b2 - b1 - 1));
+    }
     apply(op, row[b2], last);
+  }
+
+  // One bit per row, with the coordinates checked at the ends only.
+  void fill_column(int colour, int mode, int x, int y1, int y2) override {
+    check_coordinates(x, y1);
+    check_coordinates(x, y2);
+    const BitOp op = bit_op(colour, mode);
+    if (op == BitOp::kNone) return;
+    const int byte = x >> 3;
+    const auto bit = static_cast<uint8_t>(1u << (x & 7));
+    switch (op) {
+      case BitOp::kClear:
+        for (int y = y1; y <= y2; ++y) rows_[y][byte] &= static_cast<uint8_t>(~bit);
+        break;
+      case BitOp::kSet:
+        for (int y = y1; y <= y2; ++y) rows_[y][byte] |= bit;
+        break;
+      case BitOp::kInvert:
+        for (int y = y1; y <= y2; ++y) rows_[y][byte] ^= bit;
+        break;
+      case BitOp::kNone: break;
+    }
   }
 
   uint8_t* row_bits(int y) override {

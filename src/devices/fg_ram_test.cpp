@@ -85,7 +85,7 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
       const std::string out = testing::internal::GetCapturedStdout();
       EXPECT_EQ(status, 1);
       const std::string head = std::string("FG ABORT - FATAL ERROR:\r\n") + c.condition +
-                               "\r\nIn fg_ram.cpp line ";
+                               "\r\nIn fg_ram line ";
       EXPECT_EQ(out.substr(0, head.size()), head) << out;
       EXPECT_GT(std::atoi(out.c_str() + std::min(head.size(), out.size())), 0) << out;
       EXPECT_EQ(fg_display, 0) << "the device is shut down first";
@@ -130,6 +130,39 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
       fg_device->Device::fill_span(colour, mode, s.x1, s.x2, 7);
       ASSERT_EQ(row_bytes(), fast) << s.x1 << ".." << s.x2 << " colour " << colour << " mode "
                                    << mode;
+    }
+  }
+}
+
+TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
+  auto scramble = [] {
+    for (int y = 0; y <= MY_YMAX; ++y)
+      for (int x = 0; x < 24; ++x)
+        fg_write_pixel(static_cast<int>(random() & 1), FG_MODE_REPLACE, FG_MASK_ALL, x, y);
+  };
+  auto columns = [] {
+    std::vector<int> bits;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      for (int x = 0; x < 24; ++x) bits.push_back(fg_read_pixel(x, y));
+    return bits;
+  };
+  const int ops[][2] = {{0, FG_MODE_REPLACE}, {1, FG_MODE_REPLACE}, {1, FG_MODE_XOR},
+                        {0, FG_MODE_XOR},     {2, FG_MODE_REPLACE}};
+  struct Run {
+    int x, y1, y2;
+  };
+  for (Run r : {Run{0, 0, 0}, Run{7, 0, MY_YMAX}, Run{8, 5, 6}, Run{15, 100, 347}, Run{23, 3, 3}}) {
+    for (auto [colour, mode] : ops) {
+      scramble();
+      const std::vector<int> before = columns();
+      fg_device->fill_column(colour, mode, r.x, r.y1, r.y2);
+      const std::vector<int> fast = columns();
+      for (int y = 0; y <= MY_YMAX; ++y)
+        for (int x = 0; x < 24; ++x)
+          fg_write_pixel(before[y * 24 + x], FG_MODE_REPLACE, FG_MASK_ALL, x, y);
+      fg_device->Device::fill_column(colour, mode, r.x, r.y1, r.y2);
+      ASSERT_EQ(columns(), fast) << "x " << r.x << " rows " << r.y1 << ".." << r.y2 << " colour "
+                                 << colour << " mode " << mode;
     }
   }
 }

@@ -97,8 +97,8 @@ BitOp bit_op(int colour, int mode) {
 }
 
 // Puts pixels of one colour and mode on the current device: straight into its rows
-// when it offers them, else through its write_pixel and fill_span. Both give the
-// same pixels. Coordinates must lie inside the display.
+// when it offers them, else through its write_pixel, fill_span and fill_column. Both
+// give the same pixels. Coordinates must lie inside the display.
 class Painter {
  public:
   Painter(int colour, int mode) : colour_(colour), mode_(mode), rows_(rows_of_device()) {
@@ -146,7 +146,7 @@ class Painter {
   // Pixels y1..y2 (y1 <= y2) of column x.
   void column(int x, int y1, int y2) {
     if (!rows_) {
-      for (int y = y1; y <= y2; ++y) fg_device->write_pixel(colour_, mode_, x, y);
+      fg_device->fill_column(colour_, mode_, x, y1, y2);
       return;
     }
     const int b = x >> 3;
@@ -186,6 +186,41 @@ int pixel_colour(uint8_t* const* rows, int x, int y) {
   return (rows[y][x >> 3] >> (x & 7)) & 1 ? fg_foreground : fg_background;
 }
 
+// Gathers the pixels of a solid line, in the order the line visits them, into runs of
+// neighbours along a row (flat lines) or a column (steep lines) and paints each run
+// whole: the same pixels, each written once, as one by one.
+class RunWriter {
+ public:
+  RunWriter(Painter& painter, bool steep) : painter_(painter), steep_(steep) {}
+  void add(int x, int y) {
+    const int fixed = steep_ ? x : y, along = steep_ ? y : x;
+    if (open_ && fixed == fixed_ && (along == last_ + 1 || along == last_ - 1)) {
+      last_ = along;
+      return;
+    }
+    flush();
+    open_ = true;
+    fixed_ = fixed;
+    first_ = last_ = along;
+  }
+  void flush() {
+    if (!open_) return;
+    open_ = false;
+    const int lo = std::min(first_, last_), hi = std::max(first_, last_);
+    if (steep_) {
+      painter_.column(fixed_, lo, hi);
+    } else {
+      painter_.span(lo, hi, fixed_);
+    }
+  }
+
+ private:
+  Painter& painter_;
+  const bool steep_;
+  bool open_ = false;
+  int fixed_ = 0, first_ = 0, last_ = 0;
+};
+
 // Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
 // pattern starting at bit 15. With skip_first the first pixel is stepped over (it
 // belongs to the previous piece of a polyline) and takes no pattern bit.
@@ -211,9 +246,15 @@ void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_fir
   int err = dx + dy;
   int bit = 15;
   bool first = true;
+  RunWriter runs{painter, -dy > dx};
   for (;;) {
     if (!(first && skip_first)) {
-      if ((pattern >> bit) & 1) painter.pixel(x, y);
+      // Styled lines break into runs too short to repay gathering them.
+      if (pattern == 0xFFFF) {
+        runs.add(x, y);
+      } else if ((pattern >> bit) & 1) {
+        painter.pixel(x, y);
+      }
       bit = bit == 0 ? 15 : bit - 1;
     }
     first = false;
@@ -228,12 +269,17 @@ void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_fir
       y += sy;
     }
   }
+  runs.flush();
 }
 
 }  // namespace
 
 void Device::fill_span(int colour, int mode, int x1, int x2, int y) {
   for (int x = x1; x <= x2; ++x) write_pixel(colour, mode, x, y);
+}
+
+void Device::fill_column(int colour, int mode, int x, int y1, int y2) {
+  for (int y = y1; y <= y2; ++y) write_pixel(colour, mode, x, y);
 }
 
 void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
@@ -262,6 +308,11 @@ void fg_fill_box(int colour, int mode, int /*mask*/, const Box& box) {
   Box b;
   if (!fg_device || !cut_to_display(box, b)) return;
   Painter painter(colour, mode);
+  // Narrow, tall boxes (thin bars) go column by column.
+  if (b.x2 - b.x1 < b.y2 - b.y1 && b.x2 - b.x1 < 8) {
+    for (int x = b.x1; x <= b.x2; ++x) painter.column(x, b.y1, b.y2);
+    return;
+  }
   for (int y = b.y1; y <= b.y2; ++y) painter.span(b.x1, b.x2, y);
 }
 
@@ -306,27 +357,32 @@ int64_t truncate_saturated(Real v) {
 }
 
 // Moves the outside ends of a segment that was not rejected onto the edges of `c`,
-// first across x, then across y, each crossing computed from that end's own
-// position along the slope in Real arithmetic, truncated toward zero. False when an
-// end is still outside afterwards: the segment passes by the box.
+// first across x, then across y. Each crossing is worked out from that end's own
+// position and the slope dy / dx in Real arithmetic, and the crossing coordinate as a
+// whole is truncated toward zero. False when an end is still outside afterwards: the
+// segment passes by the box.
 template <typename Real>
 bool clip_ends(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const Box& c) {
-  const Real dx = static_cast<Real>(x2 - x1);
-  const Real dy = static_cast<Real>(y2 - y1);
+  const bool vertical = x2 == x1;
+  const bool horizontal = y2 == y1;
+  // dx is 0 only for a vertical line, which never needs an x crossing; dy is not 0
+  // whenever a y crossing is needed (a horizontal line outside in y was rejected).
+  const Real slope =
+      vertical ? Real(0) : static_cast<Real>(y2 - y1) / static_cast<Real>(x2 - x1);
   auto clip_end = [&](int64_t& x, int64_t& y) {
     const int64_t x0 = x, y0 = y;
     if (x < c.x1 || x > c.x2) {
-      // dx is not 0 here: the other end is not beyond the same x edge.
       const int64_t edge = x < c.x1 ? c.x1 : c.x2;
-      const Real slope = dy / dx;
-      y = y0 + truncate_saturated<Real>(slope * static_cast<Real>(edge - x0));
+      y = truncate_saturated<Real>(static_cast<Real>(y0) +
+                                   slope * static_cast<Real>(edge - x0));
       x = edge;
     }
     if (y < c.y1 || y > c.y2) {
-      if (dy == 0) return false;
+      if (horizontal) return false;
       const int64_t edge = y < c.y1 ? c.y1 : c.y2;
-      const Real inverse = dx / dy;
-      x = x0 + truncate_saturated<Real>(inverse * static_cast<Real>(edge - y0));
+      x = vertical ? x0
+                   : truncate_saturated<Real>(static_cast<Real>(x0) +
+                                              static_cast<Real>(edge - y0) / slope);
       y = edge;
     }
     return inside(c, x, y);
@@ -499,6 +555,12 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   }
 }
 
+namespace {
+struct Box64 {
+  int64_t x1, y1, x2, y2;
+};
+}  // namespace
+
 void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int y,
                     const char* text, const Box& clip) {
   Box c;
@@ -513,6 +575,21 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
   Painter painter(colour, mode);
 
   for (int64_t i = 0; text[i] != '\0'; ++i) {
+    // The device box of this character's cell: a cell beyond the clip box in the
+    // direction of writing ends the text, one elsewhere outside it is skipped.
+    const int64_t u0 = i * cw, u1 = u0 + columns - 1;
+    const int64_t v0 = ch - rows, v1 = ch - 1;
+    Box64 cell;
+    switch (q) {
+      case 0: cell = {x + u0, y + v0, x + u1, y + v1}; break;
+      case 1: cell = {x - v1, y + u0, x - v0, y + u1}; break;
+      case 2: cell = {x - u1, y - v1, x - u0, y - v0}; break;
+      default: cell = {x + v0, y - u1, x + v1, y - u0}; break;
+    }
+    const bool beyond = (q == 0 && cell.x1 > c.x2) || (q == 1 && cell.y1 > c.y2) ||
+                        (q == 2 && cell.x2 < c.x1) || (q == 3 && cell.y2 < c.y1);
+    if (beyond) break;
+    if (cell.x2 < c.x1 || cell.x1 > c.x2 || cell.y2 < c.y1 || cell.y1 > c.y2) continue;
     const auto code = static_cast<unsigned char>(text[i]);
     for (int r = 0; r < rows; ++r) {
       const uint8_t bits = font.row(code, r);

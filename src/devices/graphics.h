@@ -30,6 +30,9 @@ class Device {
   // Fills pixels x1..x2 (x1 <= x2, all inside the display) of row y; the default
   // writes them one by one. Devices override it with a faster, identical result.
   virtual void fill_span(int colour, int mode, int x1, int x2, int y);
+  // Fills pixels y1..y2 (y1 <= y2, all inside the display) of column x; the default
+  // writes them one by one. Devices override it with a faster, identical result.
+  virtual void fill_column(int colour, int mode, int x, int y1, int y2);
   // Direct access to a one-bit surface, so that the generic routines can draw without
   // a call per pixel: the bytes of row y, pixel x in bit x % 8 of byte x / 8, 1 for
   // fg_foreground and 0 for fg_background. A device that offers rows promises that

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <set>
 #include <utility>
 
+#include "devices/fg_ram_internal.h"
 #include "devices/font.h"
 #include "devices/test_support.h"
 
@@ -36,8 +38,12 @@ TEST(ClipLine, CrossingsAndRejections) {
       {"diagonal through corners", {-10, -10, 110, 110}, true, {0, 0, 99, 99}},
       // slope 0.5: 0 + 0.5 * 3 = 1.5 truncates to 1
       {"positive crossing truncated", {-3, 0, 7, 5}, true, {0, 1, 7, 5}},
-      // slope -0.5: 5 - 1.5 truncates toward zero to 5 - 1, not 5 - 2
-      {"negative crossing truncated", {-3, 5, 7, 0}, true, {0, 4, 7, 0}},
+      // slope -0.5: the crossing 5 - 1.5 = 3.5 truncates to 3
+      {"negative crossing truncated", {-3, 5, 7, 0}, true, {0, 3, 7, 0}},
+      // the crossing is truncated as a whole: 60 - 50/60 * 10 = 51.67 gives 51
+      {"falling line enters at the left", {-10, 60, 50, 10}, true, {0, 51, 50, 10}},
+      // top edge: x = 50 + (99 - 120) / 4 = 44.75 gives 44
+      {"steep line enters at the top", {50, 120, 20, 0}, true, {44, 99, 20, 0}},
       // the end beyond two edges: the x crossing is still below, the y one is used
       {"enters through the bottom", {-10, -20, 20, 40}, true, {0, 0, 20, 40}},
       {"passes by the corner", {-10, 5, 5, -10}, false, {}},
@@ -137,6 +143,60 @@ TEST_F(Lines, BresenhamEndsAndSteps) {
                                    }));
 }
 
+// Solid vertical lines take the device's column fill: each pixel once, either way.
+TEST_F(Lines, VerticalLinesEitherWayAndClipped) {
+  fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, 0, {1, 4, 1, 1}, kScreen);
+  fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, 0, {3, 0, 3, 9}, {0, 2, 9, 3});
+  fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, 1, {5, 0, 5, 4}, kScreen);  // dashed: not a fill
+  EXPECT_EQ(picture({0, 0, 6, 5}), rows({
+                                       ".......",
+                                       ".#...#.",
+                                       ".#.#.#.",
+                                       ".#.#.#.",
+                                       ".#...#.",
+                                       ".....#.",
+                                   }));
+}
+
+// Lines are written as runs: the pixels must be those of the step-by-step algorithm
+// (every one, or those the style's bits keep), each inverted exactly once, at every
+// slope and in every direction.
+TEST_F(Lines, LinesAtEverySlopeMatchThePixelSteps) {
+  auto reference = [](Box l, uint16_t mask) {
+    std::set<std::pair<int, int>> pixels;
+    int bit = 15;
+    int x = l.x1, y = l.y1;
+    const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
+    const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
+    for (int err = dx + dy;;) {
+      if ((mask >> bit) & 1) pixels.insert({x, y});
+      bit = bit == 0 ? 15 : bit - 1;
+      if (x == l.x2 && y == l.y2) break;
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x += sx;
+      if (e2 <= dx) err += dx, y += sy;
+    }
+    return pixels;
+  };
+  const Box area = {0, 0, 80, 80};
+  for (int ex = 0; ex <= 80; ex += 4) {
+    for (int ey : {0, 1, 7, 13, 40, 79, 80}) {
+      for (const Box line : {Box{40, 40, ex, ey}, Box{ex, ey, 40, 40}, Box{ey, ex, 40, 40}}) {
+        for (int style : {0, 3, 5}) {
+          fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+          fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, style, line, kScreen);
+          const auto expected = reference(line, FG_LINE_STYLE_MASKS[style]);
+          for (int y = area.y1; y <= area.y2; ++y)
+            for (int x = area.x1; x <= area.x2; ++x)
+              ASSERT_EQ(on(x, y), expected.count({x, y}) == 1)
+                  << x << "," << y << " on " << line.x1 << "," << line.y1 << " " << line.x2 << ","
+                  << line.y2 << " style " << style;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Lines, NothingOutsideTheClipOrTheDisplay) {
   fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, {-1000, -1000, 5000, 5000}, {0, 0, 9999, 9999});
   EXPECT_TRUE(on(0, 0));
@@ -169,6 +229,11 @@ TEST_F(Boxes, FillReplaceXorAndCutToTheDisplay) {
   fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, {3, 2, 0, 0});
   fg_fill_box(1, FG_MODE_REPLACE, FG_MASK_ALL, {720, 0, 9000, 10});
   EXPECT_EQ(picture(kScreen).find('#'), std::string::npos);
+  // A thin tall box (filled column by column) over a wide flat one: each pixel once.
+  fg_fill_box(1, FG_MODE_XOR, FG_MASK_ALL, {0, 2, 6, 3});
+  fg_fill_box(1, FG_MODE_XOR, FG_MASK_ALL, {4, 0, 2, 5});
+  EXPECT_EQ(picture({0, 0, 6, 5}), rows({"..###..", "..###..", "##...##", "##...##", "..###..",
+                                         "..###.."}));
 }
 
 TEST_F(Boxes, OutlineIsClippedAndInvertsEachPixelOnce) {
@@ -298,6 +363,25 @@ TEST_F(FloodFill, StopsAtTheBoundaryColour) {
   EXPECT_FALSE(on(11, 9));
 }
 
+// Fills keep their marks between calls: a room left alone while the marks' counter
+// goes all the way round must still be filled the next time.
+TEST(FloodFillMarks, ARoomLeftAloneForManyFillsIsFilledAgain) {
+  struct TwoRooms : Device {  // one row: room, wall, room
+    int written = 0;
+    int read_pixel(int x, int) override { return x == 1 ? 1 : 0; }
+    void write_pixel(int, int, int, int) override { ++written; }
+  };
+  auto device = std::make_unique<TwoRooms>();
+  TwoRooms* rooms = device.get();
+  fg_install(std::move(device), Box{0, 0, 2, 0}, Box{0, 0, 0, 0}, 0, 1, 1);
+  fg_flood_fill(2, 0, 1, 1);
+  for (int i = 0; i < 65535; ++i) fg_flood_fill(0, 0, 1, 1);
+  rooms->written = 0;
+  fg_flood_fill(2, 0, 1, 1);
+  EXPECT_EQ(rooms->written, 1);
+  fg_shutdown();
+}
+
 TEST_F(FloodFill, WholeScreenAndFillColourUnlikeTheBoundary) {
   fg_flood_fill(360, 170, 1, 1);
   EXPECT_EQ(picture(kScreen).find('.'), std::string::npos);
@@ -366,6 +450,33 @@ TEST_F(Text, QuarterTurnsRotateTheUnturnedLayoutAboutTheStart) {
       expected.insert(turned[turns]);
     }
     EXPECT_EQ(offsets(), expected) << "rotation " << q;
+  }
+}
+
+// Clipping a text gives exactly the pixels of the unclipped text inside the clip box,
+// and none outside it, for texts that start before, across and beyond the box in
+// every rotation.
+TEST_F(Text, ClippedTextIsTheWholeTextCutToTheBox) {
+  const Box clip = {100, 100, 160, 150};
+  auto set_pixels = [] {
+    int n = 0;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      for (int b = 0; b < FG_RAM_ROW_BYTES; ++b) n += __builtin_popcount(fg_ram_row(y)[b]);
+    return n;
+  };
+  for (int q = 0; q < 4; ++q) {
+    for (int x = 10; x <= 260; x += 23) {
+      for (int y = 10; y <= 260; y += 19) {
+        fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+        fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, q, x, y, "ABCDEFGHIJKL", kScreen);
+        const std::string expected = picture(clip);
+        fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+        fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, q, x, y, "ABCDEFGHIJKL", clip);
+        ASSERT_EQ(picture(clip), expected) << "rotation " << q << " at " << x << "," << y;
+        ASSERT_EQ(set_pixels(), static_cast<int>(std::count(expected.begin(), expected.end(), '#')))
+            << "outside the clip box: rotation " << q << " at " << x << "," << y;
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "devices/png.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "devices/graphics.h"
+#include "devices/msp.h"
 
 #ifdef ZEMBRA_HAVE_PNG
 #include <png.h>
@@ -137,4 +140,13 @@ int write_png_image(const char* file_name) {
   (void)file_name;
   return 0;
 #endif
+}
+
+bool names_png_file(const char* file_name) {
+  size_t n = std::strlen(file_name);
+  return n >= 4 && strcasecmp(file_name + n - 4, ".png") == 0;
+}
+
+int write_picture(const char* file_name) {
+  return names_png_file(file_name) ? write_png_image(file_name) : write_msp_image(file_name);
 }

@@ -64,9 +64,10 @@ void draw_lines_and_label(const Series& series, double label_drop) {
   if (!doc.XTITLES) return;
   const std::string* title = title_text(series.name);
   if (title == nullptr) return;
-  double miny = doc.MINY;
-  double maxy = doc.MAXY;
-  float y = narrow(miny - (maxy - miny) * label_drop);
+  // The range is a float difference, as on the axes; the product with the drop and
+  // the difference from MINY are worked in double.
+  const float range = doc.MAXY - doc.MINY;
+  float y = narrow(static_cast<double>(doc.MINY) - static_cast<double>(range) * label_drop);
   draw_chart_text(series.label_position, y, 0, title->c_str());
 }
 

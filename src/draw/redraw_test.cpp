@@ -62,6 +62,33 @@ TEST_F(RedrawTest, KeyBoxOfTheRegionChart) {
   EXPECT_TRUE(drawn(548, 100));
 }
 
+// Series are painted after the axes but before the titles and the key: a floating title
+// inside a hollow bar survives the bar's clearing, and the key box blanks the solid bars
+// it covers.
+TEST_F(RedrawTest, TitlesAndKeyPaintOverTheSeries) {
+  two_by_three();
+  doc.KEYPOS = 1;  // top left, over the bars of row 0
+  doc.XTITLES = 0;
+  rebuild_series_and_key();
+  const Box key = menu_table[KEY_BOX].box;
+  ASSERT_EQ(key, (Box{90, 196, 198, 294}));
+
+  doc.SHADE = 2;  // solid bars
+  redraw_chart();
+  EXPECT_TRUE(drawn(180, 150));   // a solid bar below the key
+  EXPECT_FALSE(drawn(180, 200));  // the key's empty last row over that bar
+  EXPECT_FALSE(drawn(120, 250));
+
+  // Inside the hollow bars of row 1 (398..623, all at least up to y = 87).
+  doc.SHADE = 1;
+  const Box inside_row_1{400, 46, 470, 86};
+  redraw_chart();
+  ASSERT_EQ(count_drawn(inside_row_1), 0);
+  doc.floating_titles.push_back({0.6f, 0.05f, 0, "XX"});
+  redraw_chart();
+  EXPECT_GT(count_drawn(inside_row_1), 0);
+}
+
 TEST_F(RedrawTest, ChartTypesRedrawTheSameSeriesWithoutRebuild) {
   two_by_three();
   doc.KEY = 0;

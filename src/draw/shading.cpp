@@ -185,7 +185,11 @@ void shade_box(Box& box, int shade) {
     outline();  // 1: outline only; 0 and below: see above
   }
 
-  if (three_d && box.y1 != box.y2 && box.x2 + dx <= outer_plot_box.x2 &&
+  // The seed (x2 + 1, y2 - 1) must also lie above the lower slanted edge, which
+  // crosses its column at y1 + dy / dx: a bar one pixel high would otherwise seed
+  // outside the face and flood the whole picture.
+  const bool seed_in_face = static_cast<long long>(box.y2 - 1 - box.y1) * dx > dy;
+  if (three_d && box.y1 != box.y2 && seed_in_face && box.x2 + dx <= outer_plot_box.x2 &&
       box.y2 + dy <= outer_plot_box.y2)
     fg_flood_fill(box.x2 + 1, box.y2 - 1, fg_foreground, fg_foreground);
 }

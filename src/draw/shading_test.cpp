@@ -228,6 +228,25 @@ TEST_F(Shading, ZeroHeightBarGetsOutlineAndDepthEdgesOnly) {
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 }
 
+TEST_F(Shading, BarsOneOrTwoPixelsHighFillNothingOutsideTheirSideFace) {
+  // The seed of a bar one pixel high lies below the lower slanted edge (which leaves
+  // column x2 + 1 at y1 + 1); filling from it would flood the whole display.
+  doc.THREED = 1;
+  for (int height : {1, 2}) {
+    paint(fg_background);
+    Box bar{100, 100, 140, 100 + height};
+    shade_box(bar, 1);
+    EXPECT_EQ(count_set({0, 0, 719, 99}), 0) << height;
+    EXPECT_EQ(count_set({150, 0, 719, 347}), 0) << height;
+  }
+  // From three pixels up the face is filled.
+  paint(fg_background);
+  Box bar{100, 100, 140, 103};
+  shade_box(bar, 1);
+  EXPECT_TRUE(is_set(141, 102));
+  EXPECT_EQ(count_set({0, 0, 719, 99}), 0);
+}
+
 TEST_F(Shading, SideFaceIsLeftEmptyWhenTheBackCornerIsClippedAway) {
   doc.THREED = 1;
   outer_plot_box.x2 = 665;

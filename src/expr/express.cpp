@@ -247,6 +247,14 @@ ExprNode* ExpressionParser::make_operator(const ExprNode* prototype) {
 }
 
 namespace {
+// Destroys a local operand slot still holding a subtree when its frame is left.
+struct OperandGuard {
+  ExprNode*& node;
+  ~OperandGuard() {
+    if (node) node->destroy(1);
+  }
+};
+
 const OperatorEntry* find_entry(const OperatorEntry* entries, const char* token) {
   for (; entries->text != nullptr; ++entries) {
     if (same_text(entries->text, token)) return entries;
@@ -266,10 +274,14 @@ const char* ExpressionParser::parse_level(int level, ExprNode** slot, const char
     if (match == nullptr) break;
     pos = next_token(pos);
     ExprNode* right = nullptr;
+    // An error handler that ends the run by unwinding (tests, fuzzing) must not leak
+    // the half-built right operand.
+    OperandGuard guard{right};
     pos = parse_level(level + 1, &right, pos, depth);
     ExprNode* node = make_operator(match->prototype);
     node->set_operand(0, *slot);
     node->set_operand(1, right);
+    right = nullptr;
     *slot = node;
     if (!abandoned_ && operators_made_ > kMaxOperators) return abandon(pos, kTooLong);
   }

@@ -279,6 +279,18 @@ TEST_F(ExpressTest, DefaultHandlerPrintsOneLine) {
   EXPECT_STREQ(error_message(3), "mathematical error in");
 }
 
+// A handler that ends the run by throwing (as the program's exit hook does in tests
+// and fuzzing) leaves no half-built operand behind; the leak checker would see it.
+TEST_F(ExpressTest, HandlerThatThrowsLeaksNothing) {
+  struct Stop {};
+  set_error_handler([](int16_t, const char*) -> int { throw Stop{}; });
+  for (const char* text : {"1 + 2 * X", "1 - (2 POW 3 $", "3 | LOG"}) {
+    ExpressionParser parser;
+    std::string buffer = text;
+    EXPECT_THROW(parser.parse(buffer.data()), Stop) << text;
+  }
+}
+
 // Deep nesting stops at a fixed depth with one report, whatever the length.
 TEST_F(ExpressTest, NestingIsBounded) {
   for (const char c : {'(', '-'}) {

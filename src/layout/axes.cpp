@@ -32,8 +32,10 @@ void for_each_tick(float low, float high, float inc, Draw draw) {
   }
 }
 
-// One number label: the value with `decimals` decimals, whatever its length.
+// One number label: the value with `decimals` decimals, whatever its length. A tick
+// at zero can start as a negative zero (ceil(-0.5) * inc); it reads "0", not "-0".
 std::string label_text(float value, int decimals) {
+  if (value == 0) value = 0.0f;
   char small[32];
   const int n = std::snprintf(small, sizeof small, "%.*f", decimals, static_cast<double>(value));
   if (n < 0) return std::string();

@@ -115,6 +115,17 @@ TEST_F(Axes, NumberLabelsStandBelowAndLeftOfThePlotBox) {
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 }
 
+TEST_F(Axes, TheLabelAtZeroHasNoSign) {
+  // MINX -5 with XINC 10: the first tick is ceil(-0.5) * 10, a negative zero.
+  set_ranges(-5, 35, 10, -10, 10, 5);
+  only(&ChartDocument::XSCALE);
+  const auto expected = chart_canvas::expected_text_over_foreground(
+      {{127, 22, 0, "0"}, {277, 22, 0, "10"}, {428, 22, 0, "20"}, {578, 22, 0, "30"}});
+  paint(fg_foreground);
+  draw_axes();
+  EXPECT_EQ(surface_difference(snapshot(), expected), "");
+}
+
 TEST_F(Axes, LongLabelsAreDrawnWhole) {
   const float top = std::ldexp(1.0f, 50);
   set_ranges(0, top, top / 2, 0, 10, 1);

@@ -28,6 +28,13 @@ bool fetch_script_line() {
     end_script();
     return false;
   }
+  // Scripts are text: a line ended by CR LF (written on DOS or Windows) ends in a
+  // newline alone, as text-mode reading gives it.
+  size_t n = std::strlen(script_line);
+  if (n >= 2 && script_line[n - 2] == '\r' && script_line[n - 1] == '\n') {
+    script_line[n - 2] = '\n';
+    script_line[n - 1] = '\0';
+  }
   return true;
 }
 

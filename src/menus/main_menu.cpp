@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "devices/msp.h"
+#include "devices/png.h"
 #include "document/document.h"
 #include "document/writer.h"
 #include "draw/key.h"
@@ -139,7 +139,7 @@ void files_menu() {
       if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
       // Neither menu may be in the saved picture.
       hide_menu(menu);
-      if (!write_msp_image(name.c_str())) message_box("Error writing " + name);
+      if (!write_picture(name.c_str())) message_box("Error writing " + name);
       show_menu(menu);
     } else if (key == '2') {
       std::string name = doc.input_file_name;

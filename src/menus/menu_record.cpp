@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,20 +167,17 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
   const Box& d = fg_displaybox;
   const int cw = cell_width();
   const int ch = cell_height();
-  // Cell arithmetic in long long so that huge cell counts cannot overflow before
-  // the clamp.
-  auto clamp = [](long long v, long long lo, long long hi) {
-    return static_cast<int>(std::clamp(v, lo, hi));
+  // Cell arithmetic in long long so that huge cell counts cannot overflow; each edge is
+  // then clamped on its own side of the display only (a box wholly off the display
+  // keeps its far edges) and saturated to the int range.
+  auto to_int = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
   };
-  const long long lo_x = std::min(d.x1, d.x2), hi_x = std::max(d.x1, d.x2);
-  const long long lo_y = std::min(d.y1, d.y2), hi_y = std::max(d.y1, d.y2);
   Box b;
-  b.x1 = clamp(static_cast<long long>(column) * cw + d.x1, lo_x, hi_x);
-  b.y1 = clamp(static_cast<long long>(row) * ch + d.y1, lo_y, hi_y);
-  b.x2 =
-      clamp(static_cast<long long>(column + static_cast<long long>(width)) * cw + d.x1, lo_x, hi_x);
-  b.y2 =
-      clamp(static_cast<long long>(row + static_cast<long long>(height)) * ch + d.y1, lo_y, hi_y);
+  b.x1 = std::max(to_int(static_cast<long long>(column) * cw + d.x1), d.x1);
+  b.y1 = std::max(to_int(static_cast<long long>(row) * ch + d.y1), d.y1);
+  b.x2 = std::min(to_int((static_cast<long long>(column) + width) * cw + d.x1), d.x2);
+  b.y2 = std::min(to_int((static_cast<long long>(row) + height) * ch + d.y1), d.y2);
   record.box = b;
   record.shown = 0;
   record.saved_area.reset();

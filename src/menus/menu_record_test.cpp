@@ -148,6 +148,22 @@ TEST_F(MenuRecordTest, WideBoxIsClampedAndItsTextClipped) {
   MenuRecord key;
   init_menu_record(key, 70, 22, 30, 5, line.c_str());
   EXPECT_EQ(key.box, (Box{630, 308, 719, 347}));
+  // Each edge is clamped on its own side only: a box wholly off the display keeps its
+  // far edges (nothing of it is painted).
+  struct Case {
+    int column, row, width, height;
+    Box box;
+  } cases[] = {
+      {-3, -2, 10, 4, {0, 0, 63, 28}},
+      {100, 30, 5, 2, {900, 420, 719, 347}},
+      {-10, -10, 3, 3, {0, 0, -63, -98}},
+      {0, 0, 2000000000, 2000000000, {0, 0, 719, 347}},  // no overflow
+  };
+  for (const Case& c : cases) {
+    MenuRecord r;
+    init_menu_record(r, c.column, c.row, c.width, c.height, "x");
+    EXPECT_EQ(r.box, c.box) << c.column << "," << c.row;
+  }
 
   MenuRecord small;
   const std::string text = line + "\nB\nC\nD";

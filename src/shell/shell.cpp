@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "menus/menu_record.h"
 #include "shell/display_startup.h"
 #include "shell/errors.h"
+#include "shell/startup.h"
 #include "shell/usage.h"
 
 namespace {
@@ -41,10 +43,11 @@ bool names_msp_file(const char* name) {
   return false;
 }
 
-// True when `name` ends in ".png" in any case.
-bool names_png_file(const char* name) {
-  size_t n = std::strlen(name);
-  return n >= 4 && strcasecmp(name + n - 4, ".png") == 0;
+// A directory opens for reading on this system but holds no lines: it is no file
+// to read a chart or keys from.
+bool is_directory(const char* name) {
+  struct stat st;
+  return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool is_help_flag(const char* arg) {
@@ -52,18 +55,29 @@ bool is_help_flag(const char* arg) {
          std::strcmp(arg, "/?") == 0;
 }
 
-// A range the file gave must leave a positive span and a positive increment; anything
-// else would give an empty, reversed or endless axis.
-void check_ranges(float low, float high, float increment, const char* axis) {
+// The ranges must leave a positive span and an increment the file gave must be
+// positive; anything else would give an empty, reversed or endless axis. An
+// increment worked out from the range is not checked: the formula gives infinity
+// for a span near the float limit (and 0 for one near the smallest float), and the
+// axes draw no ticks for those.
+void check_ranges(float low, float high, float increment, bool increment_given, const char* axis) {
   std::string a = axis;
   if (!std::isfinite(low) || !std::isfinite(high))
     report_error("MIN" + a + " and MAX" + a + " must be finite numbers");
   if (!(high > low)) report_error("MAX" + a + " must be greater than MIN" + a);
-  if (!(increment > 0) || !std::isfinite(increment))
+  if (increment_given && (!(increment > 0) || !std::isfinite(increment)))
     report_error(a + "INC must be a number greater than 0");
 }
 
-// What reading leaves to its caller: build, put the file's ranges back, scale, draw.
+// 10^(floor(log10(6 * (high - low))) - 1), difference and product in floats: an
+// infinite product gives an infinite increment.
+float increment_from_range(float low, float high) {
+  if (std::isinf((high - low) * 6.0f) && high > low) return INFINITY;
+  return increment_for_range(low, high);
+}
+
+}  // namespace
+
 void complete_chart(const RememberedRanges& file) {
   rebuild_series_and_key();
   if (file.MINX != MISSING_VALUE) doc.MINX = file.MINX;
@@ -71,13 +85,17 @@ void complete_chart(const RememberedRanges& file) {
   if (file.MINY != MISSING_VALUE) doc.MINY = file.MINY;
   if (file.MAXY != MISSING_VALUE) doc.MAXY = file.MAXY;
   compute_scale_factors();
-  doc.XINC = file.XINC != MISSING_VALUE ? file.XINC : increment_for_range(doc.MINX, doc.MAXX);
-  doc.YINC = file.YINC != MISSING_VALUE ? file.YINC : increment_for_range(doc.MINY, doc.MAXY);
-  check_ranges(doc.MINX, doc.MAXX, doc.XINC, "X");
-  check_ranges(doc.MINY, doc.MAXY, doc.YINC, "Y");
+  const bool x_given = file.XINC != MISSING_VALUE;
+  const bool y_given = file.YINC != MISSING_VALUE;
+  doc.XINC = x_given ? file.XINC : increment_from_range(doc.MINX, doc.MAXX);
+  doc.YINC = y_given ? file.YINC : increment_from_range(doc.MINY, doc.MAXY);
+  check_ranges(doc.MINX, doc.MAXX, doc.XINC, x_given, "X");
+  check_ranges(doc.MINY, doc.MAXY, doc.YINC, y_given, "Y");
   error_context.clear();
   redraw_chart();
 }
+
+namespace {
 
 // The whole run, in its fixed order; ends through exit_program.
 [[noreturn]] void run_program(int argc, char** argv) {
@@ -98,7 +116,7 @@ void complete_chart(const RememberedRanges& file) {
     } else if (names_png_file(argv[2])) {
       output_name = argv[2];
       png_output = true;
-    } else if (!open_keystroke_script(argv[2])) {
+    } else if (is_directory(argv[2]) || !open_keystroke_script(argv[2])) {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
@@ -106,7 +124,10 @@ void complete_chart(const RememberedRanges& file) {
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
   const bool from_stdin = doc.input_file_name == "-";
-  FILE* input = from_stdin ? stdin : std::fopen(doc.input_file_name.c_str(), "r");
+  FILE* input = from_stdin ? stdin
+                : is_directory(doc.input_file_name.c_str())
+                    ? nullptr
+                    : std::fopen(doc.input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + doc.input_file_name);
 
   display_startup();
@@ -118,8 +139,8 @@ void complete_chart(const RememberedRanges& file) {
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    int written = png_output ? write_png_image(output_name) : write_msp_image(output_name);
-    if (!written) message_box(std::string("Error writing ") + output_name);
+    if (!(png_output ? write_png_image(output_name) : write_msp_image(output_name)))
+      message_box(std::string("Error writing ") + output_name);
   } else {
     show_menu(menu_table[MAIN_MENU]);
     main_menu_loop();

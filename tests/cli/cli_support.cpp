@@ -14,18 +14,6 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
-
-std::string slurp_fd(int fd) {
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, n);
-  return out;
-}
-
-}  // namespace
-
 std::string make_temp_dir() {
   char tmpl[] = "/tmp/zembra-test-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "cli_support.h"
 
@@ -31,6 +32,7 @@ TEST(CommandLine, VersionBannerExitsZeroWithoutReading) {
 
 TEST(CommandLine, MissingFilesAreFatalAndNamedAsTyped) {
   std::string dir = chart_dir();
+  ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
   struct Case {
     std::vector<std::string> args;
     std::string name;
@@ -39,6 +41,8 @@ TEST(CommandLine, MissingFilesAreFatalAndNamedAsTyped) {
       {{"Missing.TXT", "out.msp"}, "Missing.TXT"},
       {{"chart.txt", "keys.txt"}, "keys.txt"},
       {{}, "GRAPH.ME"},
+      {{"folder"}, "folder"},  // a directory opens on this system but is no file
+      {{"chart.txt", "folder"}, "folder"},
   };
   for (const auto& c : cases) {
     RunOptions o;
@@ -128,6 +132,20 @@ TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
   }
 }
 
+// Increments the program works out are never refused: a span near the float limit
+// gives an infinite one, a span near the smallest float 0; the axes then have no ticks.
+TEST(FileRanges, WorkedOutIncrementsAreAccepted) {
+  for (const char* lines : {"3e38,1\n", "MINX:0\nMAXX:1e-44\n", "MINY:-3e38\nMAXY:3e38\n"}) {
+    std::string dir = chart_dir();
+    write_file(dir + "/chart.txt", std::string(kChart) + lines);
+    RunOptions o;
+    o.cwd = dir;
+    RunResult r = run_zembra({"chart.txt", "out.msp"}, o);
+    EXPECT_EQ(r.status, 0) << lines << r.output;
+    EXPECT_EQ(r.output, "") << lines;
+  }
+}
+
 TEST(Keys, EndOfKeyboardInputEndsAnInteractiveRunLikeQuit) {
   std::string dir = chart_dir();
   write_file(dir + "/keys.txt", "A1\n");
@@ -158,4 +176,17 @@ TEST(CommandLine, ChartFromStandardInput) {
   f.cwd = from_file_dir;
   ASSERT_EQ(run_zembra({"chart.txt", "file.msp"}, f).status, 0);
   EXPECT_EQ(read_file(o.cwd + "/piped.msp"), read_file(from_file_dir + "/file.msp"));
+}
+
+TEST(FilesMenu, APictureNameEndingInPngIsSavedAsPng) {
+  std::string dir = chart_dir();
+  write_file(dir + "/keys.txt", "F1\nshot.PNG\n^Q\n");
+  RunOptions o;
+  o.cwd = dir;
+  RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(run_zembra({"chart.txt", "batch.png"}, o).status, 0);
+  std::string shot = read_file(dir + "/shot.PNG");
+  EXPECT_EQ(shot.substr(1, 3), "PNG");
+  EXPECT_EQ(shot, read_file(dir + "/batch.png"));
 }

@@ -1,0 +1,112 @@
+#include "fuzz_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "devices/fg_ram.h"
+#include "devices/graphics.h"
+#include "document/document.h"
+#include "document/reader.h"
+#include "draw/key.h"
+#include "layout/scales.h"
+#include "layout/series.h"
+#include "menus/keys.h"
+#include "menus/menu_record.h"
+#include "shell/errors.h"
+#include "shell/startup.h"
+
+namespace {
+
+std::string folder;
+
+void throw_on_exit(int status) { throw FuzzExit{status}; }
+
+void redirect(int fd, const char* path, int flags) {
+  int null_fd = open(path, flags);
+  if (null_fd < 0) std::abort();
+  dup2(null_fd, fd);
+  close(null_fd);
+}
+
+}  // namespace
+
+void fuzz_process_setup() {
+  set_exit_hook(throw_on_exit);
+  setenv("FG_DISPLAY", "RAM", 1);
+  // The keyboard is at its end at once: a run that runs out of script keys ends as
+  // if Quit was chosen instead of waiting for a person.
+  redirect(0, "/dev/null", O_RDONLY);
+  if (!std::getenv("ZEMBRA_FUZZ_VERBOSE")) redirect(1, "/dev/null", O_WRONLY);
+  // Files saved by a run (menus, writer) land in a folder of our own.
+  char name[] = "/tmp/zembra-fuzz-XXXXXX";
+  if (!mkdtemp(name)) std::abort();
+  folder = name;
+}
+
+FolderScope::FolderScope() {
+  char here[4096];
+  if (!getcwd(here, sizeof here) || chdir(folder.c_str()) != 0) std::abort();
+  previous_ = here;
+}
+
+FolderScope::~FolderScope() {
+  if (chdir(previous_.c_str()) != 0) std::abort();
+}
+
+const std::string& fuzz_folder() { return folder; }
+
+void fuzz_start_display() {
+  if (fg_ram_start() == 0) std::abort();
+  plot_box = compute_plot_box(fg_displaybox);
+  outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
+  init_menu_table();
+}
+
+void fuzz_read_chart(const uint8_t* data, size_t size, const char* name) {
+  // fmemopen refuses an empty buffer; one more byte that is never read keeps it valid.
+  std::vector<char> copy(data, data + size);
+  copy.push_back('\0');
+  FILE* in = size ? fmemopen(copy.data(), size, "r") : std::fopen("/dev/null", "r");
+  if (!in) std::abort();
+  try {
+    doc.input_file_name = name;
+    RememberedRanges ranges;
+    read_chart_description(in, name, ranges);
+    complete_chart(ranges);
+  } catch (...) {
+    std::fclose(in);
+    throw;
+  }
+  std::fclose(in);
+}
+
+void fuzz_reset() {
+  reset_keys();
+  for (MenuRecord& record : menu_table) {
+    record.shown = 0;
+    record.saved_area.reset();
+  }
+  fg_shutdown();
+  clear_series_list();
+  reset_key();
+  reset_scales();
+  reset_document();
+  error_context.clear();
+}
+
+void fuzz_clean_folder() {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    std::string n = entry->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(dir);
+  for (const std::string& n : names) unlink((folder + "/" + n).c_str());
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A short fuzzing run of every target in fuzz/ (about 20 s each) with the address and
+# undefined-behaviour checks, after replaying the saved regression inputs. Skipped when
+# clang or its libFuzzer runtime is missing. FUZZ_SECONDS changes the time per target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-20}
+
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+  >"$probe/probe.cpp"
+if ! command -v clang++ >/dev/null ||
+   ! clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
+  echo "== fuzzing skipped: clang++ with libFuzzer is not available =="
+  exit 0
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZEMBRA_FUZZ=ON -DZEMBRA_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=(expr chart keys)
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+out=$(pwd)/build-fuzz/fuzz-out
+for t in "${targets[@]}"; do
+  mkdir -p "$out/corpus/$t" "$out/artifacts"
+  inputs=("$out/corpus/$t" "fuzz/corpus/$t")
+  [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
+  echo "== fuzzing $t for ${seconds} s =="
+  # Some legal charts (ten thousand axis labels) take a second here under the checks and
+  # coverage hooks, and a few tens of milliseconds in a normal build: only a run far
+  # beyond that counts as a hang.
+  if ! "build-fuzz/fuzz/fuzz_$t" "${inputs[@]}" -max_total_time="$seconds" -timeout=10 \
+       -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+       -artifact_prefix="$out/artifacts/$t-" >"$out/$t.log" 2>&1; then
+    tail -n 60 "$out/$t.log"
+    echo "fuzzing $t found a failure; the input is in $out/artifacts" >&2
+    exit 1
+  fi
+  grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|^#[0-9]+ +DONE" "$out/$t.log" || true
+done
