@@ -130,6 +130,10 @@ class RamDevice : public Device {
     }
   }
 
+  uint8_t* row_bits(int y) override {
+    return y >= 0 && y < static_cast<int>(rows_.size()) ? rows_[y].get() : nullptr;
+  }
+
   void shutdown() override {
     if (running == this) running = nullptr;
     rows_.clear();

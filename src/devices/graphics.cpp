@@ -24,13 +24,13 @@ namespace {
 
 std::unique_ptr<Device> installed_device;
 
-Box normalized(const Box& b) {
+inline Box normalized(const Box& b) {
   return {std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2),
           std::max(b.y1, b.y2)};
 }
 
 // The part of `box` (in any corner order) inside the display; false when none.
-bool cut_to_display(const Box& box, Box& out) {
+inline bool cut_to_display(const Box& box, Box& out) {
   const Box b = normalized(box);
   const Box& d = fg_displaybox;
   out = {std::max(b.x1, d.x1), std::max(b.y1, d.y1), std::min(b.x2, d.x2),
@@ -38,7 +38,7 @@ bool cut_to_display(const Box& box, Box& out) {
   return out.x1 <= out.x2 && out.y1 <= out.y2;
 }
 
-bool inside(const Box& b, int64_t x, int64_t y) {
+inline bool inside(const Box& b, int64_t x, int64_t y) {
   return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
 }
 
@@ -46,15 +46,152 @@ uint16_t style_mask(int line_style) {
   return line_style >= 0 && line_style <= 8 ? FG_LINE_STYLE_MASKS[line_style] : 0xFFFF;
 }
 
-// Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
-// pattern starting at bit 15. With skip_first the first pixel is stepped over (it
-// belongs to the previous piece of a polyline) and takes no pattern bit.
+// The rows of the current device when it offers them all (see Device::row_bits),
+// gathered on first use and forgotten when the device changes.
+std::vector<uint8_t*> device_rows;
+bool device_rows_known = false;
+uint8_t* const* device_row_table = nullptr;
+Box device_rows_box;  // the display the rows were gathered for
+
+void forget_device_rows() {
+  device_rows.clear();
+  device_rows_known = false;
+  device_row_table = nullptr;
+}
+
+void gather_device_rows();
+
+// The current device's row table indexed by y, or null when it has none.
+inline uint8_t* const* rows_of_device() {
+  if (!device_rows_known || !(device_rows_box == fg_displaybox)) gather_device_rows();
+  return device_row_table;
+}
+
+void gather_device_rows() {
+  device_rows_known = true;
+  device_rows.clear();
+  const Box& d = fg_displaybox;
+  device_rows_box = d;
+  if (fg_device && d.x1 == 0 && d.y1 == 0 && d.x2 >= 0 && d.y2 >= 0) {
+    device_rows.reserve(static_cast<size_t>(d.y2) + 1);
+    for (int y = 0; y <= d.y2; ++y) {
+      uint8_t* row = fg_device->row_bits(y);
+      if (!row) {
+        device_rows.clear();
+        break;
+      }
+      device_rows.push_back(row);
+    }
+  }
+  device_row_table = device_rows.empty() ? nullptr : device_rows.data();
+}
+
+enum class BitOp { kNone, kClear, kSet, kInvert };
+
+// What writing `colour` in `mode` does to a bit of a device that offers rows.
+BitOp bit_op(int colour, int mode) {
+  if (mode == FG_MODE_REPLACE && colour == fg_background) return BitOp::kClear;
+  if (mode == FG_MODE_REPLACE && colour == fg_foreground) return BitOp::kSet;
+  if (mode == FG_MODE_XOR && colour == fg_foreground) return BitOp::kInvert;
+  return BitOp::kNone;
+}
+
+// Puts pixels of one colour and mode on the current device: straight into its rows
+// when it offers them, else through its write_pixel, fill_span and fill_column. Both
+// give the same pixels. Coordinates must lie inside the display.
+class Painter {
+ public:
+  Painter(int colour, int mode) : colour_(colour), mode_(mode), rows_(rows_of_device()) {
+    if (rows_) op_ = bit_op(colour, mode);
+  }
+  ~Painter() {
+    if (rows_ && op_ != BitOp::kNone) fg_device->rows_changed();
+  }
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  void pixel(int x, int y) {
+    if (rows_)
+      apply(rows_[y][x >> 3], static_cast<uint8_t>(1u << (x & 7)));
+    else
+      fg_device->write_pixel(colour_, mode_, x, y);
+  }
+
+  // Pixels x1..x2 (x1 <= x2) of row y.
+  void span(int x1, int x2, int y) {
+    if (!rows_) {
+      fg_device->fill_span(colour_, mode_, x1, x2, y);
+      return;
+    }
+    if (op_ == BitOp::kNone) return;
+    uint8_t* row = rows_[y];
+    const int b1 = x1 >> 3, b2 = x2 >> 3;
+    const auto first = static_cast<uint8_t>(0xFFu << (x1 & 7));
+    const auto last = static_cast<uint8_t>(0xFFu >> (7 - (x2 & 7)));
+    if (b1 == b2) {
+      apply(row[b1], first & last);
+      return;
+    }
+    apply(row[b1], first);
+    switch (op_) {
+      case BitOp::kClear: std::fill(row + b1 + 1, row + b2, uint8_t{0}); break;
+      case BitOp::kSet: std::fill(row + b1 + 1, row + b2, uint8_t{0xFF}); break;
+      default:
+        for (int b = b1 + 1; b < b2; ++b) row[b] ^= 0xFF;
+        break;
+    }
+    apply(row[b2], last);
+  }
+
+  // Pixels y1..y2 (y1 <= y2) of column x.
+  void column(int x, int y1, int y2) {
+    if (!rows_) {
+      fg_device->fill_column(colour_, mode_, x, y1, y2);
+      return;
+    }
+    const int b = x >> 3;
+    const auto bit = static_cast<uint8_t>(1u << (x & 7));
+    switch (op_) {
+      case BitOp::kClear:
+        for (int y = y1; y <= y2; ++y) rows_[y][b] &= static_cast<uint8_t>(~bit);
+        break;
+      case BitOp::kSet:
+        for (int y = y1; y <= y2; ++y) rows_[y][b] |= bit;
+        break;
+      case BitOp::kInvert:
+        for (int y = y1; y <= y2; ++y) rows_[y][b] ^= bit;
+        break;
+      case BitOp::kNone: break;
+    }
+  }
+
+ private:
+  void apply(uint8_t& byte, uint8_t bits) const {
+    switch (op_) {
+      case BitOp::kClear: byte &= static_cast<uint8_t>(~bits); break;
+      case BitOp::kSet: byte |= bits; break;
+      case BitOp::kInvert: byte ^= bits; break;
+      case BitOp::kNone: break;
+    }
+  }
+
+  int colour_, mode_;
+  uint8_t* const* rows_;
+  BitOp op_ = BitOp::kNone;
+};
+
+// The colour of a pixel inside the display, read from the rows when there are some.
+int pixel_colour(uint8_t* const* rows, int x, int y) {
+  if (!rows) return fg_device->read_pixel(x, y);
+  return (rows[y][x >> 3] >> (x & 7)) & 1 ? fg_foreground : fg_background;
+}
+
 // Gathers the pixels of a solid line, in the order the line visits them, into runs of
-// neighbours along a row (flat lines) or a column (steep lines) and writes each run
-// with one device call: the same pixels, each written once, as one by one.
+// neighbours along a row (flat lines) or a column (steep lines) and paints each run
+// whole: the same pixels, each written once, as one by one.
 class RunWriter {
  public:
-  RunWriter(int colour, int mode, bool steep) : colour_(colour), mode_(mode), steep_(steep) {}
+  RunWriter(Painter& painter, bool steep) : painter_(painter), steep_(steep) {}
   void add(int x, int y) {
     const int fixed = steep_ ? x : y, along = steep_ ? y : x;
     if (open_ && fixed == fixed_ && (along == last_ + 1 || along == last_ - 1)) {
@@ -71,37 +208,36 @@ class RunWriter {
     open_ = false;
     const int lo = std::min(first_, last_), hi = std::max(first_, last_);
     if (steep_) {
-      fg_device->fill_column(colour_, mode_, fixed_, lo, hi);
+      painter_.column(fixed_, lo, hi);
     } else {
-      fg_device->fill_span(colour_, mode_, lo, hi, fixed_);
+      painter_.span(lo, hi, fixed_);
     }
   }
 
  private:
-  const int colour_, mode_;
+  Painter& painter_;
   const bool steep_;
   bool open_ = false;
   int fixed_ = 0, first_ = 0, last_ = 0;
 };
 
-void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip_first) {
-  if (pattern == 0xFFFF && l.y1 == l.y2) {
-    int a = l.x1, b = l.x2;
+// Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
+// pattern starting at bit 15. With skip_first the first pixel is stepped over (it
+// belongs to the previous piece of a polyline) and takes no pattern bit.
+void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_first) {
+  // Solid level and upright lines are runs: the walk below would visit the same
+  // pixels one by one.
+  if (pattern == 0xFFFF && (l.y1 == l.y2 || l.x1 == l.x2)) {
+    const bool level = l.y1 == l.y2;
+    int a = level ? l.x1 : l.y1, b = level ? l.x2 : l.y2;
     if (skip_first) {
       if (a == b) return;
       a += a < b ? 1 : -1;
     }
-    fg_device->fill_span(colour, mode, std::min(a, b), std::max(a, b), l.y1);
-    return;
-  }
-  // A solid vertical line visits every row between its ends once, as the loop below.
-  if (pattern == 0xFFFF && l.x1 == l.x2) {
-    int a = l.y1, b = l.y2;
-    if (skip_first) {
-      if (a == b) return;
-      a += a < b ? 1 : -1;
-    }
-    fg_device->fill_column(colour, mode, l.x1, std::min(a, b), std::max(a, b));
+    if (level)
+      painter.span(std::min(a, b), std::max(a, b), l.y1);
+    else
+      painter.column(l.x1, std::min(a, b), std::max(a, b));
     return;
   }
   int x = l.x1, y = l.y1;
@@ -110,14 +246,14 @@ void raster_line(int colour, int mode, uint16_t pattern, const Box& l, bool skip
   int err = dx + dy;
   int bit = 15;
   bool first = true;
-  RunWriter runs{colour, mode, -dy > dx};
+  RunWriter runs{painter, -dy > dx};
   for (;;) {
     if (!(first && skip_first)) {
       // Styled lines break into runs too short to repay gathering them.
       if (pattern == 0xFFFF) {
         runs.add(x, y);
       } else if ((pattern >> bit) & 1) {
-        fg_device->write_pixel(colour, mode, x, y);
+        painter.pixel(x, y);
       }
       bit = bit == 0 ? 15 : bit - 1;
     }
@@ -149,6 +285,7 @@ void Device::fill_column(int colour, int mode, int x, int y1, int y2) {
 void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
                 int foreground, int identification) {
   fg_shutdown();
+  forget_device_rows();
   installed_device = std::move(device);
   fg_device = installed_device.get();
   fg_displaybox = display;
@@ -162,6 +299,7 @@ void fg_shutdown() {
   // Detach first so that a failure inside the device's shut-down cannot come back here.
   std::unique_ptr<Device> device = std::move(installed_device);
   fg_device = nullptr;
+  forget_device_rows();
   fg_display = 0;
   if (device) device->shutdown();
 }
@@ -169,18 +307,33 @@ void fg_shutdown() {
 void fg_fill_box(int colour, int mode, int /*mask*/, const Box& box) {
   Box b;
   if (!fg_device || !cut_to_display(box, b)) return;
-  // Narrow, tall boxes (thin bars) take fewer device calls column by column.
+  Painter painter(colour, mode);
+  // Narrow, tall boxes (thin bars) go column by column.
   if (b.x2 - b.x1 < b.y2 - b.y1 && b.x2 - b.x1 < 8) {
-    for (int x = b.x1; x <= b.x2; ++x) fg_device->fill_column(colour, mode, x, b.y1, b.y2);
+    for (int x = b.x1; x <= b.x2; ++x) painter.column(x, b.y1, b.y2);
     return;
   }
-  for (int y = b.y1; y <= b.y2; ++y) fg_device->fill_span(colour, mode, b.x1, b.x2, y);
+  for (int y = b.y1; y <= b.y2; ++y) painter.span(b.x1, b.x2, y);
 }
 
 void fg_draw_box(int colour, int mode, int mask, int line_style, const Box& box,
                  const Box& clip) {
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
   const Box b = normalized(box);
+  Box c;
+  if (!fg_device || !cut_to_display(clip, c)) return;
+  if (inside(c, b.x1, b.y1) && inside(c, b.x2, b.y2)) {
+    // No edge needs clipping: the same lines as below, without clipping each.
+    Painter painter(colour, mode);
+    const uint16_t pattern = style_mask(line_style);
+    raster_line(painter, pattern, {b.x1, b.y1, b.x2, b.y1}, false);
+    if (b.y2 != b.y1) raster_line(painter, pattern, {b.x1, b.y2, b.x2, b.y2}, false);
+    if (b.y2 - b.y1 >= 2) {
+      raster_line(painter, pattern, {b.x1, b.y1 + 1, b.x1, b.y2 - 1}, false);
+      if (b.x2 != b.x1) raster_line(painter, pattern, {b.x2, b.y1 + 1, b.x2, b.y2 - 1}, false);
+    }
+    return;
+  }
   fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y1, b.x2, b.y1}, clip);
   if (b.y2 != b.y1)
     fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y2, b.x2, b.y2}, clip);
@@ -243,6 +396,8 @@ bool in_short_range(int64_t v) { return v >= -32768 && v <= 32767; }
 
 bool clip_line(Box& line, const Box& clip_box) {
   const Box c = normalized(clip_box);
+  // Both ends inside: nothing to move (the crossings below would leave them as they are).
+  if (inside(c, line.x1, line.y1) && inside(c, line.x2, line.y2)) return true;
   int64_t x1 = line.x1, y1 = line.y1, x2 = line.x2, y2 = line.y2;
   if ((x1 < c.x1 && x2 < c.x1) || (x1 > c.x2 && x2 > c.x2) || (y1 < c.y1 && y2 < c.y1) ||
       (y1 > c.y2 && y2 > c.y2))
@@ -266,8 +421,10 @@ void fg_draw_line(int colour, int mode, int /*mask*/, int line_style, const Box&
   Box c;
   if (!fg_device || !cut_to_display(clip, c)) return;
   Box l = line;
-  if (!clip_line(l, c)) return;
-  raster_line(colour, mode, style_mask(line_style), l, false);
+  const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);
+  if (!whole && !clip_line(l, c)) return;
+  Painter painter(colour, mode);
+  raster_line(painter, style_mask(line_style), l, false);
 }
 
 void fg_draw_ellipse(int colour, int mode, int /*mask*/, int x, int y, int x_radius,
@@ -294,6 +451,7 @@ void fg_draw_ellipse(int colour, int mode, int /*mask*/, int x, int y, int x_rad
     py = static_cast<int>(std::clamp(std::round(y + ry * std::sin(a)), -kFar, kFar));
   };
 
+  Painter painter(colour, mode);
   int px, py;
   point(0, px, py);
   const int first_x = px, first_y = py;
@@ -312,7 +470,7 @@ void fg_draw_ellipse(int colour, int mode, int /*mask*/, int x, int y, int x_rad
     Box piece = {px, py, qx, qy};
     if (clip_line(piece, c)) {
       const bool skip = piece.x1 == px && piece.y1 == py && joint_drawn;
-      raster_line(colour, mode, 0xFFFF, piece, skip);
+      raster_line(painter, 0xFFFF, piece, skip);
       joint_drawn = piece.x2 == qx && piece.y2 == qy;
     } else {
       joint_drawn = false;
@@ -321,9 +479,29 @@ void fg_draw_ellipse(int colour, int mode, int /*mask*/, int x, int y, int x_rad
     px = qx;
     py = qy;
   }
-  if (!drawn && inside(c, first_x, first_y))
-    fg_device->write_pixel(colour, mode, first_x, first_y);
+  if (!drawn && inside(c, first_x, first_y)) painter.pixel(first_x, first_y);
 }
+
+namespace {
+
+// Marks of the pixels a flood fill has filled, kept from one fill to the next: a mark
+// counts when it holds the current fill's number, so that a fill clears nothing and
+// costs only the pixels it visits.
+struct FillMarks {
+  std::vector<uint32_t> marks;
+  uint32_t current = 0;
+
+  void begin(size_t size) {
+    if (marks.size() != size || current == UINT32_MAX) {
+      marks.assign(size, 0);
+      current = 0;
+    }
+    ++current;
+  }
+};
+FillMarks fill_marks;
+
+}  // namespace
 
 void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   if (!fg_device) return;
@@ -331,23 +509,22 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   if (!inside(d, x, y)) return;
   const int64_t width = static_cast<int64_t>(d.x2) - d.x1 + 1;
   const int64_t height = static_cast<int64_t>(d.y2) - d.y1 + 1;
-  // Pixels already filled: needed when the fill colour is not the boundary colour
-  // (or the device cannot show it), so that no pixel is visited twice. A pixel is done
-  // when its stamp is this fill's; the stamps are kept between fills, so that a chart
-  // of many small fills does not clear a whole screen of marks for each.
-  static std::vector<uint16_t> stamps;
-  static uint16_t stamp = 0;
-  const auto cells = static_cast<size_t>(width * height);
-  if (stamps.size() != cells || stamp == UINT16_MAX) {
-    stamps.assign(cells, 0);
-    stamp = 0;
-  }
-  const uint16_t this_fill = ++stamp;
-  auto at = [&](int px, int py) -> uint16_t& {
-    return stamps[static_cast<size_t>((py - d.y1) * width + (px - d.x1))];
+  Painter painter(fill_colour, FG_MODE_REPLACE);
+  uint8_t* const* rows = rows_of_device();
+  // Pixels already filled must not be visited twice. When filling makes a pixel read
+  // as the boundary colour (always so on a device with rows, when the fill colour is
+  // the boundary colour), the pixel itself says so; otherwise the marks remember.
+  const BitOp op = rows ? bit_op(fill_colour, FG_MODE_REPLACE) : BitOp::kNone;
+  const bool fill_closes = (op == BitOp::kSet && boundary_colour == fg_foreground) ||
+                           (op == BitOp::kClear && boundary_colour == fg_background);
+  if (!fill_closes) fill_marks.begin(static_cast<size_t>(width * height));
+  const uint32_t mark = fill_marks.current;
+  auto at = [&](int px, int py) -> uint32_t& {
+    return fill_marks.marks[static_cast<size_t>((py - d.y1) * width + (px - d.x1))];
   };
   auto open = [&](int px, int py) {
-    return at(px, py) != this_fill && fg_device->read_pixel(px, py) != boundary_colour;
+    return (fill_closes || at(px, py) != mark) &&
+           pixel_colour(rows, px, py) != boundary_colour;
   };
 
   struct Seed {
@@ -362,8 +539,9 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
     int left = s.x, right = s.x;
     while (left > d.x1 && open(left - 1, s.y)) --left;
     while (right < d.x2 && open(right + 1, s.y)) ++right;
-    for (int px = left; px <= right; ++px) at(px, s.y) = this_fill;
-    fg_device->fill_span(fill_colour, FG_MODE_REPLACE, left, right, s.y);
+    if (!fill_closes)
+      for (int px = left; px <= right; ++px) at(px, s.y) = mark;
+    painter.span(left, right, s.y);
     // One seed for every run of open pixels next to the span, above and below.
     for (int ny : {s.y - 1, s.y + 1}) {
       if (ny < d.y1 || ny > d.y2) continue;
@@ -394,6 +572,7 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
   const int rows = std::min(font.height, ch);
   const int columns = std::min(font.width, cw);
   const int q = (rotation % 4 + 4) % 4;
+  Painter painter(colour, mode);
 
   for (int64_t i = 0; text[i] != '\0'; ++i) {
     // The device box of this character's cell: a cell beyond the clip box in the
@@ -426,8 +605,7 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
           case 2: px = x - u; py = y - v; break;
           default: px = x + v; py = y - u; break;
         }
-        if (inside(c, px, py))
-          fg_device->write_pixel(colour, mode, static_cast<int>(px), static_cast<int>(py));
+        if (inside(c, px, py)) painter.pixel(static_cast<int>(px), static_cast<int>(py));
       }
     }
   }
@@ -450,10 +628,11 @@ SavedAreaHandle fg_save(const Box& box) {
     area->box = b;
     const size_t width = static_cast<size_t>(b.x2 - b.x1 + 1);
     area->pixels.resize(width * static_cast<size_t>(b.y2 - b.y1 + 1));
+    uint8_t* const* rows = rows_of_device();
     size_t i = 0;
     for (int y = b.y1; y <= b.y2; ++y)
       for (int x = b.x1; x <= b.x2; ++x)
-        area->pixels[i++] = static_cast<uint8_t>(fg_device->read_pixel(x, y));
+        area->pixels[i++] = static_cast<uint8_t>(pixel_colour(rows, x, y));
     return area;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -476,7 +655,7 @@ void fg_restore(SavedAreaHandle handle) {
       const uint8_t colour = row[x - b.x1];
       int end = x;
       while (end < visible.x2 && row[end + 1 - b.x1] == colour) ++end;
-      fg_device->fill_span(colour, FG_MODE_REPLACE, x, end, y);
+      Painter(colour, FG_MODE_REPLACE).span(x, end, y);
       x = end + 1;
     }
   }

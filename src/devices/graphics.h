@@ -33,6 +33,16 @@ class Device {
   // Fills pixels y1..y2 (y1 <= y2, all inside the display) of column x; the default
   // writes them one by one. Devices override it with a faster, identical result.
   virtual void fill_column(int colour, int mode, int x, int y1, int y2);
+  // Direct access to a one-bit surface, so that the generic routines can draw without
+  // a call per pixel: the bytes of row y, pixel x in bit x % 8 of byte x / 8, 1 for
+  // fg_foreground and 0 for fg_background. A device that offers rows promises that
+  // its pixels are exactly those bits: read_pixel gives the bit's colour, replace with
+  // the foreground sets the bit, with the background clears it, xor with the
+  // foreground inverts it, and anything else leaves it. The rows stay where they are
+  // while the device is installed. Null (the default) for a device without rows.
+  virtual uint8_t* row_bits(int /*y*/) { return nullptr; }
+  // Told after a drawing operation changed pixels through row_bits.
+  virtual void rows_changed() {}
   // Called by shut down graphics before the device is released.
   virtual void shutdown() {}
   // Brings a visible display up to date (before a key is awaited, after a batch draw).

@@ -10,16 +10,11 @@
 #include "devices/graphics.h"
 
 #if ZEMBRA_HAVE_SDL2
+#include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include "devices/keyboard.h"
-#include "devices/sdl_library.h"
-
-namespace {
-// The loaded library; only called once window_device_start has found it.
-const SdlLibrary& sdl() { return *sdl_library(); }
-}  // namespace
 #endif
 
 namespace {
@@ -195,14 +190,19 @@ class WindowDevice : public Device {
     changed_ = true;
   }
 
+  uint8_t* row_bits(int y) override {
+    return y >= 0 && y < surface_.height() ? surface_.mutable_row(y) : nullptr;
+  }
+  void rows_changed() override { changed_ = true; }
+
   void shutdown() override {
     if (!window_) return;
-    sdl().FreeSurface(frame_);
+    SDL_FreeSurface(frame_);
     frame_ = nullptr;
-    sdl().StopTextInput();
-    sdl().DestroyWindow(window_);
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
     window_ = nullptr;
-    sdl().Quit();
+    SDL_Quit();
   }
 
   void present() override { show(false); }
@@ -217,8 +217,8 @@ class WindowDevice : public Device {
       }
       const bool terminal = terminal_in_use();
       SDL_Event event;
-      const int got = terminal ? sdl().WaitEventTimeout(&event, kTerminalPollMilliseconds)
-                               : sdl().WaitEvent(&event);
+      const int got = terminal ? SDL_WaitEventTimeout(&event, kTerminalPollMilliseconds)
+                               : SDL_WaitEvent(&event);
       if (got) {
         const int k = handle(event);
         if (k == -2) {
@@ -305,11 +305,11 @@ class WindowDevice : public Device {
   // row of the surface at the top of the window.
   void show(bool exposed) {
     if (!window_) return;
-    SDL_Surface* target = sdl().GetWindowSurface(window_);
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
     const int w = surface_.width() * scale_, h = surface_.height() * scale_;
     if (!frame_) {
-      frame_ = sdl().CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      frame_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
       if (!frame_) return;
       changed_ = true;
     }
@@ -320,14 +320,14 @@ class WindowDevice : public Device {
       return;  // nothing new to show
     }
     if (target->w > w || target->h > h)
-      sdl().FillRect(target, nullptr, sdl().MapRGB(target->format, 0, 0, 0));
-    sdl().UpperBlit(frame_, nullptr, target, nullptr);
-    sdl().UpdateWindowSurface(window_);
+      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_BlitSurface(frame_, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(window_);
     last_target_ = target;
   }
 
   void render() {
-    if (SDL_MUSTLOCK(frame_)) sdl().LockSurface(frame_);
+    if (SDL_MUSTLOCK(frame_)) SDL_LockSurface(frame_);
     const int height = surface_.height(), width = surface_.width();
     for (int y = 0; y < height; ++y) {
       const int top = (height - 1 - y) * scale_;
@@ -343,7 +343,7 @@ class WindowDevice : public Device {
             static_cast<uint8_t*>(frame_->pixels) + static_cast<size_t>(top + r) * frame_->pitch,
             line, static_cast<size_t>(width) * scale_ * 4);
     }
-    if (SDL_MUSTLOCK(frame_)) sdl().UnlockSurface(frame_);
+    if (SDL_MUSTLOCK(frame_)) SDL_UnlockSurface(frame_);
   }
 
   BitSurface surface_;
@@ -367,42 +367,42 @@ bool window_system_named() {
 
 int window_device_start(const DisplayMode& mode) {
   fg_shutdown();
-  if (!window_system_named() || !sdl_library()) return 0;
+  if (!window_system_named()) return 0;
   // The program's own break handler ends the run; a chart on screen need not keep
   // the screen saver away.
-  sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl().SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A one-bit picture needs no 3-D driver: the window system's own framebuffer will do.
-  sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (sdl().Init(SDL_INIT_VIDEO) != 0) return 0;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;
   // SDL falls back to drivers that draw for nobody when no window system answers.
-  const char* driver = sdl().GetCurrentVideoDriver();
+  const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-    sdl().Quit();
+    SDL_Quit();
     return 0;
   }
   SDL_Rect screen{0, 0, mode.width, mode.height};
-  if (sdl().GetDisplayUsableBounds(0, &screen) != 0) {
+  if (SDL_GetDisplayUsableBounds(0, &screen) != 0) {
     SDL_DisplayMode desktop;
-    if (sdl().GetDesktopDisplayMode(0, &desktop) == 0) screen = {0, 0, desktop.w, desktop.h};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) screen = {0, 0, desktop.w, desktop.h};
   }
   const int scale = window_scale_factor(mode.width, mode.height, screen.w, screen.h);
-  SDL_Window* window = sdl().CreateWindow("ZEMBRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  SDL_Window* window = SDL_CreateWindow("ZEMBRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         mode.width * scale, mode.height * scale, SDL_WINDOW_SHOWN);
   if (!window) {
-    sdl().Quit();
+    SDL_Quit();
     return 0;
   }
   std::unique_ptr<WindowDevice> device;
   try {
     device = std::make_unique<WindowDevice>(mode, window, scale);
   } catch (const std::bad_alloc&) {
-    sdl().DestroyWindow(window);
-    sdl().Quit();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
     return 0;
   }
-  sdl().StartTextInput();
-  sdl().RaiseWindow(window);
+  SDL_StartTextInput();
+  SDL_RaiseWindow(window);
   fg_install(std::move(device), {0, 0, mode.width - 1, mode.height - 1},
              {0, 0, mode.cell_width - 1, mode.cell_height - 1}, kBackground, kForeground,
              mode.identification);

@@ -21,6 +21,7 @@ class BitSurface {
   int height() const { return height_; }
   int row_bytes() const { return row_bytes_; }
   const uint8_t* row(int y) const { return &bits_[static_cast<size_t>(y) * row_bytes_]; }
+  uint8_t* mutable_row(int y) { return &bits_[static_cast<size_t>(y) * row_bytes_]; }
 
   // The colour of a pixel inside the surface.
   int read(int x, int y) const { return (row(y)[x >> 3] >> (x & 7)) & 1; }

@@ -1,0 +1,160 @@
+// The generic routines draw straight into a device's rows when it offers them; the
+// pixels must be exactly those drawn one call at a time. Random scenes are drawn on a
+// device with rows and on the same device without them, and the surfaces compared
+// byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "devices/fg_ram.h"
+#include "devices/fg_ram_internal.h"
+#include "devices/graphics.h"
+
+namespace {
+
+// A one-bit surface drawn pixel by pixel (the generic fill_span), offering its rows
+// only when asked to.
+class BitDevice : public Device {
+ public:
+  BitDevice(int width, int height, bool rows, int* changes)
+      : width_(width), row_bytes_((width + 7) / 8), rows_(rows), changes_(changes),
+        bits_(static_cast<size_t>(row_bytes_) * height, 0) {}
+
+  int read_pixel(int x, int y) override { return (byte(x, y) >> (x & 7)) & 1; }
+  void write_pixel(int colour, int mode, int x, int y) override {
+    const auto bit = static_cast<uint8_t>(1u << (x & 7));
+    if (mode == FG_MODE_REPLACE && colour == 0) byte(x, y) &= static_cast<uint8_t>(~bit);
+    else if (mode == FG_MODE_REPLACE && colour == 1) byte(x, y) |= bit;
+    else if (mode == FG_MODE_XOR && colour == 1) byte(x, y) ^= bit;
+  }
+  uint8_t* row_bits(int y) override {
+    return rows_ ? &bits_[static_cast<size_t>(y) * row_bytes_] : nullptr;
+  }
+  void rows_changed() override { ++*changes_; }
+
+  const std::vector<uint8_t>& bits() const { return bits_; }
+
+ private:
+  uint8_t& byte(int x, int y) { return bits_[static_cast<size_t>(y) * row_bytes_ + (x >> 3)]; }
+
+  int width_, row_bytes_;
+  bool rows_;
+  int* changes_;
+  std::vector<uint8_t> bits_;
+};
+
+// A small generator of our own, so that every platform draws the same scenes.
+class Random {
+ public:
+  explicit Random(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+  int below(int n) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<int>((state_ >> 8) % static_cast<uint32_t>(n));
+  }
+  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+
+ private:
+  uint32_t state_;
+};
+
+// Lines, outlines, fills, arcs, text, flood fills and saved areas, partly off the
+// display and its clip boxes, in every style, mode and colour (2 shows nowhere).
+void draw_scene(uint32_t seed) {
+  Random r(seed);
+  const Box d = fg_displaybox;
+  const int w = d.x2 + 1, h = d.y2 + 1;
+  auto x = [&] { return r.between(-w / 4, w + w / 4); };
+  auto y = [&] { return r.between(-h / 4, h + h / 4); };
+  auto colour = [&] { return r.below(8) == 0 ? 2 : r.below(3) == 0 ? 0 : 1; };
+  auto mode = [&] { return r.below(3) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE; };
+  auto style = [&] { return r.between(-1, 9); };
+  auto clip = [&] { return r.below(3) == 0 ? d : Box{x(), y(), x(), y()}; };
+  for (int i = 0; i < 400; ++i) {
+    switch (r.below(12)) {
+      case 0: case 1: case 2:
+        fg_draw_line(colour(), mode(), FG_MASK_ALL, style(), {x(), y(), x(), y()}, clip());
+        break;
+      case 3: {  // level and upright lines, the runs drawn whole
+        const int a = x(), b = y();
+        const Box line = r.below(2) ? Box{a, b, x(), b} : Box{a, b, a, y()};
+        fg_draw_line(colour(), mode(), FG_MASK_ALL, r.below(2) ? 0 : style(), line, clip());
+        break;
+      }
+      case 4: case 5: {
+        const int a = r.between(0, w - 1), b = r.between(0, h - 1);
+        const Box box = {a, b, a + r.between(-20, 20), b + r.between(-20, 20)};
+        fg_draw_box(colour(), mode(), FG_MASK_ALL, style(), box, clip());
+        break;
+      }
+      case 6:
+        fg_fill_box(colour(), mode(), FG_MASK_ALL, {x(), y(), x(), y()});
+        break;
+      case 7:
+        fg_draw_ellipse(colour(), mode(), FG_MASK_ALL, x(), y(), r.between(0, 30),
+                        r.between(0, 30), r.between(-3600, 3600), r.between(-3600, 7200),
+                        clip());
+        break;
+      case 8:
+        fg_draw_string(colour(), mode(), FG_MASK_ALL, r.between(0, 3), x(), y(), "Rows?",
+                       clip());
+        break;
+      case 9: case 10:
+        fg_flood_fill(r.between(-1, w), r.between(-1, h), colour(), r.below(4) ? 1 : 0);
+        break;
+      default: {
+        SavedAreaHandle saved = fg_save({x(), y(), x(), y()});
+        fg_fill_box(colour(), mode(), FG_MASK_ALL, {x(), y(), x(), y()});
+        fg_restore(std::move(saved));
+        break;
+      }
+    }
+  }
+}
+
+std::vector<uint8_t> scene_on_bit_device(int width, int height, bool rows, uint32_t seed,
+                                         int* changes) {
+  auto device = std::make_unique<BitDevice>(width, height, rows, changes);
+  BitDevice* raw = device.get();
+  fg_install(std::move(device), {0, 0, width - 1, height - 1}, {0, 0, 8, 13}, 0, 1, 1);
+  draw_scene(seed);
+  std::vector<uint8_t> bits = raw->bits();
+  fg_shutdown();
+  return bits;
+}
+
+TEST(RowAccess, SameBitsAsDrawingPixelByPixel) {
+  // Widths that end inside a byte and on a byte edge.
+  const struct {
+    int width, height;
+  } sizes[] = {{101, 57}, {64, 40}, {9, 300}};
+  for (const auto& size : sizes) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      int direct_changes = 0, pixel_changes = 0;
+      const auto direct =
+          scene_on_bit_device(size.width, size.height, true, seed, &direct_changes);
+      const auto by_pixel =
+          scene_on_bit_device(size.width, size.height, false, seed, &pixel_changes);
+      ASSERT_EQ(direct, by_pixel) << size.width << "x" << size.height << " seed " << seed;
+      // A device drawn through its rows hears of it (a window must repaint).
+      EXPECT_GT(direct_changes, 0);
+      EXPECT_EQ(pixel_changes, 0);
+    }
+  }
+}
+
+TEST(RowAccess, RamDeviceMatchesDrawingPixelByPixel) {
+  for (uint32_t seed = 100; seed < 104; ++seed) {
+    int changes = 0;
+    const auto by_pixel = scene_on_bit_device(MY_XMAX + 1, MY_YMAX + 1, false, seed, &changes);
+    ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+    draw_scene(seed);
+    std::vector<uint8_t> ram;
+    for (int y = 0; y <= MY_YMAX; ++y) ram.insert(ram.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+    fg_shutdown();
+    ASSERT_EQ(ram, by_pixel) << "seed " << seed;
+  }
+}
+
+}  // namespace
