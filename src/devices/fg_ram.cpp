@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devices/fg_ram_internal.h"
+#include "devices/bit_ops.h"
 #include "devices/graphics.h"
 
 namespace {
@@ -13,8 +14,7 @@ namespace {
 // The abort message names the module, as its file name without the extension.
 constexpr char kFile[] = "fg_ram";
 constexpr int kRows = MY_YMAX + 1;
-constexpr int kBackground = 0;
-constexpr int kForeground = 1;
+using namespace one_bit;
 
 int fail_allocation = -1;
 int rows_allocated = 0;
@@ -34,24 +34,6 @@ void check_coordinates(int x, int y) {
   if (!(x <= MY_XMAX)) fg_abort("x <= MY_XMAX", kFile, __LINE__);
   if (!(y >= 0)) fg_abort("y >= 0", kFile, __LINE__);
   if (!(y <= MY_YMAX)) fg_abort("y <= MY_YMAX", kFile, __LINE__);
-}
-
-enum class BitOp { kNone, kClear, kSet, kInvert };
-
-BitOp bit_op(int colour, int mode) {
-  if (mode == FG_MODE_REPLACE && colour == kBackground) return BitOp::kClear;
-  if (mode == FG_MODE_REPLACE && colour == kForeground) return BitOp::kSet;
-  if (mode == FG_MODE_XOR && colour == kForeground) return BitOp::kInvert;
-  return BitOp::kNone;
-}
-
-void apply(BitOp op, uint8_t& byte, uint8_t bits) {
-  switch (op) {
-    case BitOp::kClear: byte &= static_cast<uint8_t>(~bits); break;
-    case BitOp::kSet: byte |= bits; break;
-    case BitOp::kInvert: byte ^= bits; break;
-    case BitOp::kNone: break;
-  }
 }
 
 class RamDevice;

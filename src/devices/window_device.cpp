@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "devices/bit_ops.h"
 #include "devices/graphics.h"
 
 #if ZEMBRA_HAVE_SDL2
@@ -19,33 +20,7 @@
 
 namespace {
 
-constexpr int kBackground = 0;
-constexpr int kForeground = 1;
-
-enum class BitOp { kNone, kClear, kSet, kInvert };
-
-BitOp bit_op(int colour, int mode) {
-  if (mode == FG_MODE_REPLACE && colour == kBackground) return BitOp::kClear;
-  if (mode == FG_MODE_REPLACE && colour == kForeground) return BitOp::kSet;
-  if (mode == FG_MODE_XOR && colour == kForeground) return BitOp::kInvert;
-  return BitOp::kNone;
-}
-
-void apply(BitOp op, uint8_t& byte, uint8_t bits) {
-  switch (op) {
-    case BitOp::kClear:
-      byte &= static_cast<uint8_t>(~bits);
-      break;
-    case BitOp::kSet:
-      byte |= bits;
-      break;
-    case BitOp::kInvert:
-      byte ^= bits;
-      break;
-    case BitOp::kNone:
-      break;
-  }
-}
+using namespace one_bit;
 
 }  // namespace
 
