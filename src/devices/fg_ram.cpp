@@ -71,23 +71,7 @@ class RamDevice : public Device {
   void fill_span(int colour, int mode, int x1, int x2, int y) override {
     check_coordinates(x1, y);
     check_coordinates(x2, y);
-    const BitOp op = bit_op(colour, mode);
-    if (op == BitOp::kNone || x1 > x2) return;
-    uint8_t* row = rows_[y].get();
-    const int b1 = x1 >> 3, b2 = x2 >> 3;
-    const auto first = static_cast<uint8_t>(0xFFu << (x1 & 7));
-    const auto last = static_cast<uint8_t>(0xFFu >> (7 - (x2 & 7)));
-    if (b1 == b2) {
-      apply(op, row[b1], first & last);
-      return;
-    }
-    apply(op, row[b1], first);
-    if (op == BitOp::kInvert) {
-      for (int b = b1 + 1; b < b2; ++b) row[b] ^= 0xFF;
-    } else if (b2 > b1 + 1) {
-      std::memset(row + b1 + 1, op == BitOp::kSet ? 0xFF : 0x00, static_cast<size_t>(b2 - b1 - 1));
-    }
-    apply(op, row[b2], last);
+    apply_span(bit_op(colour, mode), rows_[y].get(), x1, x2);
   }
 
   // One bit per row, with the coordinates checked at the ends only.

@@ -36,19 +36,7 @@ void BitSurface::write(int colour, int mode, int x, int y) {
 }
 
 void BitSurface::fill_span(int colour, int mode, int x1, int x2, int y) {
-  const BitOp op = bit_op(colour, mode);
-  if (op == BitOp::kNone || x1 > x2) return;
-  uint8_t* row = &bits_[static_cast<size_t>(y) * row_bytes_];
-  const int b1 = x1 >> 3, b2 = x2 >> 3;
-  const auto first = static_cast<uint8_t>(0xFFu << (x1 & 7));
-  const auto last = static_cast<uint8_t>(0xFFu >> (7 - (x2 & 7)));
-  if (b1 == b2) {
-    apply(op, row[b1], first & last);
-    return;
-  }
-  apply(op, row[b1], first);
-  for (int b = b1 + 1; b < b2; ++b) apply(op, row[b], 0xFF);
-  apply(op, row[b2], last);
+  apply_span(bit_op(colour, mode), &bits_[static_cast<size_t>(y) * row_bytes_], x1, x2);
 }
 
 int window_scale_factor(int width, int height, int screen_width, int screen_height) {
