@@ -15,6 +15,13 @@ std::string chart_dir() {
   return dir;
 }
 
+// Runs the program in `dir` on the RAM device with standard input empty.
+RunResult run_in(const std::string& dir, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.cwd = dir;
+  return run_zembra(args, o);
+}
+
 std::string fatal(const std::string& message) {
   return "Fatal error in ZEMBRA\n\n" + message + "\n";
 }
@@ -55,10 +62,8 @@ TEST(CommandLine, MissingFilesAreFatalAndNamedAsTyped) {
 
 TEST(CommandLine, BatchRunWritesTheNameAsTypedWithACaseBlindTest) {
   std::string dir = chart_dir();
-  RunOptions o;
-  o.cwd = dir;
   for (const char* out : {"out.msp", "Pic.Mspx", "UPPER.MSP"}) {
-    RunResult r = run_zembra({"chart.txt", out}, o);
+    RunResult r = run_in(dir, {"chart.txt", out});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(read_file(dir + "/" + out).size(), 31352u) << out;
@@ -77,9 +82,7 @@ TEST(CommandLine, ThreeArgumentsRunInteractivelyOnTheFirst) {
 
 TEST(CommandLine, FailedBatchWriteIsReportedAndEndsNormally) {
   std::string dir = chart_dir();
-  RunOptions o;
-  o.cwd = dir;
-  RunResult r = run_zembra({"chart.txt", "no/such/dir/out.msp"}, o);
+  RunResult r = run_in(dir, {"chart.txt", "no/such/dir/out.msp"});
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(file_exists(dir + "/no"));
 }
@@ -124,9 +127,7 @@ TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
   for (const auto& c : cases) {
     std::string dir = chart_dir();
     write_file(dir + "/chart.txt", std::string(kChart) + c.lines);
-    RunOptions o;
-    o.cwd = dir;
-    RunResult r = run_zembra({"chart.txt", "out.msp"}, o);
+    RunResult r = run_in(dir, {"chart.txt", "out.msp"});
     EXPECT_EQ(r.status, 1) << c.lines;
     EXPECT_EQ(r.output, fatal(c.message) + "in chart.txt\n") << c.lines;
   }
@@ -138,9 +139,7 @@ TEST(FileRanges, WorkedOutIncrementsAreAccepted) {
   for (const char* lines : {"3e38,1\n", "MINX:0\nMAXX:1e-44\n", "MINY:-3e38\nMAXY:3e38\n"}) {
     std::string dir = chart_dir();
     write_file(dir + "/chart.txt", std::string(kChart) + lines);
-    RunOptions o;
-    o.cwd = dir;
-    RunResult r = run_zembra({"chart.txt", "out.msp"}, o);
+    RunResult r = run_in(dir, {"chart.txt", "out.msp"});
     EXPECT_EQ(r.status, 0) << lines << r.output;
     EXPECT_EQ(r.output, "") << lines;
   }
@@ -149,9 +148,7 @@ TEST(FileRanges, WorkedOutIncrementsAreAccepted) {
 TEST(Keys, EndOfKeyboardInputEndsAnInteractiveRunLikeQuit) {
   std::string dir = chart_dir();
   write_file(dir + "/keys.txt", "A1\n");
-  RunOptions o;
-  o.cwd = dir;
-  RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+  RunResult r = run_in(dir, {"chart.txt", "keys.txt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "");
 }
@@ -172,20 +169,16 @@ TEST(CommandLine, ChartFromStandardInput) {
   RunResult r = run_zembra({"-", "piped.msp"}, o);
   EXPECT_EQ(r.status, 0) << r.output;
   std::string from_file_dir = chart_dir();
-  RunOptions f;
-  f.cwd = from_file_dir;
-  ASSERT_EQ(run_zembra({"chart.txt", "file.msp"}, f).status, 0);
+  ASSERT_EQ(run_in(from_file_dir, {"chart.txt", "file.msp"}).status, 0);
   EXPECT_EQ(read_file(o.cwd + "/piped.msp"), read_file(from_file_dir + "/file.msp"));
 }
 
 TEST(FilesMenu, APictureNameEndingInPngIsSavedAsPng) {
   std::string dir = chart_dir();
   write_file(dir + "/keys.txt", "F1\nshot.PNG\n^Q\n");
-  RunOptions o;
-  o.cwd = dir;
-  RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+  RunResult r = run_in(dir, {"chart.txt", "keys.txt"});
   ASSERT_EQ(r.status, 0) << r.output;
-  ASSERT_EQ(run_zembra({"chart.txt", "batch.png"}, o).status, 0);
+  ASSERT_EQ(run_in(dir, {"chart.txt", "batch.png"}).status, 0);
   std::string shot = read_file(dir + "/shot.PNG");
   EXPECT_EQ(shot.substr(1, 3), "PNG");
   EXPECT_EQ(shot, read_file(dir + "/batch.png"));
