@@ -3,11 +3,17 @@
 #include <signal.h>
 #include <strings.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
+#include "devices/display_modes.h"
 #include "devices/keyboard.h"
+#include "devices/terminal_device.h"
 #include "layout/scales.h"
 #include "menus/menu_record.h"
 #include "shell/errors.h"
@@ -56,11 +62,48 @@ bool selects_ram_device(const char* value) {
   return value && (strcasecmp(value, "FG_RAM") == 0 || strcasecmp(value, "RAM") == 0);
 }
 
-void display_startup() {
-  if (selects_ram_device(std::getenv("FG_DISPLAY"))) {
+bool selects_terminal_display(const char* value, DisplayMode& mode, bool& valid) {
+  valid = false;
+  if (!value || strncasecmp(value, "TERM", 4) != 0) return false;
+  mode = {"TERM", 720, 348, 9, 14, FG_TERMINAL_IDENTIFICATION};
+  if (value[4] == '\0') {
+    valid = true;
+    return true;
+  }
+  if (value[4] != ':') return false;
+  const char* rest = value + 5;
+  if (const DisplayMode* named = find_display_mode(rest)) {
+    mode = *named;
+    valid = true;
+    return true;
+  }
+  int width = 0, height = 0, end = 0;
+  if (std::sscanf(rest, "%5d%*[xX]%5d%n", &width, &height, &end) == 2 &&
+      rest[end] == '\0' && std::strspn(rest, "0123456789xX") == std::strlen(rest) &&
+      width >= 16 && width <= 4096 && height >= 16 && height <= 4096) {
+    mode.width = width;
+    mode.height = height;
+    valid = true;
+  }
+  return true;
+}
+
+void display_startup(bool interactive) {
+  const char* requested = std::getenv("FG_DISPLAY");
+  DisplayMode terminal_mode{};
+  bool terminal_valid = false;
+  if (selects_ram_device(requested)) {
     if (fg_ram_start() == 0) fatal_error("RAM initialisation failed -\nprobably out of memory\n\n");
+  } else if (selects_terminal_display(requested, terminal_mode, terminal_valid)) {
+    if (!terminal_valid ||
+        terminal_device_start(terminal_mode, terminal_mode.identification) == 0)
+      fatal_error(DISPLAY_HELP_TEXT);
   } else if (fg_start_graphics() == 0) {
-    fatal_error(DISPLAY_HELP_TEXT);
+    // No window: a terminal at both ends of an interactive run shows the chart.
+    selects_terminal_display("TERM", terminal_mode, terminal_valid);
+    if (requested || !interactive || !isatty(0) || !isatty(1) ||
+        terminal_device_start(terminal_mode, terminal_mode.identification) == 0)
+      fatal_error(DISPLAY_HELP_TEXT);
   }
 
   struct sigaction action = {};
@@ -68,6 +111,7 @@ void display_startup() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 
   plot_box = compute_plot_box(fg_displaybox);
   outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);

@@ -8,5 +8,15 @@ extern const char* const DISPLAY_HELP_TEXT;
 // True when an FG_DISPLAY value selects the RAM device ("FG_RAM" or "RAM", any case).
 bool selects_ram_device(const char* value);
 
-// Returns only when everything is ready; every failure ends the program.
-void display_startup();
+struct DisplayMode;
+
+// True when an FG_DISPLAY value selects the terminal display: "TERM" (720 x 348, the
+// RAM device's cell), "TERM:WIDTHxHEIGHT" (16 to 4096 pixels each way, the same cell)
+// or "TERM:MODE" with a display mode's name (its size and cell), any case. `mode`
+// gets the surface; `valid` is false for a "TERM:" value that names no size or mode.
+bool selects_terminal_display(const char* value, DisplayMode& mode, bool& valid);
+
+// Returns only when everything is ready; every failure ends the program. An
+// interactive or scripted run (`interactive`) with FG_DISPLAY unset, no window system
+// and terminals on standard input and output gets the terminal display.
+void display_startup(bool interactive);
