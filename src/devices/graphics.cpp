@@ -8,7 +8,7 @@
 #include <new>
 
 #include "devices/font.h"
-#include "shell/errors.h"
+#include "platform/errors.h"
 
 const uint16_t FG_LINE_STYLE_MASKS[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
                                          0xFF24, 0xCCCC, 0xAAAA, 0x8080};

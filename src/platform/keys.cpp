@@ -1,10 +1,10 @@
-#include "menus/keys.h"
+#include "platform/keys.h"
 
 #include <cstring>
 
 #include "devices/graphics.h"
-#include "devices/keyboard.h"
-#include "shell/errors.h"
+#include "platform/keyboard.h"
+#include "platform/errors.h"
 
 namespace {
 

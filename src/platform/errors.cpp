@@ -1,4 +1,4 @@
-#include "shell/errors.h"
+#include "platform/errors.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "devices/graphics.h"
-#include "devices/keyboard.h"
-#include "menus/keys.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
 
 std::string error_context;
 
