@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "devices/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 
@@ -13,6 +12,13 @@ std::string error_context;
 
 namespace {
 ExitHook exit_hook = nullptr;
+DisplayShutdown display_shutdown = nullptr;
+}  // namespace
+
+void set_display_shutdown(DisplayShutdown shutdown) { display_shutdown = shutdown; }
+
+void run_display_shutdown() {
+  if (display_shutdown) display_shutdown();
 }
 
 void set_exit_hook(ExitHook hook) { exit_hook = hook; }
@@ -46,6 +52,6 @@ void fatal_error(const std::string& message) {
 }
 
 void report_error(const std::string& message) {
-  fg_shutdown();
+  run_display_shutdown();
   fatal_error(message);
 }
