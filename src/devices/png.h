@@ -15,12 +15,6 @@
 // no temporary file remains and an earlier file of that name is left intact.
 int write_png_image(const char* file_name);
 
-// True when `file_name` ends in ".png" in any case: such pictures are written as PNG.
-bool names_png_file(const char* file_name);
-
-// Writes the picture as PNG when the name ends in ".png", else as MSP; 1 on success.
-int write_picture(const char* file_name);
-
 // Encodes rows of one bit per pixel (rows top down, `stride` bytes apart, leftmost
 // pixel in the most significant bit, 1 = white) as a greyscale PNG into `out`. False
 // when this build has no PNG support or the encoder fails.

@@ -16,7 +16,7 @@
 
 #include "devices/bit_ops.h"
 #include "devices/graphics.h"
-#include "devices/keyboard.h"
+#include "platform/keyboard.h"
 #include "devices/sixel_library.h"
 
 namespace {
