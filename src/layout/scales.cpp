@@ -131,6 +131,11 @@ int to_pixel(double v) {
   return static_cast<int>(v);
 }
 
+void reset_plot_boxes() {
+  plot_box = Box{};
+  outer_plot_box = Box{};
+}
+
 void reset_scales() {
   z_minimum = z_maximum = z_increment = 0;
   x_pixels_per_unit = y_pixels_per_unit = z_pixels_per_unit = 0;
