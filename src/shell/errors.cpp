@@ -13,7 +13,10 @@ std::string error_context;
 
 namespace {
 ExitHook exit_hook = nullptr;
-}
+bool batch_run = false;
+}  // namespace
+
+void set_batch_run(bool on) { batch_run = on; }
 
 void set_exit_hook(ExitHook hook) { exit_hook = hook; }
 
@@ -41,7 +44,7 @@ void fatal_error(const std::string& message) {
     std::fputc('\n', stdout);
   }
   std::fflush(stdout);
-  wait_any_key();
+  if (!batch_run) wait_any_key();
   exit_program(1);
 }
 

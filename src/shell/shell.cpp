@@ -120,6 +120,7 @@ namespace {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
+  set_batch_run(output_name != nullptr);
   if (argc > 1) doc.input_file_name = argv[1];
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
