@@ -10,9 +10,9 @@
 #include "draw/key.h"
 #include "draw/redraw.h"
 #include "menus/editors.h"
-#include "menus/keys.h"
-#include "menus/line_editor.h"
-#include "menus/menu_record.h"
+#include "platform/keys.h"
+#include "screen/line_editor.h"
+#include "screen/menu_record.h"
 
 namespace {
 
