@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "devices/png.h"
+#include "devices/picture_file.h"
 #include "document/document.h"
 #include "document/writer.h"
 #include "draw/key.h"

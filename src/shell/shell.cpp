@@ -13,7 +13,7 @@
 
 #include "devices/graphics.h"
 #include "devices/msp.h"
-#include "devices/png.h"
+#include "devices/picture_file.h"
 #include "document/document.h"
 #include "document/reader.h"
 #include "draw/redraw.h"
@@ -40,30 +40,10 @@ bool is_version_flag(const char* arg) {
   return false;
 }
 
-// Picture formats people ask for that are not written; a name ending in one of them
-// (any case) is refused rather than taken for a keystroke script.
-bool names_unwritten_picture(const char* name) {
-  const size_t n = std::strlen(name);
-  for (const char* ext : {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg",
-                          ".pdf", ".eps", ".ps"}) {
-    const size_t e = std::strlen(ext);
-    if (n >= e && strcasecmp(name + n - e, ext) == 0) return true;
-  }
-  return false;
-}
-
 // Ends a run whose command line cannot be used: the usage on standard error, status 2.
 [[noreturn]] void usage_error() {
   std::fputs(USAGE_TEXT, stderr);
   exit_program(2);
-}
-
-// True when `name` contains ".MSP" in any case.
-bool names_msp_file(const char* name) {
-  for (const char* p = name; *p; ++p) {
-    if (strncasecmp(p, ".MSP", 4) == 0) return true;
-  }
-  return false;
 }
 
 // A directory opens for reading on this system but holds no lines: it is no file
@@ -148,18 +128,16 @@ namespace {
   }
 
   const char* output_name = nullptr;
-  bool png_output = false;
   if (argc == 3) {
-    if (names_unwritten_picture(argv[2])) {
+    const PictureFormat format = picture_format(argv[2]);
+    if (format == PictureFormat::refused) {
       std::string message = std::string("Cannot write ") + argv[2] +
-                            ": pictures are written as .png or .msp files\n";
+                            ": pictures are written as .png or .msp files
+";
       std::fputs(message.c_str(), stderr);
       exit_program(1);
-    } else if (names_msp_file(argv[2])) {
+    } else if (format != PictureFormat::none) {
       output_name = argv[2];
-    } else if (names_png_file(argv[2])) {
-      output_name = argv[2];
-      png_output = true;
     } else if (is_directory(argv[2]) || !open_keystroke_script(argv[2])) {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
@@ -184,13 +162,14 @@ namespace {
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    if (!(png_output ? write_png_image(output_name) : write_msp_image(output_name))) {
+    if (!write_picture(output_name)) {
       // Nobody sees a message box in a batch run: say why on standard error and end
       // with a failure status, so scripts can tell the picture is missing.
       const int reason = errno;
       fg_shutdown();
       std::string message = std::string("Error writing ") + output_name + ": " +
-                            std::strerror(reason) + "\n";
+                            std::strerror(reason) + "
+";
       std::fputs(message.c_str(), stderr);
       exit_program(1);
     }
