@@ -132,8 +132,7 @@ namespace {
     const PictureFormat format = picture_format(argv[2]);
     if (format == PictureFormat::refused) {
       std::string message = std::string("Cannot write ") + argv[2] +
-                            ": pictures are written as .png or .msp files
-";
+                            ": pictures are written as .png or .msp files\n";
       std::fputs(message.c_str(), stderr);
       exit_program(1);
     } else if (format != PictureFormat::none) {
@@ -168,8 +167,7 @@ namespace {
       const int reason = errno;
       fg_shutdown();
       std::string message = std::string("Error writing ") + output_name + ": " +
-                            std::strerror(reason) + "
-";
+                            std::strerror(reason) + "\n";
       std::fputs(message.c_str(), stderr);
       exit_program(1);
     }
