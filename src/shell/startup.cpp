@@ -41,6 +41,8 @@ void reset_program_state() {
   reset_plot_boxes();
   reset_document();
   error_context.clear();
+  set_batch_run(false);
+  set_reader_warnings(true);
   express::set_error_handler(nullptr);
   set_reader_error_sink(nullptr);
   set_reader_allocation_failure(0);
