@@ -15,9 +15,9 @@
 #include "draw/key.h"
 #include "layout/scales.h"
 #include "layout/series.h"
-#include "menus/keys.h"
-#include "menus/menu_record.h"
-#include "shell/errors.h"
+#include "platform/keys.h"
+#include "screen/menu_record.h"
+#include "platform/errors.h"
 #include "shell/startup.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "menus/keys.h"
+#include "platform/keys.h"
 #include "menus/main_menu.h"
-#include "menus/menu_record.h"
+#include "screen/menu_record.h"
 
 namespace {
 

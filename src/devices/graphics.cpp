@@ -9,7 +9,8 @@
 #include <new>
 
 #include "devices/font.h"
-#include "shell/errors.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
 
 const uint16_t FG_LINE_STYLE_MASKS[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
                                          0xFF24, 0xCCCC, 0xAAAA, 0x8080};
@@ -438,6 +439,13 @@ void Device::fill_column(int colour, int mode, int x, int y1, int y2) {
   for (int y = y1; y <= y2; ++y) write_pixel(colour, mode, x, y);
 }
 
+// The running device's keyboard, as key reading asks for it.
+static int device_key() {
+  if (!fg_device) return -1;
+  fg_device->present();
+  return fg_device->read_key();
+}
+
 void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
                 int foreground, int identification) {
   fg_shutdown();
@@ -449,6 +457,8 @@ void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int ba
   fg_background = background;
   fg_foreground = foreground;
   fg_display = fg_device ? identification : 0;
+  set_display_shutdown(fg_shutdown);
+  set_display_key_source(device_key);
 }
 
 void fg_shutdown() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,8 +15,8 @@
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
-#include "devices/msp_internal.h"
 #include "devices/test_support.h"
+#include "platform/safe_file.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class Msp : public RamTest {
     dir_ = tmpl;
   }
   void TearDown() override {
-    msp_test_seams = {};
+    set_save_fault_for_testing(SaveFault::none);
     for (const std::string& name : entries()) std::remove((dir_ + "/" + name).c_str());
     rmdir(dir_.c_str());
     RamTest::TearDown();
@@ -94,29 +95,35 @@ TEST_F(Msp, RowsRunTopDownWithTheLeftmostPixelHighest) {
   EXPECT_EQ(rest.find_first_not_of('\xFF', 32), std::string::npos);
 }
 
-TEST_F(Msp, RowCopyGivesTheSameFileAsReadingPixels) {
+TEST_F(Msp, EveryRowBitIsThePixelReadBack) {
   std::mt19937 random(5);
   for (int i = 0; i < 20000; ++i) set(static_cast<int>(random() % 720), static_cast<int>(random() % 348));
-  ASSERT_EQ(write_msp_image(path("fast.msp").c_str()), 1);
-  msp_test_seams.generic_read = true;
-  ASSERT_EQ(write_msp_image(path("slow.msp").c_str()), 1);
-  EXPECT_EQ(slurp(path("fast.msp")), slurp(path("slow.msp")));
+  ASSERT_EQ(write_msp_image(path("p.msp").c_str()), 1);
+  const std::string file = slurp(path("p.msp"));
+  ASSERT_EQ(file.size(), 31352u);
+  int wrong = 0;
+  for (int y = 0; y < 348; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const uint8_t byte = static_cast<uint8_t>(file[32 + (347 - y) * 90 + x / 8]);
+      const bool background = (byte >> (7 - x % 8)) & 1;
+      wrong += background != (fg_read_pixel(x, y) == fg_background);
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Msp, FailedWritesReturnZeroAndKeepTheEarlierFile) {
   const std::string earlier = "an earlier picture";
   spit(path("keep.msp"), earlier);
   set(5, 5);
-  for (int fault = 0; fault < 3; ++fault) {
-    msp_test_seams = {};
-    msp_test_seams.fail_write = fault == 0;
-    msp_test_seams.fail_close = fault == 1;
-    msp_test_seams.fail_rename = fault == 2;
-    EXPECT_EQ(write_msp_image(path("keep.msp").c_str()), 0) << "fault " << fault;
-    EXPECT_EQ(slurp(path("keep.msp")), earlier) << "fault " << fault;
-    EXPECT_EQ(entries(), std::vector<std::string>{"keep.msp"}) << "fault " << fault;
+  for (SaveFault fault : {SaveFault::create, SaveFault::write, SaveFault::sync, SaveFault::rename}) {
+    const int n = static_cast<int>(fault);
+    set_save_fault_for_testing(fault);
+    EXPECT_EQ(write_msp_image(path("keep.msp").c_str()), 0) << "fault " << n;
+    EXPECT_NE(errno, 0) << "fault " << n;
+    EXPECT_EQ(slurp(path("keep.msp")), earlier) << "fault " << n;
+    EXPECT_EQ(entries(), std::vector<std::string>{"keep.msp"}) << "fault " << n;
   }
-  msp_test_seams = {};
+  set_save_fault_for_testing(SaveFault::none);
   EXPECT_EQ(write_msp_image((dir_ + "/no/such/dir/x.msp").c_str()), 0);
   EXPECT_EQ(write_msp_image(dir_.c_str()), 0);  // a directory cannot be replaced
   EXPECT_EQ(write_msp_image(""), 0);

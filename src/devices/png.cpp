@@ -1,9 +1,5 @@
 #include "devices/png.h"
 
-#include <fcntl.h>
-#include <strings.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstddef>
@@ -15,7 +11,8 @@
 #include <vector>
 
 #include "devices/graphics.h"
-#include "devices/msp.h"
+#include "devices/row_packer.h"
+#include "platform/safe_file.h"
 
 #ifdef ZEMBRA_HAVE_PNG
 #include <png.h>
@@ -24,34 +21,6 @@
 namespace {
 
 #ifdef ZEMBRA_HAVE_PNG
-
-// The picture packed one bit per pixel, rows top down, exactly as the MSP writer
-// packs them. Empty when no device runs or the display box is empty.
-struct PackedPicture {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  std::size_t stride = 0;
-  std::vector<uint8_t> bytes;
-};
-
-PackedPicture pack_picture() {
-  PackedPicture picture;
-  if (fg_device == nullptr || fg_displaybox.x2 < 0 || fg_displaybox.y2 < 0) return picture;
-  const int width = fg_displaybox.x2 + 1;
-  const int height = fg_displaybox.y2 + 1;
-  picture.width = static_cast<uint32_t>(width);
-  picture.height = static_cast<uint32_t>(height);
-  picture.stride = (static_cast<std::size_t>(width) + 7) / 8;
-  picture.bytes.assign(picture.stride * static_cast<std::size_t>(height), 0);
-  uint8_t* row = picture.bytes.data();
-  for (int y = height - 1; y >= 0; --y, row += picture.stride) {
-    for (int x = 0; x < width; ++x) {
-      if (fg_read_pixel(x, y) == fg_background)
-        row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    }
-  }
-  return picture;
-}
 
 // libpng reports errors through these: no console noise (the caller shows its own
 // message), and errors leave through the longjmp set up in encode_png.
@@ -87,42 +56,23 @@ bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height
   return true;
 }
 
-// Creates a new file beside `target` for writing (never an existing one); its name is
-// returned in `temp_name`. Null on failure.
-FILE* create_temp_beside(const std::string& target, std::string& temp_name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_name = target + ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" +
-                std::to_string(attempt);
-    const int fd = open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-      close(fd);
-      unlink(temp_name.c_str());
-    }
-    return file;
-  }
-  return nullptr;
-}
-
 int write_png_file(const char* file_name) {
-  if (file_name == nullptr || file_name[0] == '\0') return 0;
-  const PackedPicture picture = pack_picture();
-  if (picture.bytes.empty()) return 0;
+  if (file_name == nullptr || file_name[0] == '\0' || fg_device == nullptr ||
+      fg_displaybox.x2 < 0 || fg_displaybox.y2 < 0) {
+    errno = EINVAL;
+    return 0;
+  }
+  const auto width = static_cast<uint32_t>(fg_displaybox.x2 + 1);
+  const auto height = static_cast<uint32_t>(fg_displaybox.y2 + 1);
+  const std::size_t stride = packed_row_bytes(static_cast<int>(width));
+  std::vector<uint8_t> rows(stride * height);
+  pack_picture(rows.data());
 
-  std::string temp_name;
-  FILE* file = create_temp_beside(file_name, temp_name);
-  if (file == nullptr) return 0;
-  bool ok = encode_png(file, picture.bytes.data(), picture.width, picture.height, picture.stride);
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::ferror(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok && std::rename(temp_name.c_str(), file_name) == 0) return 1;
-  std::remove(temp_name.c_str());
-  return 0;
+  const int error = write_file_safely(file_name, [&](FILE* file) {
+    return encode_png(file, rows.data(), width, height, stride);
+  });
+  errno = error;
+  return error == 0 ? 1 : 0;
 }
 
 #endif  // ZEMBRA_HAVE_PNG
@@ -134,19 +84,12 @@ int write_png_image(const char* file_name) {
   try {
     return write_png_file(file_name);
   } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
     return 0;
   }
 #else
   (void)file_name;
+  errno = ENOTSUP;
   return 0;
 #endif
-}
-
-bool names_png_file(const char* file_name) {
-  size_t n = std::strlen(file_name);
-  return n >= 4 && strcasecmp(file_name + n - 4, ".png") == 0;
-}
-
-int write_picture(const char* file_name) {
-  return names_png_file(file_name) ? write_png_image(file_name) : write_msp_image(file_name);
 }

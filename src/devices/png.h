@@ -10,9 +10,3 @@
 // support in this build, a file that cannot be created or written), in which case
 // no temporary file remains and an earlier file of that name is left intact.
 int write_png_image(const char* file_name);
-
-// True when `file_name` ends in ".png" in any case: such pictures are written as PNG.
-bool names_png_file(const char* file_name);
-
-// Writes the picture as PNG when the name ends in ".png", else as MSP; 1 on success.
-int write_picture(const char* file_name);

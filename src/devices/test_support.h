@@ -7,7 +7,7 @@
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
-#include "shell/errors.h"
+#include "platform/errors.h"
 
 // Rows of '#' (anything but the background) and '.', top row (y2) first, each
 // ending in '\n'.

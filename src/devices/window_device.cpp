@@ -15,7 +15,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "devices/keyboard.h"
+#include "platform/keyboard.h"
 #endif
 
 namespace {

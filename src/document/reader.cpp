@@ -16,7 +16,7 @@
 #include "document/document.h"
 #include "document/reader_testing.h"
 #include "expr/express.h"
-#include "shell/errors.h"
+#include "platform/errors.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "document/document.h"
 #include "document/reader_testing.h"
-#include "shell/errors.h"
+#include "platform/errors.h"
 
 namespace {
 

@@ -1,19 +1,14 @@
 #include "document/writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "document/document.h"
-#include "document/writer_testing.h"
+#include "platform/safe_file.h"
 
 namespace {
-
-bool disk_full_for_testing = false;
 
 const char* on_off(int value) {
   return value ? "ON" : "OFF";
@@ -84,47 +79,10 @@ bool write_fields(FILE* f) {
   return ok && !std::ferror(f);
 }
 
-// The permissions the saved file gets: those of the file it replaces, else what
-// creating a new file would give.
-mode_t mode_for(const char* target) {
-  struct stat st;
-  if (stat(target, &st) == 0) return st.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
-void set_writer_disk_full(bool on) {
-  disk_full_for_testing = on;
-}
-
 int write_chart_description(const char* file_name) {
-  if (!file_name || !*file_name) return 0;
-  std::string temp = std::string(file_name) + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return 0;
-  bool ok = fchmod(fd, mode_for(file_name)) == 0;
-  if (ok && disk_full_for_testing) {
-    int full = open("/dev/full", O_WRONLY);
-    ok = full >= 0 && dup2(full, fd) >= 0;
-    if (full >= 0) close(full);
-  }
-  FILE* f = ok ? fdopen(fd, "w") : nullptr;
-  if (!f) {
-    close(fd);
-    unlink(temp.c_str());
-    return 0;
-  }
-  ok = write_fields(f);
-  ok = std::fflush(f) == 0 && ok;
-  ok = (disk_full_for_testing || fsync(fileno(f)) == 0) && ok;
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), file_name) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return 0;
-  }
-  return 1;
+  const int error = write_file_safely(file_name, write_fields);
+  errno = error;
+  return error == 0 ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 // The chart description writer: saves the document in the reader's format.
 #pragma once
 
-// Writes the document to `file_name` through a temporary file renamed over it, so a
-// failed save leaves any earlier file untouched. 1 on success, 0 on failure.
+// Writes the document to `file_name` through write_file_safely, so a failed save
+// leaves any earlier file untouched. 1 on success; 0 on failure, with errno saying why.
 int write_chart_description(const char* file_name);

@@ -1,4 +1,5 @@
 #include "document/writer.h"
+#include "platform/safe_file.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 
 #include "document/document.h"
 #include "document/reader.h"
-#include "document/writer_testing.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class Writer : public ::testing::Test {
     dir = tmpl;
   }
   void TearDown() override {
-    set_writer_disk_full(false);
+    set_save_fault_for_testing(SaveFault::none);
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -207,9 +207,9 @@ TEST_F(Writer, AFailedSaveLeavesTheEarlierFileUntouched) {
   read_back(path);  // the file being replaced is the one that was read
   doc.first_title = "changed";
 
-  set_writer_disk_full(true);
+  set_save_fault_for_testing(SaveFault::write);
   EXPECT_EQ(write_chart_description(path.c_str()), 0);
-  set_writer_disk_full(false);
+  set_save_fault_for_testing(SaveFault::none);
   EXPECT_EQ(slurp(path), earlier);
   EXPECT_EQ(names_in(dir), std::set<std::string>{"chart.txt"});  // no temporary left behind
 

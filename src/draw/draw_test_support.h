@@ -12,7 +12,7 @@
 #include "draw/key.h"
 #include "layout/scales.h"
 #include "layout/series.h"
-#include "menus/menu_record.h"
+#include "screen/menu_record.h"
 
 class DrawingTest : public ::testing::Test {
  protected:

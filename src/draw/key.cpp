@@ -10,8 +10,8 @@
 #include "draw/shading.h"
 #include "layout/chart_lines.h"
 #include "layout/scales.h"
-#include "menus/menu_record.h"
-#include "shell/errors.h"
+#include "screen/menu_record.h"
+#include "platform/errors.h"
 
 std::string key_text;
 int key_entry_count = 0;

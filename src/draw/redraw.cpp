@@ -8,7 +8,7 @@
 #include "layout/axes.h"
 #include "layout/series.h"
 #include "layout/titles.h"
-#include "menus/menu_record.h"
+#include "screen/menu_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "draw/redraw.h"
 #include "layout/scales.h"
 #include "layout/series.h"
-#include "menus/menu_record.h"
+#include "screen/menu_record.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "document/document.h"
 #include "layout/scales.h"
-#include "menus/keys.h"
-#include "menus/line_editor.h"
-#include "menus/menu_record.h"
-#include "shell/errors.h"
+#include "platform/keys.h"
+#include "screen/line_editor.h"
+#include "screen/menu_record.h"
+#include "platform/errors.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "menus/menu_record.h"
-#include "menus/menu_test_support.h"
+#include "screen/menu_record.h"
+#include "screen/menu_test_support.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <utility>
 
-#include "devices/png.h"
+#include "devices/picture_file.h"
 #include "document/document.h"
 #include "document/writer.h"
 #include "draw/key.h"
 #include "draw/redraw.h"
 #include "menus/editors.h"
-#include "menus/keys.h"
-#include "menus/line_editor.h"
-#include "menus/menu_record.h"
+#include "platform/keys.h"
+#include "screen/line_editor.h"
+#include "screen/menu_record.h"
 
 namespace {
 

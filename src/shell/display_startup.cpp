@@ -7,10 +7,10 @@
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
-#include "devices/keyboard.h"
+#include "platform/keyboard.h"
 #include "layout/scales.h"
-#include "menus/menu_record.h"
-#include "shell/errors.h"
+#include "screen/menu_record.h"
+#include "platform/errors.h"
 
 const char* const DISPLAY_HELP_TEXT =
     "Unable to initialize graphics display device.\n"

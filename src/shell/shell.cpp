@@ -11,17 +11,17 @@
 
 #include "devices/graphics.h"
 #include "devices/msp.h"
-#include "devices/png.h"
+#include "devices/picture_file.h"
 #include "document/document.h"
 #include "document/reader.h"
 #include "draw/redraw.h"
 #include "layout/scales.h"
-#include "menus/keys.h"
-#include "menus/line_editor.h"
+#include "platform/keys.h"
+#include "screen/line_editor.h"
 #include "menus/main_menu.h"
-#include "menus/menu_record.h"
+#include "screen/menu_record.h"
 #include "shell/display_startup.h"
-#include "shell/errors.h"
+#include "platform/errors.h"
 #include "shell/startup.h"
 #include "shell/usage.h"
 
@@ -33,14 +33,6 @@ const char* const VERSION_BANNER =
 
 bool is_version_flag(const char* arg) {
   return (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'v' || arg[1] == 'V');
-}
-
-// True when `name` contains ".MSP" in any case.
-bool names_msp_file(const char* name) {
-  for (const char* p = name; *p; ++p) {
-    if (strncasecmp(p, ".MSP", 4) == 0) return true;
-  }
-  return false;
 }
 
 // A directory opens for reading on this system but holds no lines: it is no file
@@ -109,13 +101,9 @@ namespace {
   }
 
   const char* output_name = nullptr;
-  bool png_output = false;
   if (argc == 3) {
-    if (names_msp_file(argv[2])) {
+    if (picture_format(argv[2]) != PictureFormat::none) {
       output_name = argv[2];
-    } else if (names_png_file(argv[2])) {
-      output_name = argv[2];
-      png_output = true;
     } else if (is_directory(argv[2]) || !open_keystroke_script(argv[2])) {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
@@ -139,7 +127,7 @@ namespace {
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    if (!(png_output ? write_png_image(output_name) : write_msp_image(output_name)))
+    if (!write_picture(output_name))
       message_box(std::string("Error writing ") + output_name);
   } else {
     show_menu(menu_table[MAIN_MENU]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/picture_file.h"
+
 #include <sstream>
 #include <string>
 
@@ -17,4 +19,22 @@ TEST(Usage, FitsAnEightyColumnTerminal) {
     EXPECT_LE(line.size(), 79u) << line;
     EXPECT_EQ(line.find('\t'), std::string::npos) << line;
   }
+}
+
+// The usage text, the batch run and the files menu share one rule for picture names;
+// the names the text shows are read by it as the text says.
+TEST(Usage, PictureNamesFollowTheOneRule) {
+  const std::string text = USAGE_TEXT;
+  EXPECT_NE(text.find("containing .MSP, or ending in .PNG (in any case)"), std::string::npos);
+  const struct {
+    const char* name;
+    PictureFormat format;
+  } cases[] = {
+      {"pic.msp", PictureFormat::msp},      {"picture.png", PictureFormat::png},
+      {"keys.txt", PictureFormat::none},    {"OUT.MSPX", PictureFormat::msp},
+      {"a.Png", PictureFormat::png},        {"a.png.txt", PictureFormat::none},
+      {"a.msp.png", PictureFormat::msp},    {"png", PictureFormat::none},
+      {".png", PictureFormat::png},         {"", PictureFormat::none},
+  };
+  for (const auto& c : cases) EXPECT_EQ(picture_format(c.name), c.format) << c.name;
 }

@@ -1,13 +1,13 @@
-#include "menus/keys.h"
+#include "platform/keys.h"
 
 #include <cstring>
 
-#include "devices/graphics.h"
-#include "devices/keyboard.h"
-#include "shell/errors.h"
+#include "platform/keyboard.h"
+#include "platform/errors.h"
 
 namespace {
 
+DisplayKeySource display_key_source = nullptr;
 FILE* script = nullptr;
 bool script_active = false;
 char script_line[SCRIPT_LINE_MAX + 2] = "";
@@ -53,15 +53,16 @@ int script_key() {
 // A key from the display's own keyboard, else the terminal or standard input.
 // -1 at the end of input; -2 when the display was closed.
 int device_or_keyboard_key() {
-  if (fg_device) {
-    fg_device->present();
-    int k = fg_device->read_key();
+  if (display_key_source) {
+    int k = display_key_source();
     if (k != -1) return k;
   }
   return keyboard_read_key();
 }
 
 }  // namespace
+
+void set_display_key_source(DisplayKeySource source) { display_key_source = source; }
 
 bool open_keystroke_script(const char* name) {
   end_script();
@@ -79,7 +80,7 @@ int read_key() {
   k = device_or_keyboard_key();
   if (k < 0) {
     // No more keys will come: end the run as Quit would.
-    fg_shutdown();
+    run_display_shutdown();
     exit_program(0);
   }
   return k;

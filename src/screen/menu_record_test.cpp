@@ -1,4 +1,4 @@
-#include "menus/menu_record.h"
+#include "screen/menu_record.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "devices/fg_ram.h"
-#include "menus/menu_test_support.h"
+#include "screen/menu_test_support.h"
 
 namespace {
 

@@ -1,18 +1,24 @@
-#include "shell/errors.h"
+#include "platform/errors.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "devices/graphics.h"
-#include "devices/keyboard.h"
-#include "menus/keys.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
 
 std::string error_context;
 
 namespace {
 ExitHook exit_hook = nullptr;
+DisplayShutdown display_shutdown = nullptr;
+}  // namespace
+
+void set_display_shutdown(DisplayShutdown shutdown) { display_shutdown = shutdown; }
+
+void run_display_shutdown() {
+  if (display_shutdown) display_shutdown();
 }
 
 void set_exit_hook(ExitHook hook) { exit_hook = hook; }
@@ -46,6 +52,6 @@ void fatal_error(const std::string& message) {
 }
 
 void report_error(const std::string& message) {
-  fg_shutdown();
+  run_display_shutdown();
   fatal_error(message);
 }

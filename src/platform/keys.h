@@ -1,5 +1,6 @@
 // Key reading: the keystroke script while one is active, else the display's own
-// keyboard, else the terminal (raw, one key at a time) or standard input.
+// keyboard (a source the graphics layer registers), else the terminal (raw, one key at
+// a time) or standard input.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +11,12 @@ constexpr int KEY_BACKSPACE = 8;
 
 // Longest keystroke script line, newline included.
 constexpr int SCRIPT_LINE_MAX = 120;
+
+// The running display's own keyboard: brings the display up to date and returns its
+// key (0 for a key without a code), -1 when it has none to give, -2 when the user
+// closed the display. Registered by the graphics layer; null for none.
+using DisplayKeySource = int (*)();
+void set_display_key_source(DisplayKeySource source);
 
 // Opens a keystroke script; false when it cannot be opened.
 bool open_keystroke_script(const char* name);

@@ -1,10 +1,10 @@
-#include "menus/line_editor.h"
+#include "screen/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "menus/menu_test_support.h"
+#include "screen/menu_test_support.h"
 
 namespace {
 

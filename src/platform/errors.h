@@ -1,12 +1,14 @@
-// The two ways every fatal error ends the program, and the warning beep.
-// report_error shuts graphics down first; fatal_error is for when no device runs.
+// The two ways every fatal error ends the program, the warning beep and the one way
+// out of the program. report_error shuts the display down first (through the hook the
+// graphics layer registers); fatal_error is for when no device runs.
 // Both print "Fatal error in ZEMBRA", an empty line and the message on standard
 // output, wait for one key and exit with status 1.
 #pragma once
 
 #include <string>
 
-// Shuts down graphics, then fatal_error(message). Does not return.
+// Shuts the display down (run_display_shutdown), then fatal_error(message). Does not
+// return.
 [[noreturn]] void report_error(const std::string& message);
 
 // Beeps, prints the message (and error_context when set), waits for one key
@@ -28,3 +30,10 @@ extern std::string error_context;
 // null restores the normal exit.
 using ExitHook = void (*)(int status);
 void set_exit_hook(ExitHook hook);
+
+// Shuts the running display down; registered by the graphics layer when it installs a
+// device, so that the layers below it can end a run without calling up.
+using DisplayShutdown = void (*)();
+void set_display_shutdown(DisplayShutdown shutdown);
+// Runs the registered display shut-down, if any; safe to call repeatedly.
+void run_display_shutdown();

@@ -16,8 +16,8 @@
 
 #include "devices/graphics.h"
 #include "document/document.h"
-#include "menus/keys.h"
-#include "shell/errors.h"
+#include "platform/keys.h"
+#include "platform/errors.h"
 
 namespace menu_test {
 

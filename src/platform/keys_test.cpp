@@ -1,11 +1,11 @@
-#include "menus/keys.h"
+#include "platform/keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "menus/menu_test_support.h"
+#include "screen/menu_test_support.h"
 
 namespace {
 

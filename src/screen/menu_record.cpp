@@ -1,4 +1,4 @@
-#include "menus/menu_record.h"
+#include "screen/menu_record.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "document/document.h"
-#include "shell/errors.h"
+#include "platform/errors.h"
 
 MenuRecord menu_table[9];
 

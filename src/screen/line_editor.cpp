@@ -1,12 +1,12 @@
-#include "menus/line_editor.h"
+#include "screen/line_editor.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "devices/graphics.h"
-#include "menus/keys.h"
-#include "menus/menu_record.h"
-#include "shell/errors.h"
+#include "platform/keys.h"
+#include "screen/menu_record.h"
+#include "platform/errors.h"
 
 namespace {
 

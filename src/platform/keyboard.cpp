@@ -1,4 +1,4 @@
-#include "devices/keyboard.h"
+#include "platform/keyboard.h"
 
 #include <errno.h>
 #include <poll.h>

@@ -1,0 +1,13 @@
+// Picture files: which format a file name asks for, and writing the current picture
+// in it. The one rule used by batch runs, the files menu and the usage text.
+#pragma once
+
+enum class PictureFormat { none, msp, png };
+
+// msp when the name contains ".MSP" anywhere (any case), else png when it ends in
+// ".PNG" (any case), else none (not a picture name).
+PictureFormat picture_format(const char* file_name);
+
+// Writes the current picture to `file_name` as PNG when picture_format says png, else
+// as MSP. 1 on success; 0 on failure, with errno saying why.
+int write_picture(const char* file_name);

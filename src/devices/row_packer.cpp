@@ -1,0 +1,46 @@
+#include "devices/row_packer.h"
+
+#include <array>
+#include <cstring>
+
+#include "devices/graphics.h"
+
+namespace {
+
+// A device row keeps pixel x in bit (x mod 8), 1 = foreground; a packed row wants the
+// leftmost pixel in the top bit and 1 = background: reverse the bits, invert them.
+constexpr std::array<uint8_t, 256> make_row_to_file() {
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    int reversed = 0;
+    for (int k = 0; k < 8; ++k)
+      if (v & (1 << k)) reversed |= 0x80 >> k;
+    table[v] = static_cast<uint8_t>(~reversed & 0xFF);
+  }
+  return table;
+}
+constexpr std::array<uint8_t, 256> kRowToFile = make_row_to_file();
+
+void pack_row(int y, int width, uint8_t* out) {
+  const size_t bytes = packed_row_bytes(width);
+  // Rows hold exactly the foreground (1) and background (0) colours; when the two are
+  // the same colour every pixel reads as background.
+  const uint8_t* row = fg_foreground != fg_background ? fg_device->row_bits(y) : nullptr;
+  if (row) {
+    for (size_t b = 0; b < bytes; ++b) out[b] = kRowToFile[row[b]];
+    if (width % 8 != 0) out[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (width % 8));
+    return;
+  }
+  std::memset(out, 0, bytes);
+  for (int x = 0; x < width; ++x)
+    if (fg_device->read_pixel(x, y) == fg_background) out[x >> 3] |= 0x80 >> (x & 7);
+}
+
+}  // namespace
+
+void pack_picture(uint8_t* out) {
+  const int width = fg_displaybox.x2 + 1;
+  const int height = fg_displaybox.y2 + 1;
+  const size_t stride = packed_row_bytes(width);
+  for (int y = height - 1; y >= 0; --y, out += stride) pack_row(y, width, out);
+}

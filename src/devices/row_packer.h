@@ -1,0 +1,18 @@
+// The row packer: the current device's picture as picture files store it, shared by
+// the MSP and PNG writers. One bit per pixel, rows from the top of the display down,
+// the leftmost pixel in the most significant bit, 1 for a background pixel and 0 for
+// any other colour; the unused low bits of a row's last byte are 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Bytes in one packed row of a picture `width` pixels wide.
+constexpr std::size_t packed_row_bytes(int width) {
+  return (static_cast<std::size_t>(width) + 7) / 8;
+}
+
+// Packs the whole display box of the running device into `out`, which holds
+// packed_row_bytes(width) * height bytes. Reads the device's rows when it offers
+// them, else pixel by pixel. Needs a running device.
+void pack_picture(uint8_t* out);
