@@ -26,6 +26,15 @@ inline BitOp bit_op(int colour, int mode, int background = kBackground,
   return BitOp::kNone;
 }
 
+// apply() with the operation fixed at compile time, for loops that must not decide
+// it at every byte.
+template <BitOp Op>
+inline void apply_bits(uint8_t& byte, unsigned bits) {
+  if constexpr (Op == BitOp::kClear) byte &= static_cast<uint8_t>(~bits);
+  if constexpr (Op == BitOp::kSet) byte |= static_cast<uint8_t>(bits);
+  if constexpr (Op == BitOp::kInvert) byte ^= static_cast<uint8_t>(bits);
+}
+
 // Bit x of a row (1 for the foreground).
 inline int bit_at(const uint8_t* row, int x) { return (row[x >> 3] >> (x & 7)) & 1; }
 

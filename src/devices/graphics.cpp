@@ -1,6 +1,7 @@
 #include "devices/graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,9 @@ void gather_device_rows() {
   device_row_table = device_rows.empty() ? nullptr : device_rows.data();
 }
 
+using one_bit::apply_bits;
+using one_bit::BitOp;
+
 // Puts pixels of one colour and mode on the current device: straight into its rows
 // when it offers them, else through its write_pixel, fill_span and fill_column. Both
 // give the same pixels. Coordinates must lie inside the display.
@@ -117,6 +121,11 @@ class Painter {
     }
     one_bit::apply_span(op_, rows_[y], x1, x2);
   }
+
+  // The device's rows and what this painter does to their bits; null rows for a
+  // device that draws pixel by pixel.
+  uint8_t* const* rows() const { return rows_; }
+  BitOp op() const { return op_; }
 
   // Pixels y1..y2 (y1 <= y2) of column x.
   void column(int x, int y1, int y2) {
@@ -174,9 +183,141 @@ class RunWriter {
   int fixed_ = 0, first_ = 0, last_ = 0;
 };
 
+// A 16-bit line pattern turned on by n pixels: the top bit is again the next pixel's.
+inline unsigned turn_pattern(unsigned pattern, int n) {
+  const int r = n & 15;
+  return r == 0 ? pattern : ((pattern << r) | (pattern >> (16 - r))) & 0xFFFFu;
+}
+
+// The 16 bits of a pattern in reverse order.
+inline unsigned reversed16(unsigned v) {
+  v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
+  v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
+  v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
+  return ((v >> 8) & 0x00FFu) | ((v & 0x00FFu) << 8);
+}
+
+// Pixels y, y + sy, ... (count of them) of column x in a pattern given in reverse
+// order (bit j for pixel j of each group of 16): only the set bits are visited.
+template <BitOp Op>
+void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count, unsigned order) {
+  const int byte = x >> 3;
+  const unsigned bit = 1u << (x & 7);
+  for (int base = 0; base < count; base += 16) {
+    unsigned bits = count - base < 16 ? order & ((1u << (count - base)) - 1) : order;
+    uint8_t* const* group = rows + y + base * sy;
+    if (sy > 0) {
+      for (; bits; bits &= bits - 1) apply_bits<Op>(group[std::countr_zero(bits)][byte], bit);
+    } else {
+      for (; bits; bits &= bits - 1) apply_bits<Op>(group[-std::countr_zero(bits)][byte], bit);
+    }
+  }
+}
+
+// Pixels x, x + sx, ... (count of them) of row y in the pattern, the bits of each byte
+// gathered and written at once.
+template <BitOp Op>
+void pattern_row(uint8_t* row, int x, int sx, int count, unsigned pattern) {
+  int byte = x >> 3;
+  unsigned gathered = 0;
+  for (int j = 0; j < count; ++j, x += sx) {
+    if ((x >> 3) != byte) {
+      if (gathered) apply_bits<Op>(row[byte], gathered);
+      gathered = 0;
+      byte = x >> 3;
+    }
+    if ((pattern << (j & 15)) & 0x8000u) gathered |= 1u << (x & 7);
+  }
+  if (gathered) apply_bits<Op>(row[byte], gathered);
+}
+
+// The walk of raster_line below, straight into a device's rows, a run at a time: a
+// steep line steps y at every pixel and x now and then, so its pixels come in runs
+// down a column, and a flat line's in runs along a row. The length of each run is
+// worked out from the walk's error term instead of stepping through it; the runs are
+// the walk's pixels exactly, in its order, with the pattern bits they take there.
+template <BitOp Op>
+void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l,
+               bool skip_first) {
+  int x = l.x1, y = l.y1;
+  const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
+  const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
+  int err = dx + dy;
+  const bool steep = -dy > dx;
+  int remaining = steep ? -dy + 1 : dx + 1;  // pixels still to come, this one included
+  if (skip_first) {
+    if (remaining == 1) return;
+    const int e2 = 2 * err;
+    if (steep) {
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      err += dx;
+      y += sy;
+    } else {
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+      err += dy;
+      x += sx;
+    }
+    --remaining;
+  }
+  const bool solid = pattern == 0xFFFF;
+  unsigned pat = pattern;
+  // The same pattern in reverse order for columns, turned the other way.
+  unsigned order = steep && !solid ? reversed16(pattern) : 0;
+  while (remaining > 0) {
+    int run;
+    if (steep) {
+      // The run goes on while 2 err < dy; err grows by dx with every pixel.
+      const int need = dy - 2 * err;
+      if (dx == 0)
+        run = remaining;
+      else
+        run = std::min(need <= 0 ? 1 : (need + 2 * dx - 1) / (2 * dx) + 1, remaining);
+      if (solid)
+        painter.column(x, sy > 0 ? y : y - run + 1, sy > 0 ? y + run - 1 : y);
+      else
+        pattern_column<Op>(rows, x, y, sy, run, order);
+      y += run * sy;
+      err += (run - 1) * dx;
+      remaining -= run;
+      if (remaining > 0) {
+        err += dy + dx;
+        x += sx;
+      }
+    } else {
+      // The run goes on while 2 err > dx; err falls by -dy with every pixel.
+      const int need = 2 * err - dx;
+      if (dy == 0)
+        run = remaining;
+      else
+        run = std::min(need <= 0 ? 1 : (need - 2 * dy - 1) / (-2 * dy) + 1, remaining);
+      if (solid)
+        painter.span(sx > 0 ? x : x - run + 1, sx > 0 ? x + run - 1 : x, y);
+      else
+        pattern_row<Op>(rows[y], x, sx, run, pat);
+      x += run * sx;
+      err += (run - 1) * dy;
+      remaining -= run;
+      if (remaining > 0) {
+        err += dx + dy;
+        y += sy;
+      }
+    }
+    pat = turn_pattern(pat, run);
+    order = turn_pattern(order, 16 - (run & 15));
+  }
+}
+
 // Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
 // pattern starting at bit 15. With skip_first the first pixel is stepped over (it
-// belongs to the previous piece of a polyline) and takes no pattern bit.
+// belongs to the previous piece of a polyline) and takes no pattern bit. A device
+// with rows is drawn through walk_rows; the walk below, pixel by pixel, is the plain
+// form it must match.
 void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_first) {
   // Solid level and upright lines are runs: the walk below would visit the same
   // pixels one by one.
@@ -191,6 +332,17 @@ void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_fir
       painter.span(std::min(a, b), std::max(a, b), l.y1);
     else
       painter.column(l.x1, std::min(a, b), std::max(a, b));
+    return;
+  }
+  if (uint8_t* const* rows = painter.rows()) {
+    switch (painter.op()) {
+      case BitOp::kClear: walk_rows<BitOp::kClear>(painter, rows, pattern, l, skip_first); break;
+      case BitOp::kSet: walk_rows<BitOp::kSet>(painter, rows, pattern, l, skip_first); break;
+      case BitOp::kInvert:
+        walk_rows<BitOp::kInvert>(painter, rows, pattern, l, skip_first);
+        break;
+      case BitOp::kNone: break;
+    }
     return;
   }
   int x = l.x1, y = l.y1;
