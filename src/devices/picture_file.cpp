@@ -3,15 +3,29 @@
 #include <strings.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "devices/msp.h"
 #include "devices/png.h"
 
+namespace {
+
+bool ends_with(const char* name, size_t length, const char* ending) {
+  const size_t n = std::strlen(ending);
+  return length >= n && strcasecmp(name + length - n, ending) == 0;
+}
+
+}  // namespace
+
 PictureFormat picture_format(const char* file_name) {
+  const size_t n = std::strlen(file_name);
+  for (const char* ending : {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg",
+                             ".pdf", ".eps", ".ps"}) {
+    if (ends_with(file_name, n, ending)) return PictureFormat::refused;
+  }
   for (const char* p = file_name; *p; ++p)
     if (strncasecmp(p, ".MSP", 4) == 0) return PictureFormat::msp;
-  const size_t n = std::strlen(file_name);
-  if (n >= 4 && strcasecmp(file_name + n - 4, ".png") == 0) return PictureFormat::png;
+  if (ends_with(file_name, n, ".png")) return PictureFormat::png;
   return PictureFormat::none;
 }
 

@@ -85,6 +85,12 @@ struct ChartDocument {
   int row_count = 0;
   int column_count = 0;
 
+  // The row count when the PARSE line was read (-1: none). Rows from there on were
+  // read as expressions; typed_rows[r - parse_row] keeps row r's cells as typed (the
+  // text before its row title), so a save writes the formulas, not their values.
+  int parse_row = -1;
+  std::vector<std::string> typed_rows;
+
   std::string input_file_name = "GRAPH.ME";
   char text_buffer[TEXT_BUFFER_SIZE] = {};
 };

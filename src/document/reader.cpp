@@ -36,8 +36,45 @@ int allocations_until_failure = 0;
 std::string reading_file;
 int reading_line = 0;
 
+bool warnings_on = true;
+int warning_count = 0;
+constexpr int WARNINGS_SHOWN = 10;
+
+// One warning about the line being read; past the tenth only counted.
+void warn(const std::string& message) {
+  if (!warnings_on) return;
+  if (++warning_count > WARNINGS_SHOWN) return;
+  std::string text = reading_file + ":" + std::to_string(reading_line) + ": warning: " + message;
+  text += '\n';
+  std::fputs(text.c_str(), stderr);
+}
+
+// The count of the warnings not shown, once reading has ended.
+void report_unshown_warnings() {
+  if (warning_count <= WARNINGS_SHOWN) return;
+  std::string text = reading_file + ": " + std::to_string(warning_count - WARNINGS_SHOWN) +
+                     " more warning" + (warning_count - WARNINGS_SHOWN == 1 ? "" : "s") + "\n";
+  std::fputs(text.c_str(), stderr);
+  warning_count = 0;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The text before the line's first colon when it is a single word of letters (white
+// space around it allowed), as a misspelt keyword looks; empty otherwise.
+std::string_view misspelt_keyword(const char* p) {
+  const char* word_end = p;
+  while (is_letter(*word_end)) ++word_end;
+  if (word_end == p) return {};
+  const char* q = word_end;
+  while (*q == ' ' || *q == '\t') ++q;
+  if (*q != ':') return {};
+  return std::string_view(p, static_cast<size_t>(q - p));
+}
+
 // Sets error_context to the place reading stopped and ends the program with `message`.
 [[noreturn]] void fail(const std::string& message) {
+  report_unshown_warnings();
   error_context = "at line " + std::to_string(reading_line) + " of " + reading_file;
   if (error_sink) error_sink(message);
   report_error(message);
@@ -72,8 +109,8 @@ const char* expression_error_name(int code) {
   }
 }
 
-// The expression evaluator's error handler while (and after) a file is read: every
-// report ends the program.
+// The expression evaluator's error handler while a file is read: every report ends
+// the program.
 int expression_error(int16_t code, const char* text) {
   std::string message = "Problem with maths/parser: ";
   message += expression_error_name(code);
@@ -291,6 +328,8 @@ class Reader {
     doc.row_titles.clear();
     doc.data.clear();
     doc.xy_pairs.clear();
+    doc.parse_row = -1;
+    doc.typed_rows.clear();
     doc.row_count = 0;
     doc.column_count = 0;
     doc.data_layout = -1;
@@ -337,6 +376,15 @@ class Reader {
     }
     const KeywordEntry* k = find_keyword(p, static_cast<size_t>(token_end - p));
     if (!k) {
+      cell_warnings_ = true;
+      if (is_letter(*p)) {
+        std::string_view word = misspelt_keyword(p);
+        if (!word.empty()) {
+          warn("\"" + std::string(word) +
+               "\" is not a keyword; the line is read as a data line");
+          cell_warnings_ = false;  // its cell is that word: one warning is enough
+        }
+      }
       read_data_line(line, length);
       return;
     }
@@ -352,6 +400,7 @@ class Reader {
         break;
       case K_PARSE:
         parse_mode_ = true;
+        if (doc.parse_row < 0) doc.parse_row = doc.row_count;
         break;
       case K_PARMS: {
         const char* letter = value[0] ? std::strchr(CHART_TYPE_LETTERS, value[0]) : nullptr;
@@ -454,6 +503,10 @@ class Reader {
       *colon = '\0';
       end = colon;
     }
+    // Expression cells are kept as typed (the parser upper-cases its text in place).
+    if (parse_mode_) {
+      allocate(MALLOC_FAILED, [&] { doc.typed_rows.emplace_back(line, end); });
+    }
     std::vector<float> cells;
     allocate(MALLOC_FAILED, [&] { cells.assign(doc.column_count, MISSING_VALUE); });
     char* cell = line;
@@ -489,7 +542,10 @@ class Reader {
     float first = 0, second = 0;
     char op = 0;
     int n = scan_cell(cell, first, op, second);
-    if (n <= 0) return;
+    if (n <= 0) {
+      if (cell_warnings_) warn_not_a_number(cell);
+      return;
+    }
     if (n < 3) {
       value = first;
       return;
@@ -512,7 +568,14 @@ class Reader {
     }
   }
 
+  static void warn_not_a_number(const char* cell) {
+    std::string_view text(cell);
+    while (!text.empty() && is_scan_space(text.back())) text.remove_suffix(1);
+    warn("\"" + std::string(text) + "\" is not a number; the cell is left empty");
+  }
+
   RememberedRanges& ranges_;
+  bool cell_warnings_ = true;
   express::ExpressionParser parser_;
   bool parse_mode_ = false;
   bool header_ = true;
@@ -520,6 +583,8 @@ class Reader {
 };
 
 }  // namespace
+
+void set_reader_warnings(bool on) { warnings_on = on; }
 
 void set_reader_error_sink(ReaderErrorSink sink) {
   error_sink = sink;
@@ -532,9 +597,15 @@ void set_reader_allocation_failure(int n) {
 int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges) {
   reading_file = file_name ? file_name : "";
   reading_line = 0;
+  warning_count = 0;
+  // The reader's expression error handler is in force while the file is read only.
+  struct HandlerScope {
+    ~HandlerScope() { express::set_error_handler(nullptr); }
+  } handler_scope;
   try {
     Reader reader(ranges);
     reader.read(in);
+    report_unshown_warnings();
   } catch (const std::bad_alloc&) {
     // Any other block that cannot be had (the line source, the expression tree).
     fail(MALLOC_FAILED);

@@ -14,3 +14,9 @@ struct RememberedRanges {
 // followed by a line naming `file_name` and the line). Completes the default layout,
 // chart type and XY pair. Returns 1.
 int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges);
+
+// Reading warns on standard error, naming the file and line, about a line whose text
+// before its colon is a single word that is no keyword and about a cell that is no
+// number (both are still read as the format says: a data line, an empty cell). Ten
+// are shown, then a count of the rest. On unless turned off (quiet runs).
+void set_reader_warnings(bool on);

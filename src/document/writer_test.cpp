@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -15,6 +17,7 @@
 
 #include "document/document.h"
 #include "document/reader.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -44,13 +47,13 @@ std::set<std::string> names_in(const std::string& dir) {
 class Writer : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document();
+    reset_program_state();
     char tmpl[] = "/tmp/zembra-writer-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
   }
   void TearDown() override {
-    set_save_fault_for_testing(SaveFault::none);
+    reset_program_state();
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -116,7 +119,7 @@ TEST_F(Writer, WritesEveryFieldInOrder) {
             "TITLEG:\n"
             "TITLEG:East:West\n"
             "1.500000,,OMIT:Q1: early\n"
-            "-2.000000,0.000000,1000000.000000\n"
+            "-2.000000,4e-07,1000000.000000\n"
             "MINX:-1.000000\nMAXX:2.000000\nXINC:0.250000\n"
             "MINY:0.000000\nMAXY:100.000000\nYINC:10.000000\n"
             "DATATYPE:XY1,3,-1.000000\n"
@@ -178,9 +181,8 @@ TEST_F(Writer, ReadingBackGivesTheSameChart) {
   // An absent column title comes back as an empty text.
   EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{"North", "", "East:West"}));
   EXPECT_EQ(doc.row_titles, before.row_titles);
-  // Markers survive; values come back rounded to six decimals.
-  EXPECT_EQ(doc.data,
-            (std::vector<std::vector<float>>{{1.5f, MISSING_VALUE, OMIT_VALUE}, {-2, 0, 1e6f}}));
+  // Markers and values survive exactly.
+  EXPECT_EQ(doc.data, before.data);
   ASSERT_EQ(doc.floating_titles.size(), 1u);
   EXPECT_EQ(doc.floating_titles[0].text, "note %n");
   EXPECT_EQ(doc.floating_titles[0].rotation, 90);
@@ -190,14 +192,79 @@ TEST_F(Writer, ReadingBackGivesTheSameChart) {
   EXPECT_EQ(ranges.MAXY, 100.0f);
 }
 
-TEST_F(Writer, ExpressionCellsAreWrittenAsValues) {
+// A value is written with "%f" when that reads back as the same float, else with
+// the shortest text that does.
+TEST_F(Writer, ValuesAreWrittenSoTheyReadBackTheSame) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {
+      {1.5f, "1.500000"},       {-2.0f, "-2.000000"},  {0.1f, "0.100000"},
+      {1e-9f, "1e-09"},         {0.0000004f, "4e-07"},  {1.2345678f, "1.2345678"},
+      {-0.0f, "-0.000000"},     {3e38f, "300000000549775575777803994281145270272.000000"},
+      {1e-45f, "1e-45"},        {INFINITY, "inf"},      {-INFINITY, "-inf"},
+  };
+  doc.TITLEC = "c";
+  doc.column_count = 1;
+  doc.column_titles = {std::string("a")};
+  for (const Case& c : cases) doc.data.push_back({c.value});
+  doc.row_count = static_cast<int>(doc.data.size());
+  doc.MINX = 1e-9f;
+  doc.floating_titles = {{0.1f, 2e-8f, 0, "t"}};
+  std::string path = dir + "/chart.txt";
+  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  std::string text = slurp(path);
+  std::string rows;
+  for (const Case& c : cases) rows += std::string(c.text) + "\n";
+  EXPECT_NE(text.find("TITLEG:a\n" + rows + "MINX:1e-09\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("TITLEF:0.100000,2e-08,0,t\n"), std::string::npos) << text;
+  read_back(path);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(doc.data[i][0], cases[i].value) << cases[i].text;
+    EXPECT_EQ(std::signbit(doc.data[i][0]), std::signbit(cases[i].value)) << cases[i].text;
+  }
+  EXPECT_EQ(ranges.MINX, 1e-9f);
+  EXPECT_EQ(doc.floating_titles[0].y, 2e-8f);
+}
+
+// A chart read with PARSE is saved with the PARSE line before the rows it applies to
+// and those rows as typed, so the formulas survive; rows before it are values.
+TEST_F(Writer, FormulasAreSavedAsTyped) {
   std::string in = dir + "/in.txt", out = dir + "/out.txt";
-  spit(in, "TITLEG:g\nTITLEG:a\nPARSE\n2*3\n");
+  spit(in, "TITLEG:g\nTITLEG:a\nTITLEG:b\n5-3,1e-9:first\nPARSE\n2*3, LOG 100 :Q2\n"
+           " pn 1.96,OMIT\n,:empty\n");
   read_back(in);
+  ChartDocument first = doc;
   ASSERT_EQ(write_chart_description(out.c_str()), 1);
   std::string text = slurp(out);
-  EXPECT_NE(text.find("\n6.000000\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("PARSE"), std::string::npos) << text;
+  EXPECT_NE(text.find("TITLEG:b\n2.000000,1e-09:first\nPARSE\n2*3, LOG 100 :Q2\n"
+                      " pn 1.96,OMIT\n,:empty\nMINX:"),
+            std::string::npos)
+      << text;
+  read_back(out);
+  EXPECT_EQ(doc.data, first.data);
+  EXPECT_EQ(doc.typed_rows, first.typed_rows);
+  EXPECT_EQ(doc.row_titles, first.row_titles);
+
+  // A PARSE line after the last row, or in a file without rows, is kept too.
+  spit(in, "TITLEG:g\nTITLEG:a\n1\nPARSE\n");
+  read_back(in);
+  ASSERT_EQ(write_chart_description(out.c_str()), 1);
+  EXPECT_NE(slurp(out).find("\n1.000000\nPARSE\nMINX:"), std::string::npos) << slurp(out);
+}
+
+// With one column, a row with nothing in it and no row title would be a blank line,
+// which reading skips: its empty cell is written as the marker value instead.
+TEST_F(Writer, AnEmptyRowOfOneColumnIsNotLost) {
+  std::string out = dir + "/out.txt";
+  doc.column_count = 1;
+  doc.column_titles = {std::string("a")};
+  doc.data = {{1}, {MISSING_VALUE}, {3}};
+  doc.row_count = 3;
+  ASSERT_EQ(write_chart_description(out.c_str()), 1);
+  EXPECT_NE(slurp(out).find("TITLEG:a\n1.000000\n1e10\n3.000000\n"), std::string::npos);
+  read_back(out);
+  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{1}, {MISSING_VALUE}, {3}}));
 }
 
 TEST_F(Writer, AFailedSaveLeavesTheEarlierFileUntouched) {

@@ -12,6 +12,7 @@ std::string error_context;
 
 namespace {
 ExitHook exit_hook = nullptr;
+bool batch_run = false;
 DisplayShutdown display_shutdown = nullptr;
 }  // namespace
 
@@ -20,6 +21,8 @@ void set_display_shutdown(DisplayShutdown shutdown) { display_shutdown = shutdow
 void run_display_shutdown() {
   if (display_shutdown) display_shutdown();
 }
+
+void set_batch_run(bool on) { batch_run = on; }
 
 void set_exit_hook(ExitHook hook) { exit_hook = hook; }
 
@@ -48,7 +51,7 @@ void fatal_error(const std::string& message) {
     std::fputc('\n', stdout);
   }
   std::fflush(stdout);
-  wait_any_key();
+  if (!batch_run) wait_any_key();
   exit_program(1);
 }
 

@@ -2,7 +2,7 @@
 // out of the program. report_error shuts the display down first (through the hook the
 // graphics layer registers); fatal_error is for when no device runs.
 // Both print "Fatal error in ZEMBRA", an empty line and the message on standard
-// output, wait for one key and exit with status 1.
+// output, wait for one key (not in a batch run) and exit with status 1.
 #pragma once
 
 #include <string>
@@ -12,8 +12,12 @@
 [[noreturn]] void report_error(const std::string& message);
 
 // Beeps, prints the message (and error_context when set), waits for one key
-// (the keystroke script first), exits 1. Does not return.
+// (the keystroke script first) unless this is a batch run, exits 1. Does not return.
 [[noreturn]] void fatal_error(const std::string& message);
+
+// A batch run shows no screen for anyone to read, so its fatal errors end the
+// program without waiting for a key (a script or make job would hang otherwise).
+void set_batch_run(bool on);
 
 // A short audible warning; the terminal bell when standard error is a terminal.
 void beep();

@@ -9,14 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "devices/fg_ram.h"
 #include "devices/graphics.h"
 #include "devices/display_modes.h"
 #include "devices/terminal_device.h"
-#include "platform/keyboard.h"
-#include "layout/scales.h"
-#include "screen/menu_record.h"
 #include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "shell/startup.h"
 
 const char* const DISPLAY_HELP_TEXT =
     "Unable to initialize graphics display device.\n"
@@ -92,17 +90,20 @@ void display_startup(bool interactive) {
   const char* requested = std::getenv("FG_DISPLAY");
   DisplayMode terminal_mode{};
   bool terminal_valid = false;
+  auto start_terminal = [&] {
+    return terminal_valid &&
+           terminal_device_start(terminal_mode, terminal_mode.identification) != 0 &&
+           start_chart_surface(SurfaceDevice::installed);
+  };
   if (selects_ram_device(requested)) {
-    if (fg_ram_start() == 0) fatal_error("RAM initialisation failed -\nprobably out of memory\n\n");
+    if (!start_chart_surface(SurfaceDevice::ram))
+      fatal_error("RAM initialisation failed -\nprobably out of memory\n\n");
   } else if (selects_terminal_display(requested, terminal_mode, terminal_valid)) {
-    if (!terminal_valid ||
-        terminal_device_start(terminal_mode, terminal_mode.identification) == 0)
-      fatal_error(DISPLAY_HELP_TEXT);
-  } else if (fg_start_graphics() == 0) {
+    if (!start_terminal()) fatal_error(DISPLAY_HELP_TEXT);
+  } else if (!start_chart_surface(SurfaceDevice::display)) {
     // No window: a terminal at both ends of an interactive run shows the chart.
     selects_terminal_display("TERM", terminal_mode, terminal_valid);
-    if (requested || !interactive || !isatty(0) || !isatty(1) ||
-        terminal_device_start(terminal_mode, terminal_mode.identification) == 0)
+    if (requested || !interactive || !isatty(0) || !isatty(1) || !start_terminal())
       fatal_error(DISPLAY_HELP_TEXT);
   }
 
@@ -112,8 +113,4 @@ void display_startup(bool interactive) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
-
-  plot_box = compute_plot_box(fg_displaybox);
-  outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
-  init_menu_table();
 }

@@ -3,11 +3,13 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "devices/graphics.h"
 #include "devices/msp.h"
@@ -32,7 +34,16 @@ const char* const VERSION_BANNER =
     "provided as is, without warranty.\n";
 
 bool is_version_flag(const char* arg) {
-  return (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'v' || arg[1] == 'V');
+  for (const char* flag : {"-v", "-V", "/v", "/V", "--version"}) {
+    if (std::strcmp(arg, flag) == 0) return true;
+  }
+  return false;
+}
+
+// Ends a run whose command line cannot be used: the usage on standard error, status 2.
+[[noreturn]] void usage_error() {
+  std::fputs(USAGE_TEXT, stderr);
+  exit_program(2);
 }
 
 // A directory opens for reading on this system but holds no lines: it is no file
@@ -91,6 +102,19 @@ namespace {
 
 // The whole run, in its fixed order; ends through exit_program.
 [[noreturn]] void run_program(int argc, char** argv) {
+  // -q (quiet: no reading warnings) may stand anywhere; the other arguments keep
+  // their places.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strcmp(argv[i], "-q") == 0) {
+      set_reader_warnings(false);
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+
   if (argc > 1 && is_version_flag(argv[1])) {
     std::fputs(VERSION_BANNER, stdout);
     exit_program(0);
@@ -99,15 +123,25 @@ namespace {
     std::fputs(USAGE_TEXT, stdout);
     exit_program(0);
   }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--", 2) == 0) usage_error();
+  }
 
   const char* output_name = nullptr;
   if (argc == 3) {
-    if (picture_format(argv[2]) != PictureFormat::none) {
+    const PictureFormat format = picture_format(argv[2]);
+    if (format == PictureFormat::refused) {
+      std::string message = std::string("Cannot write ") + argv[2] +
+                            ": pictures are written as .png or .msp files\n";
+      std::fputs(message.c_str(), stderr);
+      exit_program(1);
+    } else if (format != PictureFormat::none) {
       output_name = argv[2];
     } else if (is_directory(argv[2]) || !open_keystroke_script(argv[2])) {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
+  set_batch_run(output_name != nullptr);
   if (argc > 1) doc.input_file_name = argv[1];
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
@@ -127,8 +161,16 @@ namespace {
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    if (!write_picture(output_name))
-      message_box(std::string("Error writing ") + output_name);
+    if (!write_picture(output_name)) {
+      // Nobody sees a message box in a batch run: say why on standard error and end
+      // with a failure status, so scripts can tell the picture is missing.
+      const int reason = errno;
+      fg_shutdown();
+      std::string message = std::string("Error writing ") + output_name + ": " +
+                            std::strerror(reason) + "\n";
+      std::fputs(message.c_str(), stderr);
+      exit_program(1);
+    }
   } else {
     show_menu(menu_table[MAIN_MENU]);
     main_menu_loop();

@@ -35,6 +35,9 @@ TEST(Usage, PictureNamesFollowTheOneRule) {
       {"a.Png", PictureFormat::png},        {"a.png.txt", PictureFormat::none},
       {"a.msp.png", PictureFormat::msp},    {"png", PictureFormat::none},
       {".png", PictureFormat::png},         {"", PictureFormat::none},
+      {"a.JPG", PictureFormat::refused},    {"a.msp.jpeg", PictureFormat::refused},
+      {"a.tiff", PictureFormat::refused},   {"a.Ps", PictureFormat::refused},
+      {"a.eps.txt", PictureFormat::none},   {"maps", PictureFormat::none},
   };
   for (const auto& c : cases) EXPECT_EQ(picture_format(c.name), c.format) << c.name;
 }

@@ -1,6 +1,7 @@
 #include "cli_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +65,10 @@ RunResult run_zembra(const std::vector<std::string>& args, const RunOptions& opt
     }
     if (!display_set) setenv("FG_DISPLAY", "RAM", 1);
     for (const auto& e : options.env) putenv(strdup(e.c_str()));
+    for (const auto& name : options.unset_env) unsetenv(name.c_str());
+    if (options.as_nobody && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    }
     std::vector<char*> argv;
     argv.push_back(strdup(ZEMBRA_BINARY));
     for (const auto& a : args) argv.push_back(strdup(a.c_str()));

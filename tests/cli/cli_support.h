@@ -16,6 +16,9 @@ struct RunOptions {
   std::string stdin_text;        // fed to standard input (then closed)
   std::string cwd;               // working directory; empty for a fresh temporary one
   int timeout_seconds = 30;
+  std::vector<std::string> unset_env;  // names removed from the environment
+  bool as_nobody = false;              // when run as root, drop to the nobody user so
+                                       // file permissions apply
 };
 
 // Runs zembra with `args`; FG_DISPLAY=RAM unless options.env sets FG_DISPLAY.

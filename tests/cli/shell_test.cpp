@@ -80,10 +80,11 @@ TEST(CommandLine, ThreeArgumentsRunInteractivelyOnTheFirst) {
   EXPECT_FALSE(file_exists(dir + "/b.msp"));
 }
 
-TEST(CommandLine, FailedBatchWriteIsReportedAndEndsNormally) {
+TEST(CommandLine, FailedBatchWriteIsReportedAndEndsWithStatusOne) {
   std::string dir = chart_dir();
   RunResult r = run_in(dir, {"chart.txt", "no/such/dir/out.msp"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "Error writing no/such/dir/out.msp: No such file or directory\n");
   EXPECT_FALSE(file_exists(dir + "/no"));
 }
 

@@ -1,0 +1,201 @@
+// The command line's rules, batch failures and reading warnings, as a user meets
+// them: exact messages on the exact stream, and exit statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli_support.h"
+
+namespace {
+
+const char* const kChart =
+    "PARMS:V\nTITLE:Sales by region\nTITLEC:Quarter\nTITLEV:Units\nTITLEG:Region\n"
+    "TITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\nYSCALE:ON\n";
+
+const char* const kBanner =
+    "\n\nZEMBRA v1.2 - business and scientific charts from plain text; free software, "
+    "provided as is, without warranty.\n";
+
+std::string chart_dir() {
+  std::string dir = make_temp_dir();
+  write_file(dir + "/chart.txt", kChart);
+  return dir;
+}
+
+RunResult run_in(const std::string& dir, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.cwd = dir;
+  return run_zembra(args, o);
+}
+
+std::string fatal(const std::string& message) {
+  return "Fatal error in ZEMBRA\n\n" + message + "\n";
+}
+
+std::string usage() {
+  RunResult r = run_zembra({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.output.empty());
+  return r.output;
+}
+
+std::string refused(const std::string& name) {
+  return "Cannot write " + name + ": pictures are written as .png or .msp files\n";
+}
+
+}  // namespace
+
+TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
+  const std::string help = usage();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"-v"}, 0, kBanner, ""},
+      {{"/V", "chart.txt"}, 0, kBanner, ""},
+      {{"--version"}, 0, kBanner, ""},
+      {{"-h"}, 0, help, ""},
+      {{"/?"}, 0, help, ""},
+      // Paths that merely begin like a flag are files.
+      {{"/var/data/chart.txt", "out.png"}, 1, fatal("Could not open file /var/data/chart.txt"), ""},
+      {{"-version", "out.png"}, 1, fatal("Could not open file -version"), ""},
+      {{"/vault.txt"}, 1, fatal("Could not open file /vault.txt"), ""},
+      // Any other argument beginning with "--" is a mistake on the command line.
+      {{"--bogus"}, 2, "", help},
+      {{"chart.txt", "--output=x.png"}, 2, "", help},
+      {{"--quiet", "chart.txt", "out.png"}, 2, "", help},
+      // Pictures in formats that are not written are refused before anything is read.
+      {{"chart.txt", "old.jpg"}, 1, "", refused("old.jpg")},
+      {{"missing.txt", "Photo.JPEG"}, 1, "", refused("Photo.JPEG")},
+      {{"chart.txt", "scan.Tiff"}, 1, "", refused("scan.Tiff")},
+      {{"chart.txt", "a.gif"}, 1, "", refused("a.gif")},
+      {{"chart.txt", "a.bmp"}, 1, "", refused("a.bmp")},
+      {{"chart.txt", "a.tif"}, 1, "", refused("a.tif")},
+      {{"chart.txt", "a.webp"}, 1, "", refused("a.webp")},
+      {{"chart.txt", "a.SVG"}, 1, "", refused("a.SVG")},
+      {{"chart.txt", "a.pdf"}, 1, "", refused("a.pdf")},
+      {{"chart.txt", "a.eps"}, 1, "", refused("a.eps")},
+      {{"chart.txt", "a.ps"}, 1, "", refused("a.ps")},
+      {{"chart.txt", "out.msp.jpg"}, 1, "", refused("out.msp.jpg")},
+      // The usual runs.
+      {{"chart.txt", "out.png"}, 0, "", ""},
+      {{"-q", "chart.txt", "out.msp"}, 0, "", ""},
+      {{"chart.txt", "-q", "out.msp"}, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string dir = chart_dir();
+    // A file of the refused name that would run a save if it were replayed as keys.
+    write_file(dir + "/old.jpg", "F2\nreplayed.txt\n\nQ\n");
+    RunResult r = run_in(dir, c.args);
+    std::string where = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(r.status, c.status) << where;
+    EXPECT_EQ(r.output, c.out) << where;
+    EXPECT_EQ(r.errors, c.err) << where;
+    EXPECT_FALSE(file_exists(dir + "/replayed.txt")) << where;
+  }
+}
+
+TEST(BatchFailures, AFailedWriteSaysWhyOnStandardErrorAndEndsWithStatusOne) {
+  std::string dir = chart_dir();
+  ASSERT_EQ(mkdir((dir + "/taken.png").c_str(), 0755), 0);
+  write_file(dir + "/taken.png/inside", "x");
+  struct Case {
+    std::string name, reason;
+  } cases[] = {
+      {"no/such/dir/out.msp", "No such file or directory"},
+      {"no/such/dir/out.png", "No such file or directory"},
+      {"taken.png", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_in(dir, {"chart.txt", c.name});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.output, "") << c.name;
+    EXPECT_EQ(r.errors, "Error writing " + c.name + ": " + c.reason + "\n") << c.name;
+  }
+  EXPECT_FALSE(file_exists(dir + "/no"));
+  EXPECT_EQ(read_file(dir + "/taken.png/inside"), "x");
+}
+
+// A folder the user may not write to: the picture is refused by the system, the
+// run says so, and nothing is left behind.
+TEST(BatchFailures, AReadOnlyFolder) {
+  std::string dir = chart_dir();
+  std::string locked = dir + "/locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+  write_file(locked + "/out.msp", "earlier");
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir + "/chart.txt").c_str(), 0644), 0);
+  RunOptions o;
+  o.cwd = dir;
+  o.as_nobody = true;
+  for (const char* name : {"locked/out.msp", "locked/out.png"}) {
+    RunResult r = run_zembra({"chart.txt", name}, o);
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.errors, std::string("Error writing ") + name + ": Permission denied\n");
+  }
+  EXPECT_EQ(read_file(locked + "/out.msp"), "earlier");
+  EXPECT_FALSE(file_exists(locked + "/out.png"));
+}
+
+TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
+  struct Case {
+    std::string lines, warnings;
+  } cases[] = {
+      {"SHADDE:2\n",
+       "chart.txt:11: warning: \"SHADDE\" is not a keyword; the line is read as a data line\n"},
+      {"TITEL:Sales\n",
+       "chart.txt:11: warning: \"TITEL\" is not a keyword; the line is read as a data line\n"},
+      {"MEAN :ON\n",
+       "chart.txt:11: warning: \"MEAN \" is not a keyword; the line is read as a data line\n"},
+      {"abc,2\n1, x y :Q3\n",
+       "chart.txt:11: warning: \"abc\" is not a number; the cell is left empty\n"
+       "chart.txt:12: warning: \"x y\" is not a number; the cell is left empty\n"},
+      // Numbers, empty cells, OMIT and data with titles are no cause for a warning.
+      {"1,:x\n,OMIT\n 5 - 3 ,2e3\n-inf,nan\n", ""},
+      // Several words before the colon are no keyword: the cell is what is wrong.
+      {"Total sales:3\n",
+       "chart.txt:11: warning: \"Total sales\" is not a number; the cell is left empty\n"},
+      // A keyword line's text is no cell.
+      {"TITLEF:1,2,0,Note: look\n", ""},
+  };
+  for (const auto& c : cases) {
+    std::string dir = chart_dir();
+    write_file(dir + "/chart.txt", std::string(kChart) + c.lines);
+    RunResult r = run_in(dir, {"chart.txt", "warned.msp"});
+    EXPECT_EQ(r.status, 0) << c.lines;
+    EXPECT_EQ(r.output, "") << c.lines;
+    EXPECT_EQ(r.errors, c.warnings) << c.lines;
+    RunResult quiet = run_in(dir, {"-q", "chart.txt", "quiet.msp"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.errors, "") << c.lines;
+    EXPECT_EQ(read_file(dir + "/warned.msp"), read_file(dir + "/quiet.msp")) << c.lines;
+  }
+}
+
+TEST(ReadingWarnings, TenAreShownThenACount) {
+  std::string dir = chart_dir();
+  std::string lines, expected;
+  for (int i = 0; i < 13; ++i) {
+    lines += "x" + std::to_string(i) + ",1\n";
+    if (i < 10) {
+      expected += "chart.txt:" + std::to_string(11 + i) + ": warning: \"x" + std::to_string(i) +
+                  "\" is not a number; the cell is left empty\n";
+    }
+  }
+  expected += "chart.txt: 3 more warnings\n";
+  write_file(dir + "/chart.txt", std::string(kChart) + lines);
+  RunResult r = run_in(dir, {"chart.txt", "out.msp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, expected);
+
+  // Warnings before a fatal error are shown, and the fatal message follows as ever.
+  write_file(dir + "/chart.txt", std::string(kChart) + "SHADDE:2\n1,2,3\n");
+  r = run_in(dir, {"chart.txt", "out.msp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors,
+            "chart.txt:11: warning: \"SHADDE\" is not a keyword; the line is read as a data "
+            "line\n");
+  EXPECT_EQ(r.output, fatal("Too many values in a row") + "at line 12 of chart.txt\n");
+}
