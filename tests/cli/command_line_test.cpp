@@ -153,7 +153,7 @@ TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
        "chart.txt:11: warning: \"abc\" is not a number; the cell is left empty\n"
        "chart.txt:12: warning: \"x y\" is not a number; the cell is left empty\n"},
       // Numbers, empty cells, OMIT and data with titles are no cause for a warning.
-      {"1,:x\n,OMIT\n 5 - 3 ,2e3\n-inf,nan\n", ""},
+      {"1,:x\n,OMIT\n 5 - 3 ,2e3\n-inf,nan\nOMIT:x\ninf:y\n", ""},
       // Several words before the colon are no keyword: the cell is what is wrong.
       {"Total sales:3\n",
        "chart.txt:11: warning: \"Total sales\" is not a number; the cell is left empty\n"},
