@@ -1,6 +1,7 @@
 #include "devices/graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <new>
 #include <string_view>
 
+#include "devices/bit_ops.h"
 #include "devices/font.h"
 #include "devices/utf8.h"
 #include "platform/errors.h"
@@ -89,15 +91,8 @@ void gather_device_rows() {
   device_row_table = device_rows.empty() ? nullptr : device_rows.data();
 }
 
-enum class BitOp { kNone, kClear, kSet, kInvert };
-
-// What writing `colour` in `mode` does to a bit of a device that offers rows.
-BitOp bit_op(int colour, int mode) {
-  if (mode == FG_MODE_REPLACE && colour == fg_background) return BitOp::kClear;
-  if (mode == FG_MODE_REPLACE && colour == fg_foreground) return BitOp::kSet;
-  if (mode == FG_MODE_XOR && colour == fg_foreground) return BitOp::kInvert;
-  return BitOp::kNone;
-}
+using one_bit::apply_bits;
+using one_bit::BitOp;
 
 // Puts pixels of one colour and mode on the current device: straight into its rows
 // when it offers them, else through its write_pixel, fill_span and fill_column. Both
@@ -105,17 +100,17 @@ BitOp bit_op(int colour, int mode) {
 class Painter {
  public:
   Painter(int colour, int mode) : colour_(colour), mode_(mode), rows_(rows_of_device()) {
-    if (rows_) op_ = bit_op(colour, mode);
+    if (rows_) op_ = one_bit::bit_op(colour, mode, fg_background, fg_foreground);
   }
   ~Painter() {
-    if (rows_ && op_ != BitOp::kNone) fg_device->rows_changed();
+    if (rows_ && op_ != one_bit::BitOp::kNone) fg_device->rows_changed();
   }
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
   void pixel(int x, int y) {
     if (rows_)
-      apply(rows_[y][x >> 3], static_cast<uint8_t>(1u << (x & 7)));
+      one_bit::apply_pixel(op_, rows_[y], x);
     else
       fg_device->write_pixel(colour_, mode_, x, y);
   }
@@ -126,25 +121,13 @@ class Painter {
       fg_device->fill_span(colour_, mode_, x1, x2, y);
       return;
     }
-    if (op_ == BitOp::kNone) return;
-    uint8_t* row = rows_[y];
-    const int b1 = x1 >> 3, b2 = x2 >> 3;
-    const auto first = static_cast<uint8_t>(0xFFu << (x1 & 7));
-    const auto last = static_cast<uint8_t>(0xFFu >> (7 - (x2 & 7)));
-    if (b1 == b2) {
-      apply(row[b1], first & last);
-      return;
-    }
-    apply(row[b1], first);
-    switch (op_) {
-      case BitOp::kClear: std::fill(row + b1 + 1, row + b2, uint8_t{0}); break;
-      case BitOp::kSet: std::fill(row + b1 + 1, row + b2, uint8_t{0xFF}); break;
-      default:
-        for (int b = b1 + 1; b < b2; ++b) row[b] ^= 0xFF;
-        break;
-    }
-    apply(row[b2], last);
+    one_bit::apply_span(op_, rows_[y], x1, x2);
   }
+
+  // The device's rows and what this painter does to their bits; null rows for a
+  // device that draws pixel by pixel.
+  uint8_t* const* rows() const { return rows_; }
+  BitOp op() const { return op_; }
 
   // Pixels y1..y2 (y1 <= y2) of column x.
   void column(int x, int y1, int y2) {
@@ -152,41 +135,19 @@ class Painter {
       fg_device->fill_column(colour_, mode_, x, y1, y2);
       return;
     }
-    const int b = x >> 3;
-    const auto bit = static_cast<uint8_t>(1u << (x & 7));
-    switch (op_) {
-      case BitOp::kClear:
-        for (int y = y1; y <= y2; ++y) rows_[y][b] &= static_cast<uint8_t>(~bit);
-        break;
-      case BitOp::kSet:
-        for (int y = y1; y <= y2; ++y) rows_[y][b] |= bit;
-        break;
-      case BitOp::kInvert:
-        for (int y = y1; y <= y2; ++y) rows_[y][b] ^= bit;
-        break;
-      case BitOp::kNone: break;
-    }
+    one_bit::apply_column(op_, rows_, x, y1, y2);
   }
 
  private:
-  void apply(uint8_t& byte, uint8_t bits) const {
-    switch (op_) {
-      case BitOp::kClear: byte &= static_cast<uint8_t>(~bits); break;
-      case BitOp::kSet: byte |= bits; break;
-      case BitOp::kInvert: byte ^= bits; break;
-      case BitOp::kNone: break;
-    }
-  }
-
   int colour_, mode_;
   uint8_t* const* rows_;
-  BitOp op_ = BitOp::kNone;
+  one_bit::BitOp op_ = one_bit::BitOp::kNone;
 };
 
 // The colour of a pixel inside the display, read from the rows when there are some.
 int pixel_colour(uint8_t* const* rows, int x, int y) {
   if (!rows) return fg_device->read_pixel(x, y);
-  return (rows[y][x >> 3] >> (x & 7)) & 1 ? fg_foreground : fg_background;
+  return one_bit::bit_at(rows[y], x) ? fg_foreground : fg_background;
 }
 
 // Gathers the pixels of a solid line, in the order the line visits them, into runs of
@@ -224,9 +185,141 @@ class RunWriter {
   int fixed_ = 0, first_ = 0, last_ = 0;
 };
 
+// A 16-bit line pattern turned on by n pixels: the top bit is again the next pixel's.
+inline unsigned turn_pattern(unsigned pattern, int n) {
+  const int r = n & 15;
+  return r == 0 ? pattern : ((pattern << r) | (pattern >> (16 - r))) & 0xFFFFu;
+}
+
+// The 16 bits of a pattern in reverse order.
+inline unsigned reversed16(unsigned v) {
+  v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
+  v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
+  v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
+  return ((v >> 8) & 0x00FFu) | ((v & 0x00FFu) << 8);
+}
+
+// Pixels y, y + sy, ... (count of them) of column x in a pattern given in reverse
+// order (bit j for pixel j of each group of 16): only the set bits are visited.
+template <BitOp Op>
+void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count, unsigned order) {
+  const int byte = x >> 3;
+  const unsigned bit = 1u << (x & 7);
+  for (int base = 0; base < count; base += 16) {
+    unsigned bits = count - base < 16 ? order & ((1u << (count - base)) - 1) : order;
+    uint8_t* const* group = rows + y + base * sy;
+    if (sy > 0) {
+      for (; bits; bits &= bits - 1) apply_bits<Op>(group[std::countr_zero(bits)][byte], bit);
+    } else {
+      for (; bits; bits &= bits - 1) apply_bits<Op>(group[-std::countr_zero(bits)][byte], bit);
+    }
+  }
+}
+
+// Pixels x, x + sx, ... (count of them) of row y in the pattern, the bits of each byte
+// gathered and written at once.
+template <BitOp Op>
+void pattern_row(uint8_t* row, int x, int sx, int count, unsigned pattern) {
+  int byte = x >> 3;
+  unsigned gathered = 0;
+  for (int j = 0; j < count; ++j, x += sx) {
+    if ((x >> 3) != byte) {
+      if (gathered) apply_bits<Op>(row[byte], gathered);
+      gathered = 0;
+      byte = x >> 3;
+    }
+    if ((pattern << (j & 15)) & 0x8000u) gathered |= 1u << (x & 7);
+  }
+  if (gathered) apply_bits<Op>(row[byte], gathered);
+}
+
+// The walk of raster_line below, straight into a device's rows, a run at a time: a
+// steep line steps y at every pixel and x now and then, so its pixels come in runs
+// down a column, and a flat line's in runs along a row. The length of each run is
+// worked out from the walk's error term instead of stepping through it; the runs are
+// the walk's pixels exactly, in its order, with the pattern bits they take there.
+template <BitOp Op>
+void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l,
+               bool skip_first) {
+  int x = l.x1, y = l.y1;
+  const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
+  const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
+  int err = dx + dy;
+  const bool steep = -dy > dx;
+  int remaining = steep ? -dy + 1 : dx + 1;  // pixels still to come, this one included
+  if (skip_first) {
+    if (remaining == 1) return;
+    const int e2 = 2 * err;
+    if (steep) {
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      err += dx;
+      y += sy;
+    } else {
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+      err += dy;
+      x += sx;
+    }
+    --remaining;
+  }
+  const bool solid = pattern == 0xFFFF;
+  unsigned pat = pattern;
+  // The same pattern in reverse order for columns, turned the other way.
+  unsigned order = steep && !solid ? reversed16(pattern) : 0;
+  while (remaining > 0) {
+    int run;
+    if (steep) {
+      // The run goes on while 2 err < dy; err grows by dx with every pixel.
+      const int need = dy - 2 * err;
+      if (dx == 0)
+        run = remaining;
+      else
+        run = std::min(need <= 0 ? 1 : (need + 2 * dx - 1) / (2 * dx) + 1, remaining);
+      if (solid)
+        painter.column(x, sy > 0 ? y : y - run + 1, sy > 0 ? y + run - 1 : y);
+      else
+        pattern_column<Op>(rows, x, y, sy, run, order);
+      y += run * sy;
+      err += (run - 1) * dx;
+      remaining -= run;
+      if (remaining > 0) {
+        err += dy + dx;
+        x += sx;
+      }
+    } else {
+      // The run goes on while 2 err > dx; err falls by -dy with every pixel.
+      const int need = 2 * err - dx;
+      if (dy == 0)
+        run = remaining;
+      else
+        run = std::min(need <= 0 ? 1 : (need - 2 * dy - 1) / (-2 * dy) + 1, remaining);
+      if (solid)
+        painter.span(sx > 0 ? x : x - run + 1, sx > 0 ? x + run - 1 : x, y);
+      else
+        pattern_row<Op>(rows[y], x, sx, run, pat);
+      x += run * sx;
+      err += (run - 1) * dy;
+      remaining -= run;
+      if (remaining > 0) {
+        err += dx + dy;
+        y += sy;
+      }
+    }
+    pat = turn_pattern(pat, run);
+    order = turn_pattern(order, 16 - (run & 15));
+  }
+}
+
 // Bresenham walk from (x1, y1) to (x2, y2), both inside the display, in a 16-bit
 // pattern starting at bit 15. With skip_first the first pixel is stepped over (it
-// belongs to the previous piece of a polyline) and takes no pattern bit.
+// belongs to the previous piece of a polyline) and takes no pattern bit. A device
+// with rows is drawn through walk_rows; the walk below, pixel by pixel, is the plain
+// form it must match.
 void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_first) {
   // Solid level and upright lines are runs: the walk below would visit the same
   // pixels one by one.
@@ -241,6 +334,17 @@ void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_fir
       painter.span(std::min(a, b), std::max(a, b), l.y1);
     else
       painter.column(l.x1, std::min(a, b), std::max(a, b));
+    return;
+  }
+  if (uint8_t* const* rows = painter.rows()) {
+    switch (painter.op()) {
+      case BitOp::kClear: walk_rows<BitOp::kClear>(painter, rows, pattern, l, skip_first); break;
+      case BitOp::kSet: walk_rows<BitOp::kSet>(painter, rows, pattern, l, skip_first); break;
+      case BitOp::kInvert:
+        walk_rows<BitOp::kInvert>(painter, rows, pattern, l, skip_first);
+        break;
+      case BitOp::kNone: break;
+    }
     return;
   }
   int x = l.x1, y = l.y1;
@@ -526,7 +630,9 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   // Pixels already filled must not be visited twice. When filling makes a pixel read
   // as the boundary colour (always so on a device with rows, when the fill colour is
   // the boundary colour), the pixel itself says so; otherwise the marks remember.
-  const BitOp op = rows ? bit_op(fill_colour, FG_MODE_REPLACE) : BitOp::kNone;
+  using one_bit::BitOp;
+  const BitOp op = rows ? one_bit::bit_op(fill_colour, FG_MODE_REPLACE, fg_background, fg_foreground)
+                        : BitOp::kNone;
   const bool fill_closes = (op == BitOp::kSet && boundary_colour == fg_foreground) ||
                            (op == BitOp::kClear && boundary_colour == fg_background);
   if (!fill_closes) fill_marks.begin(static_cast<size_t>(width * height));

@@ -1,10 +1,19 @@
 #include "document/cell_scan.h"
 
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <system_error>
 
 namespace {
+
+// Whole numbers up to 2^24 and the powers of ten up to 10^10 are exact floats.
+constexpr uint64_t kExactWhole = uint64_t{1} << 24;
+constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// Digits stop adding to the whole number once it is past any exact one.
+constexpr uint64_t kWholeLimit = uint64_t{1} << 40;
 
 enum class Scan { NUMBER, NONE, UNUSUAL };
 
@@ -27,10 +36,19 @@ Scan scan_plain_float(const char*& p, float& out) {
   if (c == 'i' || c == 'I' || c == 'n' || c == 'N') return Scan::UNUSUAL;
   if (c == '0' && (s[1] == 'x' || s[1] == 'X')) return Scan::UNUSUAL;
   bool digits = false;
-  while (is_digit(*s)) ++s, digits = true;
+  // The digits as one whole number, and how many of them follow the point.
+  uint64_t whole = 0;
+  int decimals = 0;
+  while (is_digit(*s)) {
+    if (whole < kWholeLimit) whole = whole * 10 + static_cast<uint64_t>(*s - '0');
+    ++s, digits = true;
+  }
   if (*s == '.') {
     ++s;
-    while (is_digit(*s)) ++s, digits = true;
+    while (is_digit(*s)) {
+      if (whole < kWholeLimit) whole = whole * 10 + static_cast<uint64_t>(*s - '0');
+      ++s, ++decimals, digits = true;
+    }
   }
   if (!digits) return Scan::NONE;
   if (*s == 'e' || *s == 'E') {
@@ -39,6 +57,13 @@ Scan scan_plain_float(const char*& p, float& out) {
     if (!is_digit(*e)) return Scan::UNUSUAL;
     while (is_digit(*e)) ++e;
     s = e;
+  } else if (whole <= kExactWhole && decimals < static_cast<int>(std::size(kExactPowers))) {
+    // Both numbers are exact floats, so one division rounds the quotient once: the
+    // nearest float to the decimal, as the C library gives it.
+    const float value = static_cast<float>(whole) / kExactPowers[decimals];
+    out = negative ? -value : value;
+    p = s;
+    return Scan::NUMBER;
   }
   float value = 0;
   auto [end, ec] = std::from_chars(start, s, value);

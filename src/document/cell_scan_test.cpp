@@ -112,4 +112,24 @@ TEST(CellScan, MatchesTheCLibraryOnGeneratedCells) {
   }
 }
 
+// Plain decimals around the edges of the quick conversion: whole numbers near 2^24,
+// up to eleven digits after the point, leading zeros.
+TEST(CellScan, MatchesTheCLibraryOnPlainDecimals) {
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> digits(1, 12);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> near(-40, 40);
+  for (int i = 0; i < 200000; ++i) {
+    std::string whole = std::to_string(i % 3 == 0 ? (1 << 24) + near(rng) : digit(rng));
+    for (int n = digits(rng) - 1; n > 0 && i % 3 != 0; --n) whole += static_cast<char>('0' + digit(rng));
+    const int decimals = digits(rng) - 1;
+    const size_t point = whole.size() > static_cast<size_t>(decimals) ? whole.size() - decimals : 0;
+    std::string text = whole.substr(0, point) + "." + whole.substr(point);
+    if (i % 5 == 0) text = "-" + text;
+    if (i % 7 == 0) text = "0" + text;
+    ASSERT_TRUE(same_as_libc(text));
+    ASSERT_TRUE(same_as_libc(text + "-" + whole));
+  }
+}
+
 }  // namespace

@@ -54,21 +54,34 @@ void draw_series_line(const LineRecord& line) {
   draw_chart_line(line.x1, line.y1, line.x2, line.y2, effective_shade(line.shade));
 }
 
-// Regression and mean lines, in the fixed order, then the category label under the
-// series (an absent or empty title draws nothing).
-void draw_lines_and_label(const Series& series, double label_drop) {
+// Regression and mean lines, in the fixed order: foreground pixels only.
+void draw_series_lines(const Series& series) {
   if (doc.YONX) draw_series_line(series.YONX);
   if (doc.XONY) draw_series_line(series.XONY);
   if (doc.MEAN) draw_series_line(series.MEAN);
+}
 
-  if (!doc.XTITLES) return;
-  const std::string* title = title_text(series.name);
+// The text of the series' category label, or null when it draws none (an absent or
+// empty title draws nothing).
+const std::string* label_text(const Series& series) {
+  return doc.XTITLES ? title_text(series.name) : nullptr;
+}
+
+// The category label under the series; it clears the box under its text first.
+void draw_label(const Series& series, double label_drop) {
+  const std::string* title = label_text(series);
   if (title == nullptr) return;
   // The range is a float difference, as on the axes; the product with the drop and
   // the difference from MINY are worked in double.
   const float range = doc.MAXY - doc.MINY;
   float y = narrow(static_cast<double>(doc.MINY) - static_cast<double>(range) * label_drop);
   draw_chart_text(series.label_position, y, 0, title->c_str());
+}
+
+// The series lines, then the category label.
+void draw_lines_and_label(const Series& series, double label_drop) {
+  draw_series_lines(series);
+  draw_label(series, label_drop);
 }
 
 // Only the stored points: point_count is trusted no further than the array.
@@ -79,7 +92,11 @@ size_t stored_points(const Series& series) {
 
 }  // namespace
 
-void draw_bar_series(const Series& series) {
+namespace {
+
+// The bars of a series through `draw_box` (shade_chart_box or a BarBatch's add).
+template <typename DrawBox>
+void draw_bars(const Series& series, DrawBox&& draw_box) {
   size_t count = stored_points(series);
   for (size_t i = 0; i < count; ++i) {
     const Point& p = series.points[i];
@@ -90,9 +107,31 @@ void draw_bar_series(const Series& series) {
     float x2 = narrow(p.x + half);
     float y1 = p.y < 0 ? p.y : 0.0f;
     float y2 = p.y > 0 ? p.y : 0.0f;
-    shade_chart_box(x1, y1, x2, y2, effective_shade(p.shade));
+    draw_box(x1, y1, x2, y2, effective_shade(p.shade));
   }
+}
+
+}  // namespace
+
+void draw_bar_series(const Series& series) {
+  draw_bars(series, shade_chart_box);
   draw_lines_and_label(series, BAR_LINE_LABEL_DROP);
+}
+
+void draw_bar_series_list(const std::vector<Series>& list) {
+  BarBatch batch;
+  for (const Series& series : list) {
+    draw_bars(series, [&batch](float x1, float y1, float x2, float y2, int shade) {
+      batch.add(x1, y1, x2, y2, shade);
+    });
+    // The lines are foreground pixels only, as BarBatch allows; a label clears the
+    // box under its text, so the kept-back bars go first.
+    draw_series_lines(series);
+    if (label_text(series) != nullptr) {
+      batch.flush();
+      draw_label(series, BAR_LINE_LABEL_DROP);
+    }
+  }
 }
 
 void draw_scatter_series(const Series& series) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
+#include "devices/fg_ram_internal.h"
 #include "draw/draw_test_support.h"
 
 namespace {
@@ -259,6 +261,61 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
   doc.THREED = 1;
   for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) draw(type, s);
   SUCCEED();
+}
+
+
+// The whole bar chart drawn with narrow bars merged per pixel column must be the
+// picture of draw_bar_series on every series in turn. Random charts mix bars from a
+// fraction of a pixel to many pixels wide, above and below 0 and beyond the plot box,
+// omitted points, all shades, 3-D, series lines and labels (which clear under them).
+TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
+  auto surface = [] {
+    std::vector<uint8_t> bits;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+    return bits;
+  };
+  doc.row_titles = {std::string("Row"), std::string("X")};
+  uint32_t state = 7;
+  auto below = [&state](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  for (int chart = 0; chart < 60; ++chart) {
+    doc.THREED = chart % 6 == 5;
+    doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
+    doc.YONX = below(2);
+    doc.MEAN = below(2);
+    doc.XTITLES = below(3) == 0;
+    set_ranges(below(3) == 0 ? real(-5, 5) : -10, 10);
+    doc.MAXX = below(2) ? 10 : real(10, 2000);
+    compute_scale_factors();
+    std::vector<Series> list;
+    for (int s = below(30) + 1; s > 0; --s) {
+      std::vector<Point> points;
+      const float width = below(3) == 0 ? real(0.001f, 2) : real(0.001f, 0.05f);
+      for (int n = below(25); n > 0; --n) {
+        Point p{real(-1, 11), real(-14, 14), width, below(14) - 1};
+        if (below(15) == 0) p.y = OMIT;
+        if (below(40) == 0) p.y = 0;
+        points.push_back(p);
+      }
+      Series series = series_of(points);
+      series.name = TitleRef{TitleRef::ROW, below(3)};
+      series.label_position = real(0, 10);
+      series.YONX = {real(0, 10), real(-10, 10), real(0, 10), real(-10, 10), below(12), true};
+      series.MEAN = {0, real(-10, 10), 10, 0, 3, true};
+      series.MEAN.y2 = series.MEAN.y1;
+      list.push_back(series);
+    }
+    clear_display();
+    for (const Series& series : list) draw_bar_series(series);
+    const auto one_by_one = surface();
+    clear_display();
+    draw_bar_series_list(list);
+    ASSERT_EQ(surface(), one_by_one) << "chart " << chart;
+  }
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ void redraw_chart() {
 
   // Later series paint over earlier ones. A chart type that names no drawer draws no
   // series rather than reading past the table.
-  if (doc.chart_type >= 0 && doc.chart_type < DRAWER_COUNT) {
+  if (doc.chart_type == CHART_BAR) {
+    draw_bar_series_list(series_list);  // draw_bar_series on each, merging narrow bars
+  } else if (doc.chart_type >= 0 && doc.chart_type < DRAWER_COUNT) {
     SeriesDrawer draw_series = SERIES_DRAWERS[doc.chart_type];
     for (const Series& series : series_list) draw_series(series);
   }

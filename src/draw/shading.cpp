@@ -194,10 +194,81 @@ void shade_box(Box& box, int shade) {
     fg_flood_fill(box.x2 + 1, box.y2 - 1, fg_foreground, fg_foreground);
 }
 
-void shade_chart_box(float x1, float y1, float x2, float y2, int shade) {
+namespace {
+
+Box chart_box_on_device(float x1, float y1, float x2, float y2) {
   float dx1, dy1, dx2, dy2;
   map_to_device(x1, y1, dx1, dy1);
   map_to_device(x2, y2, dx2, dy2);
-  Box box{to_pixel(dx1), to_pixel(dy1), to_pixel(dx2), to_pixel(dy2)};
+  return {to_pixel(dx1), to_pixel(dy1), to_pixel(dx2), to_pixel(dy2)};
+}
+
+}  // namespace
+
+void shade_chart_box(float x1, float y1, float x2, float y2, int shade) {
+  Box box = chart_box_on_device(x1, y1, x2, y2);
   shade_box(box, shade);
+}
+
+void BarBatch::add(float x1, float y1, float x2, float y2, int shade) {
+  Box box = chart_box_on_device(x1, y1, x2, y2);
+  if (doc.THREED == 0 && fg_device != nullptr) {
+    // shade_box's cut; an empty box draws nothing.
+    Box cut{std::max(box.x1, plot_box.x1), std::max(box.y1, plot_box.y1),
+            std::min(box.x2, plot_box.x2), std::min(box.y2, plot_box.y2)};
+    if (cut.x1 > cut.x2 || cut.y1 > cut.y2) return;
+    // At most two pixels wide, the outline (drawn whole inside the display) leaves no
+    // pixel for the clearing or the hatching to show: the bar is a solid block.
+    const Box& d = fg_displaybox;
+    if (cut.x2 - cut.x1 <= 1 && cut.x1 >= d.x1 && cut.x2 <= d.x2 && cut.y1 >= d.y1 &&
+        cut.y2 <= d.y2) {
+      if (!(display_ == d)) {
+        flush();
+        display_ = d;
+        const size_t width = static_cast<size_t>(d.x2 - d.x1) + 1;
+        low_.assign(width, 0);
+        high_.assign(width, -1);
+      }
+      keep(cut.x1, cut.y1, cut.y2);
+      if (cut.x2 != cut.x1) keep(cut.x2, cut.y1, cut.y2);
+      return;
+    }
+  }
+  // Anything else may clear pixels: the kept-back bars go first.
+  flush();
+  shade_box(box, shade);
+}
+
+void BarBatch::keep(int x, int y1, int y2) {
+  const size_t i = static_cast<size_t>(x - display_.x1);
+  int& low = low_[i];
+  int& high = high_[i];
+  if (low > high) {
+    pending_.push_back(x);
+  } else if (y1 > high + 1 || y2 < low - 1) {
+    // Rows apart from those kept: those go now (the order of foreground pixels does
+    // not matter).
+    fill(x);
+  } else {
+    low = std::min(low, y1);
+    high = std::max(high, y2);
+    return;
+  }
+  low = y1;
+  high = y2;
+}
+
+void BarBatch::fill(int x) {
+  const size_t i = static_cast<size_t>(x - display_.x1);
+  fg_fill_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, {x, low_[i], x, high_[i]});
+}
+
+void BarBatch::flush() {
+  for (int x : pending_) {
+    fill(x);
+    const size_t i = static_cast<size_t>(x - display_.x1);
+    low_[i] = 0;
+    high_[i] = -1;
+  }
+  pending_.clear();
 }

@@ -1,6 +1,8 @@
 // Shading: markers, bars with hatch patterns and their 3-D depth edges.
 #pragma once
 
+#include <vector>
+
 #include "devices/graphics.h"
 
 // Hatch pattern k (0..7): byte (x mod 8) is the column, bit 0x80 >> (y mod 8) the pixel.
@@ -15,3 +17,31 @@ void draw_chart_marker(float x, float y, int shade);
 // 3-D given depth edges and a filled side face.
 void shade_box(Box& box, int shade);
 void shade_chart_box(float x1, float y1, float x2, float y2, int shade);
+
+// Bars drawn one after another with shade_chart_box, where a bar that shade box would
+// make a solid block in the foreground (not 3-D, at most two pixels wide after the cut:
+// its outline covers it whole) is kept back and merged with the kept-back bars of its
+// pixel column, each column then filled once. Everything else is drawn at once, after
+// the kept-back bars. Between add and flush the caller may draw only in the
+// foreground in replace mode (lines, markers, text): such pixels are the same in any
+// order. The picture after flush is the one shade_chart_box would have drawn.
+class BarBatch {
+ public:
+  BarBatch() = default;
+  BarBatch(const BarBatch&) = delete;
+  BarBatch& operator=(const BarBatch&) = delete;
+  ~BarBatch() { flush(); }
+
+  // shade_chart_box, perhaps kept back.
+  void add(float x1, float y1, float x2, float y2, int shade);
+  // Draws the kept-back bars.
+  void flush();
+
+ private:
+  void keep(int x, int y1, int y2);
+  void fill(int x);
+
+  Box display_;                // the display the columns below were made for
+  std::vector<int> low_, high_;  // kept-back rows of each column, none when low > high
+  std::vector<int> pending_;     // columns holding kept-back rows
+};

@@ -119,16 +119,9 @@ std::string format_number(double v, int digits) {
   return text;
 }
 
-void map_to_device(float x, float y, float& device_x, float& device_y) {
-  device_x = (x - doc.MINX) * x_pixels_per_unit + static_cast<float>(plot_box.x1);
-  device_y = (y - doc.MINY) * y_pixels_per_unit + static_cast<float>(plot_box.y1);
-}
-
-int to_pixel(double v) {
-  if (std::isnan(v)) return INT_MIN;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
+void reset_plot_boxes() {
+  plot_box = Box{};
+  outer_plot_box = Box{};
 }
 
 void reset_scales() {

@@ -3,9 +3,12 @@
 // number formatting of the prompts. Reads and writes the chart document's ranges.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 #include "devices/graphics.h"
+#include "document/document.h"
 
 // Device box onto which the axis ranges are mapped, and the same box grown by one
 // character cell on every side (clip box of chart lines and markers). Set once at
@@ -40,13 +43,25 @@ float increment_for_range(float low, float high);
 // Formats v with enough decimals for `digits` significant digits ("%.<d>f").
 std::string format_number(double v, int digits);
 
-// Chart units to device pixels (floats).
-void map_to_device(float x, float y, float& device_x, float& device_y);
+// Chart units to device pixels (floats). Inline: every bar and line end comes here.
+inline void map_to_device(float x, float y, float& device_x, float& device_y) {
+  device_x = (x - doc.MINX) * x_pixels_per_unit + static_cast<float>(plot_box.x1);
+  device_y = (y - doc.MINY) * y_pixels_per_unit + static_cast<float>(plot_box.y1);
+}
 
 // Truncates a device coordinate toward zero, saturating at the int range (NaN gives
 // the lowest int), so no input can overflow.
-int to_pixel(double v);
+inline int to_pixel(double v) {
+  if (std::isnan(v)) return INT_MIN;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
 
 // Back to the start state (ranges left to the document, plot boxes left to display
 // start-up); for tests.
 void reset_scales();
+
+// The plot box and outer plot box back to their start state (empty), as before
+// display start-up.
+void reset_plot_boxes();

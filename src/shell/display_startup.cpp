@@ -8,10 +8,9 @@
 #include "devices/display_modes.h"
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
-#include "platform/keyboard.h"
-#include "layout/scales.h"
-#include "screen/menu_record.h"
 #include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "shell/startup.h"
 
 const char* const DISPLAY_HELP_TEXT =
     "Unable to initialize graphics display device.\n"
@@ -83,7 +82,10 @@ bool ram_size(const char* value, int& width, int& height) {
 }
 
 void start_ram(int width, int height, int cell_width, int cell_height) {
-  if (fg_ram_start_sized(width, height, cell_width, cell_height) == 0) fatal_error(RAM_FAILED);
+  if (fg_ram_start_sized(width, height, cell_width, cell_height) == 0 ||
+      !start_chart_surface(SurfaceDevice::installed)) {
+    fatal_error(RAM_FAILED);
+  }
 }
 
 }  // namespace
@@ -93,12 +95,12 @@ void display_startup(RunKind kind) {
   const bool batch = kind == RunKind::batch;
   if (selects_ram_device(value) || (batch && (!value || !*value))) {
     // A batch run draws in memory unless told otherwise, whatever DISPLAY says.
-    if (fg_ram_start() == 0) fatal_error(RAM_FAILED);
+    if (!start_chart_surface(SurfaceDevice::ram)) fatal_error(RAM_FAILED);
   } else if (value && strncasecmp(value, "RAM:", 4) == 0) {
     int width = 0, height = 0;
     if (!ram_size(value, width, height)) fatal_error(DISPLAY_HELP_TEXT);
     start_ram(width, height, RAM_CELL_WIDTH, RAM_CELL_HEIGHT);
-  } else if (fg_start_graphics() == 0) {
+  } else if (!start_chart_surface(SurfaceDevice::display)) {
     // A batch run asked for a display mode that no window can show: the picture is
     // drawn in memory at that mode's size and character cell.
     const DisplayMode* mode = batch ? find_display_mode(value) : nullptr;
@@ -111,8 +113,4 @@ void display_startup(RunKind kind) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-
-  plot_box = compute_plot_box(fg_displaybox);
-  outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
-  init_menu_table();
 }
