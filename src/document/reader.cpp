@@ -73,6 +73,15 @@ std::string_view misspelt_keyword(const char* p) {
   return std::string_view(p, static_cast<size_t>(q - p));
 }
 
+// True for a word that is a good cell after all: OMIT, or a number such as inf or nan.
+bool is_cell_word(std::string_view word) {
+  if (word.size() >= 4 && strncasecmp(word.data(), "OMIT", 4) == 0) return true;
+  const std::string text(word);
+  float first = 0, second = 0;
+  char op = 0;
+  return scan_cell(text.c_str(), first, op, second) >= 1;
+}
+
 // Sets error_context to the place reading stopped and ends the program with `message`.
 [[noreturn]] void fail(const std::string& message) {
   report_unshown_warnings();
@@ -363,7 +372,7 @@ class Reader {
       cell_warnings_ = true;
       if (is_letter(*p)) {
         std::string_view word = misspelt_keyword(p);
-        if (!word.empty()) {
+        if (!word.empty() && !is_cell_word(word)) {
           warn("\"" + std::string(word) +
                "\" is not a keyword; the line is read as a data line");
           cell_warnings_ = false;  // its cell is that word: one warning is enough

@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "devices/utf8.h"
 #include "document/document.h"
 #include "draw/shading.h"
 #include "layout/chart_lines.h"
@@ -49,7 +50,7 @@ void append_title(std::string& text, const std::string* title) {
 
 // Length as stored, leading white space included; an absent title counts as one.
 int raw_length(const std::string* title) {
-  return title == nullptr ? 1 : static_cast<int>(title->size());
+  return title == nullptr ? 1 : static_cast<int>(text_char_count(*title));
 }
 
 const std::string* column_title(int column) { return title_text({TitleRef::COLUMN, column}); }
@@ -61,7 +62,7 @@ void build_grouped_text(std::string& text, const std::string& heading, int entri
   text = INDENT;
   text += stripped(heading);
   text += "\n    ";
-  int width = static_cast<int>(stripped(heading).size());
+  int width = static_cast<int>(text_char_count(stripped(heading)));
   for (int i = 0; i < entries && i < ENTRY_TEXT_LIMIT; ++i) {
     const std::string* title = entry_title(i);
     append_title(text, title);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devices/graphics.h"
+#include "devices/utf8.h"
 #include "document/document.h"
 #include "layout/scales.h"
 #include "layout/series.h"
@@ -26,7 +27,7 @@ void draw_rotated_text(int x, int y, int rotation, const char* text) {
 
   // The box is worked out in 64 bits: a position saturated at the int range plus the
   // text's length must not overflow.
-  const long long n = static_cast<long long>(std::strlen(text));
+  const long long n = static_cast<long long>(text_char_count(text));
   const long long cw = fg_charbox.width();
   const long long ch = fg_charbox.height();
   const long long lx = x, ly = y;
