@@ -12,6 +12,9 @@
 struct Box {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool operator==(const Box&) const = default;
+  // Pixels across and up, both edges counted (for a box in corner order).
+  int width() const { return x2 - x1 + 1; }
+  int height() const { return y2 - y1 + 1; }
 };
 
 // Pixel modes: replace, or invert (exclusive or).
@@ -21,11 +24,11 @@ constexpr int FG_MASK_ALL = 0xFFFF;
 // 16-bit on/off patterns of line styles 0..8, most significant bit first.
 extern const uint16_t FG_LINE_STYLE_MASKS[9];
 
-// An upright character drawn by fg_draw_string: its code and the lower-left corner of
-// its cell.
+// An upright character drawn by fg_draw_string: its code point (U+FFFD for a byte that
+// is no UTF-8) and the lower-left corner of its cell.
 struct TextCell {
   int x = 0, y = 0;
-  char c = 0;
+  char32_t c = 0;
   bool operator==(const TextCell&) const = default;
 };
 

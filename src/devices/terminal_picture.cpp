@@ -37,8 +37,13 @@ void append_utf8(std::string& out, char32_t c) {
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
@@ -198,7 +203,7 @@ std::vector<std::string> render_text(const BitSurface& surface, const std::vecto
   struct Run {
     size_t order;  // drawing order of its first character
     int row, column;
-    std::string chars;
+    std::u32string chars;
   };
   std::vector<Run> runs;
   int previous_y = 0, previous_row = -1;
@@ -213,7 +218,7 @@ std::vector<std::string> render_text(const BitSurface& surface, const std::vecto
     for (size_t m = 0; m < members.size(); ++m) {
       const TextCell& t = text[members[m]];
       if (m == 0 || t.x != text[members[m - 1]].x + cell_width)
-        runs.push_back({members[m], row, column_of(t.x), ""});
+        runs.push_back({members[m], row, column_of(t.x), U""});
       runs.back().order = std::min(runs.back().order, members[m]);
       runs.back().chars += t.c;
     }
@@ -224,8 +229,9 @@ std::vector<std::string> render_text(const BitSurface& surface, const std::vecto
     for (size_t k = 0; k < run.chars.size(); ++k) {
       const int column = run.column + static_cast<int>(k);
       if (column >= used_columns) break;
-      const auto c = static_cast<unsigned char>(run.chars[k]);
-      grid[run.row][column] = c < 32 || c == 127 ? U'?' : static_cast<char32_t>(c);
+      const char32_t c = run.chars[k];
+      // Control characters would move the terminal's cursor: shown as "?".
+      grid[run.row][column] = c < 32 || (c >= 127 && c < 160) || c > 0x10FFFF ? U'?' : c;
     }
   }
 

@@ -5,12 +5,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "devices/graphics.h"
 #include "devices/display_modes.h"
+#include "devices/fg_ram.h"
+#include "devices/graphics.h"
 #include "devices/terminal_device.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -60,51 +59,94 @@ bool selects_ram_device(const char* value) {
   return value && (strcasecmp(value, "FG_RAM") == 0 || strcasecmp(value, "RAM") == 0);
 }
 
+namespace {
+
+const char* const RAM_FAILED = "RAM initialisation failed -\nprobably out of memory\n\n";
+
+// Character cell of fg_ram, at whatever size it is started.
+constexpr int RAM_CELL_WIDTH = 9, RAM_CELL_HEIGHT = 14;
+
+// A whole number from `min` to `max` at *p, written with digits only; advances p.
+bool read_dimension(const char*& p, int min, int max, int& value) {
+  long long v = 0;
+  const char* start = p;
+  while (*p >= '0' && *p <= '9' && p - start < 6) v = v * 10 + (*p++ - '0');
+  value = static_cast<int>(v);
+  return p > start && v >= min && v <= max;
+}
+
+// The size "WIDTHxHEIGHT" at `text` (what follows "RAM:" or "TERM:"); false for
+// another form or a size outside 320 x 200 to 4096 x 4096.
+bool surface_size(const char* text, int& width, int& height) {
+  const char* p = text;
+  if (!read_dimension(p, 320, 4096, width) || (*p != 'x' && *p != 'X')) return false;
+  ++p;
+  return read_dimension(p, 200, 4096, height) && *p == '\0';
+}
+
+void start_ram(int width, int height, int cell_width, int cell_height) {
+  if (fg_ram_start_sized(width, height, cell_width, cell_height) == 0 ||
+      !start_chart_surface(SurfaceDevice::installed)) {
+    fatal_error(RAM_FAILED);
+  }
+}
+
+}  // namespace
+
 bool selects_terminal_display(const char* value, DisplayMode& mode, bool& valid) {
   valid = false;
   if (!value || strncasecmp(value, "TERM", 4) != 0) return false;
-  mode = {"TERM", 720, 348, 9, 14, FG_TERMINAL_IDENTIFICATION};
+  mode = {"TERM", 720, 348, RAM_CELL_WIDTH, RAM_CELL_HEIGHT, FG_TERMINAL_IDENTIFICATION};
   if (value[4] == '\0') {
     valid = true;
     return true;
   }
   if (value[4] != ':') return false;
-  const char* rest = value + 5;
-  if (const DisplayMode* named = find_display_mode(rest)) {
+  if (const DisplayMode* named = find_display_mode(value + 5)) {
     mode = *named;
     valid = true;
-    return true;
-  }
-  int width = 0, height = 0, end = 0;
-  if (std::sscanf(rest, "%5d%*[xX]%5d%n", &width, &height, &end) == 2 &&
-      rest[end] == '\0' && std::strspn(rest, "0123456789xX") == std::strlen(rest) &&
-      width >= 16 && width <= 4096 && height >= 16 && height <= 4096) {
-    mode.width = width;
-    mode.height = height;
+  } else if (surface_size(value + 5, mode.width, mode.height)) {
     valid = true;
   }
   return true;
 }
 
-void display_startup(bool interactive) {
-  const char* requested = std::getenv("FG_DISPLAY");
-  DisplayMode terminal_mode{};
+void display_startup(RunKind kind) {
+  const char* value = std::getenv("FG_DISPLAY");
+  const bool batch = kind == RunKind::batch;
+  DisplayMode terminal{};
   bool terminal_valid = false;
   auto start_terminal = [&] {
-    return terminal_valid &&
-           terminal_device_start(terminal_mode, terminal_mode.identification) != 0 &&
+    return terminal_valid && terminal_device_start(terminal, terminal.identification) != 0 &&
            start_chart_surface(SurfaceDevice::installed);
   };
-  if (selects_ram_device(requested)) {
-    if (!start_chart_surface(SurfaceDevice::ram))
-      fatal_error("RAM initialisation failed -\nprobably out of memory\n\n");
-  } else if (selects_terminal_display(requested, terminal_mode, terminal_valid)) {
-    if (!start_terminal()) fatal_error(DISPLAY_HELP_TEXT);
-  } else if (!start_chart_surface(SurfaceDevice::display)) {
-    // No window: a terminal at both ends of an interactive run shows the chart.
-    selects_terminal_display("TERM", terminal_mode, terminal_valid);
-    if (requested || !interactive || !isatty(0) || !isatty(1) || !start_terminal())
+  if (selects_ram_device(value) || (batch && (!value || !*value))) {
+    // A batch run draws in memory unless told otherwise, whatever DISPLAY says.
+    if (!start_chart_surface(SurfaceDevice::ram)) fatal_error(RAM_FAILED);
+  } else if (value && strncasecmp(value, "RAM:", 4) == 0) {
+    int width = 0, height = 0;
+    if (!surface_size(value + 4, width, height)) fatal_error(DISPLAY_HELP_TEXT);
+    start_ram(width, height, RAM_CELL_WIDTH, RAM_CELL_HEIGHT);
+  } else if (selects_terminal_display(value, terminal, terminal_valid)) {
+    if (!terminal_valid) fatal_error(DISPLAY_HELP_TEXT);
+    // A batch run shows nothing: it draws in memory at the terminal display's size.
+    if (batch) {
+      start_ram(terminal.width, terminal.height, terminal.cell_width, terminal.cell_height);
+    } else if (!start_terminal()) {
       fatal_error(DISPLAY_HELP_TEXT);
+    }
+  } else if (!start_chart_surface(SurfaceDevice::display)) {
+    // A batch run asked for a display mode that no window can show: the picture is
+    // drawn in memory at that mode's size and character cell.
+    const DisplayMode* mode = batch ? find_display_mode(value) : nullptr;
+    if (mode) {
+      start_ram(mode->width, mode->height, mode->cell_width, mode->cell_height);
+    } else {
+      // No window: a terminal at both ends of an interactive run shows the chart.
+      selects_terminal_display("TERM", terminal, terminal_valid);
+      if (batch || (value && *value) || !isatty(0) || !isatty(1) || !start_terminal())
+        fatal_error(DISPLAY_HELP_TEXT);
+    }
   }
 
   struct sigaction action = {};
