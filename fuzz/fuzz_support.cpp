@@ -8,15 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "devices/fg_ram.h"
-#include "devices/graphics.h"
 #include "document/document.h"
 #include "document/reader.h"
-#include "draw/key.h"
-#include "layout/scales.h"
-#include "layout/series.h"
-#include "platform/keys.h"
-#include "screen/menu_record.h"
 #include "platform/errors.h"
 #include "shell/startup.h"
 
@@ -61,10 +54,7 @@ FolderScope::~FolderScope() {
 const std::string& fuzz_folder() { return folder; }
 
 void fuzz_start_display() {
-  if (fg_ram_start() == 0) std::abort();
-  plot_box = compute_plot_box(fg_displaybox);
-  outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
-  init_menu_table();
+  if (!start_chart_surface(SurfaceDevice::ram)) std::abort();
 }
 
 void fuzz_read_chart(const uint8_t* data, size_t size, const char* name) {
@@ -86,17 +76,7 @@ void fuzz_read_chart(const uint8_t* data, size_t size, const char* name) {
 }
 
 void fuzz_reset() {
-  reset_keys();
-  for (MenuRecord& record : menu_table) {
-    record.shown = 0;
-    record.saved_area.reset();
-  }
-  fg_shutdown();
-  clear_series_list();
-  reset_key();
-  reset_scales();
-  reset_document();
-  error_context.clear();
+  reset_program_state();
 }
 
 void fuzz_clean_folder() {

@@ -1,6 +1,7 @@
-// Pixel rules shared by the one-bit surfaces (the RAM device and the window device):
-// colour 0 is the background (bit 0), colour 1 the foreground (bit 1); replace mode
-// sets or clears, xor mode inverts with the foreground, anything else changes nothing.
+// The one set of one-bit pixel rules, used by the graphics layer on any device that
+// offers rows and by the RAM and window devices: bit 0 shows the background colour
+// (0 on those devices), bit 1 the foreground colour (1); replace mode sets or clears,
+// xor mode inverts with the foreground, anything else changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,27 @@ constexpr int kForeground = 1;
 
 enum class BitOp { kNone, kClear, kSet, kInvert };
 
-// What writing `colour` in `mode` does to a bit.
-inline BitOp bit_op(int colour, int mode) {
-  if (mode == FG_MODE_REPLACE && colour == kBackground) return BitOp::kClear;
-  if (mode == FG_MODE_REPLACE && colour == kForeground) return BitOp::kSet;
-  if (mode == FG_MODE_XOR && colour == kForeground) return BitOp::kInvert;
+// What writing `colour` in `mode` does to a bit of a surface whose bits show
+// `background` (0) and `foreground` (1).
+inline BitOp bit_op(int colour, int mode, int background = kBackground,
+                    int foreground = kForeground) {
+  if (mode == FG_MODE_REPLACE && colour == background) return BitOp::kClear;
+  if (mode == FG_MODE_REPLACE && colour == foreground) return BitOp::kSet;
+  if (mode == FG_MODE_XOR && colour == foreground) return BitOp::kInvert;
   return BitOp::kNone;
 }
+
+// apply() with the operation fixed at compile time, for loops that must not decide
+// it at every byte.
+template <BitOp Op>
+inline void apply_bits(uint8_t& byte, unsigned bits) {
+  if constexpr (Op == BitOp::kClear) byte &= static_cast<uint8_t>(~bits);
+  if constexpr (Op == BitOp::kSet) byte |= static_cast<uint8_t>(bits);
+  if constexpr (Op == BitOp::kInvert) byte ^= static_cast<uint8_t>(bits);
+}
+
+// Bit x of a row (1 for the foreground).
+inline int bit_at(const uint8_t* row, int x) { return (row[x >> 3] >> (x & 7)) & 1; }
 
 // Applies `op` to the bits of `byte` selected by `bits`.
 inline void apply(BitOp op, uint8_t& byte, uint8_t bits) {
@@ -31,6 +46,11 @@ inline void apply(BitOp op, uint8_t& byte, uint8_t bits) {
     case BitOp::kInvert: byte ^= bits; break;
     case BitOp::kNone: break;
   }
+}
+
+// Applies `op` to pixel x of a row of bits.
+inline void apply_pixel(BitOp op, uint8_t* row, int x) {
+  apply(op, row[x >> 3], static_cast<uint8_t>(1u << (x & 7)));
 }
 
 // Applies `op` to pixels x1..x2 (x1 <= x2) of a row of bits, whole bytes at a time:
@@ -51,6 +71,25 @@ inline void apply_span(BitOp op, uint8_t* row, int x1, int x2) {
     std::memset(row + b1 + 1, op == BitOp::kSet ? 0xFF : 0x00, static_cast<size_t>(b2 - b1 - 1));
   }
   apply(op, row[b2], last);
+}
+
+// Applies `op` to pixel x of rows y1..y2 (y1 <= y2); rows[y] is row y's bytes.
+template <typename Rows>
+inline void apply_column(BitOp op, Rows& rows, int x, int y1, int y2) {
+  const int byte = x >> 3;
+  const auto bit = static_cast<uint8_t>(1u << (x & 7));
+  switch (op) {
+    case BitOp::kClear:
+      for (int y = y1; y <= y2; ++y) rows[y][byte] &= static_cast<uint8_t>(~bit);
+      break;
+    case BitOp::kSet:
+      for (int y = y1; y <= y2; ++y) rows[y][byte] |= bit;
+      break;
+    case BitOp::kInvert:
+      for (int y = y1; y <= y2; ++y) rows[y][byte] ^= bit;
+      break;
+    case BitOp::kNone: break;
+  }
 }
 
 }  // namespace one_bit

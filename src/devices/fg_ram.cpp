@@ -59,12 +59,12 @@ class RamDevice : public Device {
 
   int read_pixel(int x, int y) override {
     check_coordinates(x, y);
-    return (rows_[y][x >> 3] >> (x & 7)) & 1 ? kForeground : kBackground;
+    return bit_at(rows_[y].get(), x) ? kForeground : kBackground;
   }
 
   void write_pixel(int colour, int mode, int x, int y) override {
     check_coordinates(x, y);
-    apply(bit_op(colour, mode), rows_[y][x >> 3], static_cast<uint8_t>(1u << (x & 7)));
+    apply_pixel(bit_op(colour, mode), rows_[y].get(), x);
   }
 
   // Whole bytes at a time; the same bits as writing the pixels one by one.
@@ -78,22 +78,7 @@ class RamDevice : public Device {
   void fill_column(int colour, int mode, int x, int y1, int y2) override {
     check_coordinates(x, y1);
     check_coordinates(x, y2);
-    const BitOp op = bit_op(colour, mode);
-    if (op == BitOp::kNone) return;
-    const int byte = x >> 3;
-    const auto bit = static_cast<uint8_t>(1u << (x & 7));
-    switch (op) {
-      case BitOp::kClear:
-        for (int y = y1; y <= y2; ++y) rows_[y][byte] &= static_cast<uint8_t>(~bit);
-        break;
-      case BitOp::kSet:
-        for (int y = y1; y <= y2; ++y) rows_[y][byte] |= bit;
-        break;
-      case BitOp::kInvert:
-        for (int y = y1; y <= y2; ++y) rows_[y][byte] ^= bit;
-        break;
-      case BitOp::kNone: break;
-    }
+    apply_column(bit_op(colour, mode), rows_, x, y1, y2);
   }
 
   uint8_t* row_bits(int y) override {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "devices/bit_ops.h"
 #include "devices/font.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
@@ -88,15 +89,8 @@ void gather_device_rows() {
   device_row_table = device_rows.empty() ? nullptr : device_rows.data();
 }
 
-enum class BitOp { kNone, kClear, kSet, kInvert };
-
-// What writing `colour` in `mode` does to a bit of a device that offers rows.
-BitOp bit_op(int colour, int mode) {
-  if (mode == FG_MODE_REPLACE && colour == fg_background) return BitOp::kClear;
-  if (mode == FG_MODE_REPLACE && colour == fg_foreground) return BitOp::kSet;
-  if (mode == FG_MODE_XOR && colour == fg_foreground) return BitOp::kInvert;
-  return BitOp::kNone;
-}
+using one_bit::apply_bits;
+using one_bit::BitOp;
 
 // Puts pixels of one colour and mode on the current device: straight into its rows
 // when it offers them, else through its write_pixel, fill_span and fill_column. Both
@@ -104,17 +98,17 @@ BitOp bit_op(int colour, int mode) {
 class Painter {
  public:
   Painter(int colour, int mode) : colour_(colour), mode_(mode), rows_(rows_of_device()) {
-    if (rows_) op_ = bit_op(colour, mode);
+    if (rows_) op_ = one_bit::bit_op(colour, mode, fg_background, fg_foreground);
   }
   ~Painter() {
-    if (rows_ && op_ != BitOp::kNone) fg_device->rows_changed();
+    if (rows_ && op_ != one_bit::BitOp::kNone) fg_device->rows_changed();
   }
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
   void pixel(int x, int y) {
     if (rows_)
-      apply(rows_[y][x >> 3], static_cast<uint8_t>(1u << (x & 7)));
+      one_bit::apply_pixel(op_, rows_[y], x);
     else
       fg_device->write_pixel(colour_, mode_, x, y);
   }
@@ -125,24 +119,7 @@ class Painter {
       fg_device->fill_span(colour_, mode_, x1, x2, y);
       return;
     }
-    if (op_ == BitOp::kNone) return;
-    uint8_t* row = rows_[y];
-    const int b1 = x1 >> 3, b2 = x2 >> 3;
-    const auto first = static_cast<uint8_t>(0xFFu << (x1 & 7));
-    const auto last = static_cast<uint8_t>(0xFFu >> (7 - (x2 & 7)));
-    if (b1 == b2) {
-      apply(row[b1], first & last);
-      return;
-    }
-    apply(row[b1], first);
-    switch (op_) {
-      case BitOp::kClear: std::fill(row + b1 + 1, row + b2, uint8_t{0}); break;
-      case BitOp::kSet: std::fill(row + b1 + 1, row + b2, uint8_t{0xFF}); break;
-      default:
-        for (int b = b1 + 1; b < b2; ++b) row[b] ^= 0xFF;
-        break;
-    }
-    apply(row[b2], last);
+    one_bit::apply_span(op_, rows_[y], x1, x2);
   }
 
   // The device's rows and what this painter does to their bits; null rows for a
@@ -156,41 +133,19 @@ class Painter {
       fg_device->fill_column(colour_, mode_, x, y1, y2);
       return;
     }
-    const int b = x >> 3;
-    const auto bit = static_cast<uint8_t>(1u << (x & 7));
-    switch (op_) {
-      case BitOp::kClear:
-        for (int y = y1; y <= y2; ++y) rows_[y][b] &= static_cast<uint8_t>(~bit);
-        break;
-      case BitOp::kSet:
-        for (int y = y1; y <= y2; ++y) rows_[y][b] |= bit;
-        break;
-      case BitOp::kInvert:
-        for (int y = y1; y <= y2; ++y) rows_[y][b] ^= bit;
-        break;
-      case BitOp::kNone: break;
-    }
+    one_bit::apply_column(op_, rows_, x, y1, y2);
   }
 
  private:
-  void apply(uint8_t& byte, uint8_t bits) const {
-    switch (op_) {
-      case BitOp::kClear: byte &= static_cast<uint8_t>(~bits); break;
-      case BitOp::kSet: byte |= bits; break;
-      case BitOp::kInvert: byte ^= bits; break;
-      case BitOp::kNone: break;
-    }
-  }
-
   int colour_, mode_;
   uint8_t* const* rows_;
-  BitOp op_ = BitOp::kNone;
+  one_bit::BitOp op_ = one_bit::BitOp::kNone;
 };
 
 // The colour of a pixel inside the display, read from the rows when there are some.
 int pixel_colour(uint8_t* const* rows, int x, int y) {
   if (!rows) return fg_device->read_pixel(x, y);
-  return (rows[y][x >> 3] >> (x & 7)) & 1 ? fg_foreground : fg_background;
+  return one_bit::bit_at(rows[y], x) ? fg_foreground : fg_background;
 }
 
 // Gathers the pixels of a solid line, in the order the line visits them, into runs of
@@ -227,13 +182,6 @@ class RunWriter {
   bool open_ = false;
   int fixed_ = 0, first_ = 0, last_ = 0;
 };
-
-template <BitOp Op>
-inline void apply_bits(uint8_t& byte, unsigned bits) {
-  if constexpr (Op == BitOp::kClear) byte &= static_cast<uint8_t>(~bits);
-  if constexpr (Op == BitOp::kSet) byte |= static_cast<uint8_t>(bits);
-  if constexpr (Op == BitOp::kInvert) byte ^= static_cast<uint8_t>(bits);
-}
 
 // A 16-bit line pattern turned on by n pixels: the top bit is again the next pixel's.
 inline unsigned turn_pattern(unsigned pattern, int n) {
@@ -680,7 +628,9 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   // Pixels already filled must not be visited twice. When filling makes a pixel read
   // as the boundary colour (always so on a device with rows, when the fill colour is
   // the boundary colour), the pixel itself says so; otherwise the marks remember.
-  const BitOp op = rows ? bit_op(fill_colour, FG_MODE_REPLACE) : BitOp::kNone;
+  using one_bit::BitOp;
+  const BitOp op = rows ? one_bit::bit_op(fill_colour, FG_MODE_REPLACE, fg_background, fg_foreground)
+                        : BitOp::kNone;
   const bool fill_closes = (op == BitOp::kSet && boundary_colour == fg_foreground) ||
                            (op == BitOp::kClear && boundary_colour == fg_background);
   if (!fill_closes) fill_marks.begin(static_cast<size_t>(width * height));

@@ -31,8 +31,7 @@ BitSurface::BitSurface(int width, int height)
       bits_(static_cast<size_t>(row_bytes_) * static_cast<size_t>(height_)) {}
 
 void BitSurface::write(int colour, int mode, int x, int y) {
-  apply(bit_op(colour, mode), bits_[static_cast<size_t>(y) * row_bytes_ + (x >> 3)],
-        static_cast<uint8_t>(1u << (x & 7)));
+  apply_pixel(bit_op(colour, mode), &bits_[static_cast<size_t>(y) * row_bytes_], x);
 }
 
 void BitSurface::fill_span(int colour, int mode, int x1, int x2, int y) {
@@ -298,7 +297,7 @@ class WindowDevice : public Device {
                                                static_cast<size_t>(top) * frame_->pitch);
       const uint8_t* bits = surface_.row(y);
       for (int x = 0; x < width; ++x) {
-        const uint32_t colour = (bits[x >> 3] >> (x & 7)) & 1 ? kWhite : kBlack;
+        const uint32_t colour = bit_at(bits, x) ? kWhite : kBlack;
         std::fill_n(line + static_cast<size_t>(x) * scale_, scale_, colour);
       }
       for (int r = 1; r < scale_; ++r)

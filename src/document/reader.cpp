@@ -109,8 +109,8 @@ const char* expression_error_name(int code) {
   }
 }
 
-// The expression evaluator's error handler while (and after) a file is read: every
-// report ends the program.
+// The expression evaluator's error handler while a file is read: every report ends
+// the program.
 int expression_error(int16_t code, const char* text) {
   std::string message = "Problem with maths/parser: ";
   message += expression_error_name(code);
@@ -598,6 +598,10 @@ int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ra
   reading_file = file_name ? file_name : "";
   reading_line = 0;
   warning_count = 0;
+  // The reader's expression error handler is in force while the file is read only.
+  struct HandlerScope {
+    ~HandlerScope() { express::set_error_handler(nullptr); }
+  } handler_scope;
   try {
     Reader reader(ranges);
     reader.read(in);

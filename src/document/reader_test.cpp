@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/reader_testing.h"
 #include "platform/errors.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -26,15 +27,10 @@ void throw_failure(const std::string& message) {
 class Reader : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document();
-    error_context.clear();
+    reset_program_state();
     set_reader_error_sink(throw_failure);
   }
-  void TearDown() override {
-    set_reader_error_sink(nullptr);
-    set_reader_allocation_failure(0);
-    error_context.clear();
-  }
+  void TearDown() override { reset_program_state(); }
 
   // Reads `text` as the file "chart.txt".
   void read(const std::string& text) {

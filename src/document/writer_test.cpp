@@ -17,6 +17,7 @@
 
 #include "document/document.h"
 #include "document/reader.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -46,13 +47,13 @@ std::set<std::string> names_in(const std::string& dir) {
 class Writer : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document();
+    reset_program_state();
     char tmpl[] = "/tmp/zembra-writer-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
   }
   void TearDown() override {
-    set_save_fault_for_testing(SaveFault::none);
+    reset_program_state();
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }

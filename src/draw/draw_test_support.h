@@ -10,29 +10,22 @@
 #include "devices/graphics.h"
 #include "document/document.h"
 #include "draw/key.h"
+#include "layout/chart_canvas_test_support.h"
 #include "layout/scales.h"
 #include "layout/series.h"
 #include "screen/menu_record.h"
+#include "shell/startup.h"
 
 class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-    plot_box = compute_plot_box(fg_displaybox);
-    outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
-    init_menu_table();
-    reset_document();
-    reset_scales();
-    reset_key();
-    clear_series_list();
+    reset_program_state();
+    ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
     doc.chart_type = CHART_BAR;
     doc.data_layout = LAYOUT_GRC;
   }
   void TearDown() override {
-    for (MenuRecord& record : menu_table) hide_menu(record);
-    clear_series_list();
-    reset_key();
-    fg_shutdown();
+    reset_program_state();
   }
 
   static void clear_display() {
@@ -42,21 +35,9 @@ class DrawingTest : public ::testing::Test {
   static bool drawn(int x, int y) { return fg_read_pixel(x, y) != fg_background; }
 
   // Rows of '#' (drawn) and '.' for the box, top row first.
-  static std::string picture(const Box& box) {
-    std::string rows;
-    for (int y = box.y2; y >= box.y1; --y) {
-      for (int x = box.x1; x <= box.x2; ++x) rows += drawn(x, y) ? '#' : '.';
-      rows += '\n';
-    }
-    return rows;
-  }
+  static std::string picture(const Box& box) { return chart_canvas::picture(box); }
 
-  static int count_drawn(const Box& box) {
-    int count = 0;
-    for (int y = box.y1; y <= box.y2; ++y)
-      for (int x = box.x1; x <= box.x2; ++x) count += drawn(x, y);
-    return count;
-  }
+  static int count_drawn(const Box& box) { return chart_canvas::count_set(box); }
 
   // Sets drawn pixels outside `inside` (within the display).
   static int count_drawn_outside(const Box& inside) {

@@ -10,18 +10,13 @@
 #include "draw/redraw.h"
 #include "layout/scales.h"
 #include "layout/series.h"
-#include "screen/menu_record.h"
+#include "shell/startup.h"
 
 namespace {
 
 void start_device() {
-  fg_ram_start();
-  plot_box = compute_plot_box(fg_displaybox);
-  outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
-  init_menu_table();
-  reset_document();
-  reset_scales();
-  reset_key();
+  reset_program_state();
+  start_chart_surface(SurfaceDevice::ram);
 }
 
 // Values that vary over the range without a pattern the eye would catch.
@@ -58,8 +53,7 @@ void run_redraws(benchmark::State& state) {
   doc.THREED = static_cast<int>(state.range(0));
   rebuild_series_and_key();
   for (auto _ : state) redraw_chart();
-  clear_series_list();
-  fg_shutdown();
+  reset_program_state();
 }
 
 void BM_RedrawGroupedBars(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "devices/graphics.h"
 #include "document/document.h"
 #include "layout/scales.h"
+#include "shell/startup.h"
 
 namespace chart_canvas {
 
@@ -110,17 +111,12 @@ inline Surface expected_text_over_foreground(std::initializer_list<Placement> te
 class ChartCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document();
-    reset_scales();
-    ASSERT_NE(fg_ram_start(), 0);
-    plot_box = compute_plot_box(fg_displaybox);
-    outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
+    reset_program_state();
+    ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
     paint(fg_background);
   }
   void TearDown() override {
-    fg_shutdown();
-    reset_document();
-    reset_scales();
+    reset_program_state();
   }
   static void set_ranges(float minx, float maxx, float xinc, float miny, float maxy, float yinc) {
     doc.MINX = minx;

@@ -119,6 +119,11 @@ std::string format_number(double v, int digits) {
   return text;
 }
 
+void reset_plot_boxes() {
+  plot_box = Box{};
+  outer_plot_box = Box{};
+}
+
 void reset_scales() {
   z_minimum = z_maximum = z_increment = 0;
   x_pixels_per_unit = y_pixels_per_unit = z_pixels_per_unit = 0;

@@ -61,3 +61,7 @@ inline int to_pixel(double v) {
 // Back to the start state (ranges left to the document, plot boxes left to display
 // start-up); for tests.
 void reset_scales();
+
+// The plot box and outer plot box back to their start state (empty), as before
+// display start-up.
+void reset_plot_boxes();

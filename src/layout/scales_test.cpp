@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "document/document.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -16,10 +17,10 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 class ScalesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document();
-    reset_scales();
+    reset_program_state();
     plot_box = Box{60, 44, 660, 304};
   }
+  void TearDown() override { reset_program_state(); }
 };
 
 TEST(PlotBox, FollowsTheDisplaySize) {

@@ -324,3 +324,9 @@ void build_series() {
 void clear_series_list() {
   std::vector<Series>().swap(series_list);
 }
+
+void reset_series() {
+  clear_series_list();
+  x_axis_title = TitleRef{};
+  y_axis_title = TitleRef{};
+}

@@ -39,3 +39,6 @@ void build_series();
 
 // Empties the series list.
 void clear_series_list();
+
+// Back to the start state: no series, no axis title references.
+void reset_series();

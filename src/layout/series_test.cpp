@@ -9,6 +9,7 @@
 
 #include "layout/scales.h"
 #include "layout/series_build.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -20,12 +21,10 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 class SeriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document();
-    reset_scales();
-    clear_series_list();
+    reset_program_state();
     plot_box = Box{60, 44, 660, 304};
   }
-  void TearDown() override { clear_series_list(); }
+  void TearDown() override { reset_program_state(); }
 
   static void set_table(const std::vector<std::vector<float>>& rows, int columns) {
     doc.data = rows;

@@ -19,11 +19,7 @@ class EditorsTest : public menu_test::MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     device = menu_test::install_key_device();
-    init_menu_table();
-  }
-  void TearDown() override {
-    for (MenuRecord& r : menu_table) hide_menu(r);
-    MenuTest::TearDown();
+    ASSERT_TRUE(start_chart_surface(SurfaceDevice::installed));
   }
   KeyQueueDevice* device = nullptr;
 };

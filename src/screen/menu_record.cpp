@@ -190,6 +190,10 @@ void init_menu_table() {
   }
 }
 
+void reset_menu_table() {
+  for (MenuRecord& record : menu_table) record = MenuRecord{};
+}
+
 void show_menu(MenuRecord& record) {
   // A record already shown keeps the area saved when it was first shown; saving
   // again would store the menu itself as "the screen under it".

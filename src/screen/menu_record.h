@@ -51,6 +51,10 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
 // Initialises records 0 to 7 from the menu table (display start-up).
 void init_menu_table();
 
+// Every record back to its start state, as before display start-up: nothing shown,
+// no saved area held.
+void reset_menu_table();
+
 // Saves the area under the box (when the record saves), then paints it. A failed save
 // ends the program ("Out of memory saving menu area").
 void show_menu(MenuRecord& record);

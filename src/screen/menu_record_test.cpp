@@ -16,12 +16,7 @@ class MenuRecordTest : public menu_test::MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-    init_menu_table();
-  }
-  void TearDown() override {
-    for (MenuRecord& r : menu_table) hide_menu(r);
-    MenuTest::TearDown();
+    ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
   }
 };
 

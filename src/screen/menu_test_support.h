@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "platform/keys.h"
 #include "platform/errors.h"
+#include "shell/startup.h"
 
 namespace menu_test {
 
@@ -83,13 +84,9 @@ inline std::vector<uint8_t> snapshot(const Box& box = Box{0, 0, 719, 347}) {
 // Starts every test from a fresh document, no script and normal exits afterwards.
 class MenuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_document();
-    reset_keys();
-  }
+  void SetUp() override { reset_program_state(); }
   void TearDown() override {
-    reset_keys();
-    fg_shutdown();
+    reset_program_state();
     set_exit_hook(nullptr);
   }
 };

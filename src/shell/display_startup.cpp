@@ -5,12 +5,10 @@
 
 #include <cstdlib>
 
-#include "devices/fg_ram.h"
 #include "devices/graphics.h"
-#include "platform/keyboard.h"
-#include "layout/scales.h"
-#include "screen/menu_record.h"
 #include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "shell/startup.h"
 
 const char* const DISPLAY_HELP_TEXT =
     "Unable to initialize graphics display device.\n"
@@ -58,8 +56,9 @@ bool selects_ram_device(const char* value) {
 
 void display_startup() {
   if (selects_ram_device(std::getenv("FG_DISPLAY"))) {
-    if (fg_ram_start() == 0) fatal_error("RAM initialisation failed -\nprobably out of memory\n\n");
-  } else if (fg_start_graphics() == 0) {
+    if (!start_chart_surface(SurfaceDevice::ram))
+      fatal_error("RAM initialisation failed -\nprobably out of memory\n\n");
+  } else if (!start_chart_surface(SurfaceDevice::display)) {
     fatal_error(DISPLAY_HELP_TEXT);
   }
 
@@ -68,8 +67,4 @@ void display_startup() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-
-  plot_box = compute_plot_box(fg_displaybox);
-  outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
-  init_menu_table();
 }
