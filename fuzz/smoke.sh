@@ -18,7 +18,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZEMBRA_FUZZ=ON -DZEMBRA_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(expr chart keys)
+targets=(expr chart keys round_trip)
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 out=$(pwd)/build-fuzz/fuzz-out

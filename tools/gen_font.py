@@ -3,7 +3,13 @@
 
 The glyphs come from Debian's console fonts (package console-setup-linux), which
 are PSF1 files with a Unicode table. Each glyph is placed at its Latin-1 code
-point (printable ASCII 32..126 and 160..255); every other code stays blank.
+point (printable ASCII 32..126 and 160..255); every other code stays blank. The
+face's further characters (the euro sign, Latin Extended letters, Greek and Cyrillic
+capitals, box drawing, U+FFFD the replacement glyph ...) follow in a table sorted by
+code point, for text written in UTF-8.
+
+The console fonts come with Debian's console-setup-linux package (install it to
+regenerate; the program itself does not need it).
 
 Run from the top of the tree:  /usr/bin/python3 tools/gen_font.py
 """
@@ -102,11 +108,26 @@ def main():
             out.append(f"    {text},  // {label}")
         out.append("};")
         out.append("")
+        extra = sorted(c for c in mapping if c > 255)
+        if 0xFFFD not in extra:
+            sys.exit(f"{file}: no replacement glyph (U+FFFD)")
+        out.append(f"const uint32_t {name}ExtraCodes[{len(extra)}] = {{")
+        for i in range(0, len(extra), 8):
+            out.append("    " + ", ".join(f"0x{c:04X}" for c in extra[i:i + 8]) + ",")
+        out.append("};")
+        out.append("")
+        out.append(f"const uint8_t {name}ExtraRows[{len(extra)} * {height}] = {{")
+        for code in extra:
+            text = ", ".join(f"0x{b:02X}" for b in glyphs[mapping[code]])
+            out.append(f"    {text},  // U+{code:04X}")
+        out.append("};")
+        out.append("")
     out.append("}  // namespace")
     out.append("")
     for name, _, height in FACES:
         out.append(f"const Font {name[1:].lower().replace('font', 'font_')} = "
-                   f"{{8, {height}, {name}Rows}};")
+                   f"{{8, {height}, {name}Rows, {name}ExtraCodes, {name}ExtraRows,")
+        out.append(f"    sizeof {name}ExtraCodes / sizeof {name}ExtraCodes[0]}};")
     out.append("")
     with open(target, "w", encoding="utf-8") as f:
         f.write("\n".join(out))

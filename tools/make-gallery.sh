@@ -10,6 +10,13 @@ for chart in "$here"/examples/*.txt; do
   FG_DISPLAY=RAM "$zembra" "$chart" "$here/docs/gallery/$name.png" </dev/null
   echo "docs/gallery/$name.png"
 done
+# A few examples again at larger display sizes, as docs/gallery/sizes.txt lists them.
+grep -v '^#' "$here/docs/gallery/sizes.txt" | while read -r name size; do
+  [ -n "$name" ] || continue
+  FG_DISPLAY="RAM:$size" "$zembra" "$here/examples/$name.txt" \
+    "$here/docs/gallery/${name}_$size.png" </dev/null
+  echo "docs/gallery/${name}_$size.png"
+done
 
 # Rewrites the README's gallery section: each picture beside the description that drew it.
 /usr/bin/python3 - "$here" <<'PY'
@@ -24,6 +31,12 @@ for chart in sorted(glob.glob(os.path.join(here, "examples", "*.txt"))):
     body = open(chart).read().rstrip("\n")
     parts.append("### %s\n\n![%s](docs/gallery/%s.png)\n\n"
                  "`./run.sh examples/%s.txt %s.png`\n\n```\n%s\n```\n" % (name, name, name, name, name, body))
+for line in open(os.path.join(here, "docs", "gallery", "sizes.txt")):
+    if line.strip() and not line.startswith("#"):
+        name, size = line.split()
+        parts.append("### %s at %s\n\n![%s at %s](docs/gallery/%s_%s.png)\n\n"
+                     "`FG_DISPLAY=RAM:%s ./run.sh examples/%s.txt %s_%s.png`\n"
+                     % (name, size, name, size, name, size, size, name, name, size))
 section = begin + "\n" + "\n".join(parts) + end
 if begin in text:
     text = text[:text.index(begin)] + section + text[text.index(end) + len(end):]

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string_view>
 
 #include "devices/bit_ops.h"
 #include "devices/font.h"
+#include "devices/utf8.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 
@@ -692,8 +694,8 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
                     const char* text, const Box& clip) {
   Box c;
   if (!fg_device || !text || !cut_to_display(clip, c)) return;
-  const int cw = fg_charbox.x2 - fg_charbox.x1 + 1;
-  const int ch = fg_charbox.y2 - fg_charbox.y1 + 1;
+  const int cw = fg_charbox.width();
+  const int ch = fg_charbox.height();
   if (cw <= 0 || ch <= 0) return;
   const Font& font = font_for_cell_height(ch);
   const int rows = std::min(font.height, ch);
@@ -701,7 +703,15 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
   const int q = (rotation % 4 + 4) % 4;
   Painter painter(colour, mode);
 
-  for (int64_t i = 0; text[i] != '\0'; ++i) {
+  const std::string_view all(text);
+  size_t at = 0;
+  for (int64_t i = 0; at < all.size(); ++i) {
+    // One glyph per character: a UTF-8 sequence is one, any other byte shows its
+    // 8-bit glyph.
+    const auto byte = static_cast<unsigned char>(all[at]);
+    const TextChar character =
+        byte < 0x80 ? TextChar{byte, true, 1} : next_text_char(all.substr(at));
+    at += character.length;
     // The device box of this character's cell: a cell beyond the clip box in the
     // direction of writing ends the text, one elsewhere outside it is skipped.
     const int64_t u0 = i * cw, u1 = u0 + columns - 1;
@@ -717,9 +727,11 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
                         (q == 2 && cell.x2 < c.x1) || (q == 3 && cell.y2 < c.y1);
     if (beyond) break;
     if (cell.x2 < c.x1 || cell.x1 > c.x2 || cell.y2 < c.y1 || cell.y1 > c.y2) continue;
-    const auto code = static_cast<unsigned char>(text[i]);
+    const uint8_t* glyph =
+        character.is_byte ? font.rows + static_cast<size_t>(character.code) * font.height
+                          : font.glyph(character.code);
     for (int r = 0; r < rows; ++r) {
-      const uint8_t bits = font.row(code, r);
+      const uint8_t bits = glyph[r];
       if (bits == 0) continue;
       const int64_t v = ch - 1 - r;  // glyph row 0 is the top of the cell
       for (int a = 0; a < columns; ++a) {
@@ -753,8 +765,8 @@ SavedAreaHandle fg_save(const Box& box) {
       return area;
     }
     area->box = b;
-    const size_t width = static_cast<size_t>(b.x2 - b.x1 + 1);
-    area->pixels.resize(width * static_cast<size_t>(b.y2 - b.y1 + 1));
+    const size_t width = static_cast<size_t>(b.width());
+    area->pixels.resize(width * static_cast<size_t>(b.height()));
     uint8_t* const* rows = rows_of_device();
     size_t i = 0;
     for (int y = b.y1; y <= b.y2; ++y)
@@ -770,8 +782,8 @@ void fg_restore(SavedAreaHandle handle) {
   if (!handle || !fg_device) return;
   const Box& b = handle->box;
   if (b.x2 < b.x1 || b.y2 < b.y1) return;
-  const size_t width = static_cast<size_t>(b.x2 - b.x1 + 1);
-  if (handle->pixels.size() != width * static_cast<size_t>(b.y2 - b.y1 + 1)) return;
+  const size_t width = static_cast<size_t>(b.width());
+  if (handle->pixels.size() != width * static_cast<size_t>(b.height())) return;
   Box visible;
   if (!cut_to_display(b, visible)) return;
   for (int y = visible.y1; y <= visible.y2; ++y) {

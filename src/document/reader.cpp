@@ -17,6 +17,7 @@
 #include "document/reader_testing.h"
 #include "expr/express.h"
 #include "platform/errors.h"
+#include "platform/numeric.h"
 
 namespace {
 
@@ -72,6 +73,15 @@ std::string_view misspelt_keyword(const char* p) {
   return std::string_view(p, static_cast<size_t>(q - p));
 }
 
+// True for a word that is a good cell after all: OMIT, or a number such as inf or nan.
+bool is_cell_word(std::string_view word) {
+  if (word.size() >= 4 && strncasecmp(word.data(), "OMIT", 4) == 0) return true;
+  const std::string text(word);
+  float first = 0, second = 0;
+  char op = 0;
+  return scan_cell(text.c_str(), first, op, second) >= 1;
+}
+
 // Sets error_context to the place reading stopped and ends the program with `message`.
 [[noreturn]] void fail(const std::string& message) {
   report_unshown_warnings();
@@ -117,15 +127,6 @@ int expression_error(int16_t code, const char* text) {
   message += ' ';
   message += text ? text : "";
   fail(message);
-}
-
-// A double narrowed to float without leaving the float range: values beyond the
-// largest float round to infinity as the hardware conversion does.
-float narrow(double v) {
-  constexpr double overflow = 0x1.ffffffp127;  // halfway between FLT_MAX and the next power
-  if (v >= overflow) return INFINITY;
-  if (v <= -overflow) return -INFINITY;
-  return static_cast<float>(v);
 }
 
 // Physical lines of the input, read in blocks.
@@ -272,14 +273,6 @@ int to_zero_based(int column) {
   return column == INT_MIN ? INT_MIN : column - 1;
 }
 
-// Truncates toward zero, saturating at the int range (NaN gives 0).
-int truncate_saturated(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483648.0f) return INT_MAX;
-  if (v <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 class Reader {
  public:
   explicit Reader(RememberedRanges& ranges) : ranges_(ranges) {}
@@ -379,7 +372,7 @@ class Reader {
       cell_warnings_ = true;
       if (is_letter(*p)) {
         std::string_view word = misspelt_keyword(p);
-        if (!word.empty()) {
+        if (!word.empty() && !is_cell_word(word)) {
           warn("\"" + std::string(word) +
                "\" is not a keyword; the line is read as a data line");
           cell_warnings_ = false;  // its cell is that word: one warning is enough
@@ -536,7 +529,7 @@ class Reader {
     }
     if (parse_mode_) {
       if (!parser_.parse(cell)) fail(std::string(cell) + "  - Syntax error");
-      value = narrow(parser_.evaluate());
+      value = narrow_to_float(parser_.evaluate());
       return;
     }
     float first = 0, second = 0;

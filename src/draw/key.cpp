@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "devices/utf8.h"
 #include "document/document.h"
 #include "draw/shading.h"
 #include "layout/chart_lines.h"
@@ -29,8 +30,8 @@ constexpr int NO_KEY_WIDTH = 8;
 // Only this many entries get their title written into the key text.
 constexpr int ENTRY_TEXT_LIMIT = 100;
 
-int cell_width() { return fg_charbox.x2 - fg_charbox.x1 + 1; }
-int cell_height() { return fg_charbox.y2 - fg_charbox.y1 + 1; }
+int cell_width() { return fg_charbox.width(); }
+int cell_height() { return fg_charbox.height(); }
 
 std::string_view stripped(const std::string& title) {
   size_t start = title.find_first_not_of(" \t\n\r\v\f");
@@ -49,7 +50,7 @@ void append_title(std::string& text, const std::string* title) {
 
 // Length as stored, leading white space included; an absent title counts as one.
 int raw_length(const std::string* title) {
-  return title == nullptr ? 1 : static_cast<int>(title->size());
+  return title == nullptr ? 1 : static_cast<int>(text_char_count(*title));
 }
 
 const std::string* column_title(int column) { return title_text({TitleRef::COLUMN, column}); }
@@ -61,7 +62,7 @@ void build_grouped_text(std::string& text, const std::string& heading, int entri
   text = INDENT;
   text += stripped(heading);
   text += "\n    ";
-  int width = static_cast<int>(stripped(heading).size());
+  int width = static_cast<int>(text_char_count(stripped(heading)));
   for (int i = 0; i < entries && i < ENTRY_TEXT_LIMIT; ++i) {
     const std::string* title = entry_title(i);
     append_title(text, title);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devices/graphics.h"
+#include "devices/utf8.h"
 #include "platform/keys.h"
 #include "screen/menu_record.h"
 #include "platform/errors.h"
@@ -19,12 +20,12 @@ constexpr int PROMPT_LIMIT = PROMPT_WIDTH - 2;
 
 constexpr size_t MESSAGE_MAX = 77;
 
-// One character cell of the running device (its whole box, so x2 - x1 + 1 wide).
+// One character cell of the running device.
 int glyph_width() {
-  return fg_charbox.x2 - fg_charbox.x1 + 1;
+  return fg_charbox.width();
 }
 int glyph_height() {
-  return fg_charbox.y2 - fg_charbox.y1 + 1;
+  return fg_charbox.height();
 }
 
 // The block cursor, drawn and removed by the same exclusive-or fill.
@@ -52,7 +53,7 @@ void draw_edit_text(const MenuRecord& prompt, int x, int y, const std::string& t
 }  // namespace
 
 int line_editor(const char* prompt_text, std::string& text, int max_length) {
-  std::string edit = text.substr(0, EDIT_TEXT_MAX);
+  std::string edit = text.substr(0, text_char_prefix(text, EDIT_TEXT_MAX));
 
   MenuRecord prompt;
   init_menu_record(prompt, PROMPT_COLUMN, PROMPT_ROW, PROMPT_WIDTH, PROMPT_HEIGHT,
@@ -68,7 +69,7 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
   if (keystroke_script_active()) {
     char line[SCRIPT_LINE_MAX + 1] = {};
     if (read_script_line(line, sizeof line)) {
-      if (std::strlen(line) > static_cast<size_t>(limit)) line[limit] = '\0';
+      line[text_char_prefix(line, static_cast<size_t>(limit))] = '\0';
       if (line[0] == '^') {
         draw_edit_text(prompt, cursor_x, cursor_y, edit);
         hide_menu(prompt);
@@ -86,7 +87,8 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
   }
 
   draw_edit_text(prompt, cursor_x, cursor_y, edit);
-  cursor_x += static_cast<int>(edit.size()) * glyph_width();
+  const int text_x = cursor_x;
+  cursor_x += static_cast<int>(text_char_count(edit)) * glyph_width();
 
   TextCursor cursor;
   for (;;) {
@@ -110,7 +112,7 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
         beep();
         continue;
       }
-      edit.pop_back();
+      edit.erase(text_last_char_start(edit));  // a whole character, not one byte
       cursor_x -= glyph_width();
       fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL,
                   Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
@@ -124,13 +126,33 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
       cursor_x += glyph_width();
       continue;
     }
+    if (key >= 0x80 && key <= 0xFF) {
+      // A byte of a character beyond ASCII (UTF-8 from the terminal): it either
+      // starts a character or joins the one before it, which is then drawn again.
+      std::string longer = edit + static_cast<char>(key);
+      const size_t before = text_char_count(edit), after = text_char_count(longer);
+      if (after > before && before >= static_cast<size_t>(limit)) {
+        beep();
+        continue;
+      }
+      const size_t start = text_last_char_start(longer);
+      const int from = text_x + static_cast<int>(text_char_count(longer.substr(0, start))) *
+                                    glyph_width();
+      fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL,
+                  Box{from, cursor_y, cursor_x, cursor_y + glyph_height()});
+      fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, from, cursor_y,
+                     longer.c_str() + start, prompt.box);
+      edit.swap(longer);
+      cursor_x = text_x + static_cast<int>(after) * glyph_width();
+      continue;
+    }
     beep();
   }
 }
 
 int message_box(const std::string& message) {
-  const std::string shown = message.substr(0, MESSAGE_MAX);
-  const int length = static_cast<int>(shown.size());
+  const std::string shown = message.substr(0, text_char_prefix(message, MESSAGE_MAX));
+  const int length = static_cast<int>(text_char_count(shown));
   beep();
   MenuRecord box;
   init_menu_record(box, 38 - length / 2, 16, length + 2, 2, shown.c_str(), draw_plain);

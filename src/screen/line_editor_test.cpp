@@ -125,7 +125,7 @@ TEST_F(LineEditorTest, RejectedKeysLeaveTheTextAlone) {
   } cases[] = {
       {"", 3, "abcd\r", "abc"},                                    // beyond the limit
       {"", 10, "\b\b\ba\r", "a"},                                  // Backspace at the start
-      {"", 10, std::string("\0a\xc8\x7f\t\r", 6), "a"},            // keys without a printable code
+      {"", 10, std::string("\0a\x7f\t\r", 5), "a"},                // keys without a printable code
       {std::string(80, 't'), 80, "x\by\r", std::string(79, 't')},  // longer than 68
       {std::string(80, 't'), 80, "\r", std::string(80, 't')},      // accepted whole
       {std::string(120, 'u'), 80, "\r", std::string(99, 'u')},     // cut to 99
@@ -138,6 +138,34 @@ TEST_F(LineEditorTest, RejectedKeysLeaveTheTextAlone) {
     EXPECT_TRUE(device->keys.empty());
     device->keys.clear();
   }
+}
+
+// Bytes of UTF-8 typed at a terminal make one character each: one cell, one glyph,
+// removed whole by Backspace; the limit counts characters.
+TEST_F(LineEditorTest, TypedUtf8TakesOneCellPerCharacter) {
+  int waits = 0;
+  device->on_key_wait = [&] {
+    // After "Z", then the two bytes of "ü": the cursor stands in the third cell.
+    if (waits++ == 3) {
+      EXPECT_TRUE(all_set(Box{72, 154, 81, 168}));
+    }
+  };
+  push_keys(device, "Z\xc3\xbcrich\b\xe2\x82\xac\b\r");
+  std::string text;
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 1);
+  EXPECT_EQ(text, "Z\xc3\xbcric");
+
+  device->on_key_wait = nullptr;
+  push_keys(device, "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\r");
+  text.clear();
+  EXPECT_EQ(line_editor("Prompt:", text, 3), 1);
+  EXPECT_EQ(text, "\xc3\xbc\xc3\xbc\xc3\xbc");
+
+  // A byte that starts no UTF-8 character stays a character of its own.
+  push_keys(device, "\xe9t\xe9\b\r");
+  text.clear();
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 1);
+  EXPECT_EQ(text, "\xe9t");
 }
 
 TEST_F(LineEditorTest, EndOfInputEndsTheRunLikeQuit) {

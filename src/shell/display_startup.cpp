@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "devices/display_modes.h"
+#include "devices/fg_ram.h"
 #include "devices/graphics.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -54,12 +56,56 @@ bool selects_ram_device(const char* value) {
   return value && (strcasecmp(value, "FG_RAM") == 0 || strcasecmp(value, "RAM") == 0);
 }
 
-void display_startup() {
-  if (selects_ram_device(std::getenv("FG_DISPLAY"))) {
-    if (!start_chart_surface(SurfaceDevice::ram))
-      fatal_error("RAM initialisation failed -\nprobably out of memory\n\n");
+namespace {
+
+const char* const RAM_FAILED = "RAM initialisation failed -\nprobably out of memory\n\n";
+
+// Character cell of fg_ram, at whatever size it is started.
+constexpr int RAM_CELL_WIDTH = 9, RAM_CELL_HEIGHT = 14;
+
+// A whole number from `min` to `max` at *p, written with digits only; advances p.
+bool read_dimension(const char*& p, int min, int max, int& value) {
+  long long v = 0;
+  const char* start = p;
+  while (*p >= '0' && *p <= '9' && p - start < 6) v = v * 10 + (*p++ - '0');
+  value = static_cast<int>(v);
+  return p > start && v >= min && v <= max;
+}
+
+// The size of "RAM:WIDTHxHEIGHT" (RAM in any case); false when the value has another
+// form or a size outside 320 x 200 to 4096 x 4096.
+bool ram_size(const char* value, int& width, int& height) {
+  const char* p = value + 4;
+  if (!read_dimension(p, 320, 4096, width) || (*p != 'x' && *p != 'X')) return false;
+  ++p;
+  return read_dimension(p, 200, 4096, height) && *p == '\0';
+}
+
+void start_ram(int width, int height, int cell_width, int cell_height) {
+  if (fg_ram_start_sized(width, height, cell_width, cell_height) == 0 ||
+      !start_chart_surface(SurfaceDevice::installed)) {
+    fatal_error(RAM_FAILED);
+  }
+}
+
+}  // namespace
+
+void display_startup(RunKind kind) {
+  const char* value = std::getenv("FG_DISPLAY");
+  const bool batch = kind == RunKind::batch;
+  if (selects_ram_device(value) || (batch && (!value || !*value))) {
+    // A batch run draws in memory unless told otherwise, whatever DISPLAY says.
+    if (!start_chart_surface(SurfaceDevice::ram)) fatal_error(RAM_FAILED);
+  } else if (value && strncasecmp(value, "RAM:", 4) == 0) {
+    int width = 0, height = 0;
+    if (!ram_size(value, width, height)) fatal_error(DISPLAY_HELP_TEXT);
+    start_ram(width, height, RAM_CELL_WIDTH, RAM_CELL_HEIGHT);
   } else if (!start_chart_surface(SurfaceDevice::display)) {
-    fatal_error(DISPLAY_HELP_TEXT);
+    // A batch run asked for a display mode that no window can show: the picture is
+    // drawn in memory at that mode's size and character cell.
+    const DisplayMode* mode = batch ? find_display_mode(value) : nullptr;
+    if (!mode) fatal_error(DISPLAY_HELP_TEXT);
+    start_ram(mode->width, mode->height, mode->cell_width, mode->cell_height);
   }
 
   struct sigaction action = {};

@@ -8,5 +8,8 @@ extern const char* const DISPLAY_HELP_TEXT;
 // True when an FG_DISPLAY value selects the RAM device ("FG_RAM" or "RAM", any case).
 bool selects_ram_device(const char* value);
 
+// What the display is for: a batch run only draws a picture and never needs a window.
+enum class RunKind { interactive, batch };
+
 // Returns only when everything is ready; every failure ends the program.
-void display_startup();
+void display_startup(RunKind kind = RunKind::interactive);

@@ -152,7 +152,7 @@ namespace {
                     : std::fopen(doc.input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + doc.input_file_name);
 
-  display_startup();
+  display_startup(output_name ? RunKind::batch : RunKind::interactive);
   RememberedRanges ranges;
   read_chart_description(input, doc.input_file_name.c_str(), ranges);
   error_context = "in " + doc.input_file_name;

@@ -153,7 +153,7 @@ TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
        "chart.txt:11: warning: \"abc\" is not a number; the cell is left empty\n"
        "chart.txt:12: warning: \"x y\" is not a number; the cell is left empty\n"},
       // Numbers, empty cells, OMIT and data with titles are no cause for a warning.
-      {"1,:x\n,OMIT\n 5 - 3 ,2e3\n-inf,nan\n", ""},
+      {"1,:x\n,OMIT\n 5 - 3 ,2e3\n-inf,nan\nOMIT:x\ninf:y\n", ""},
       // Several words before the colon are no keyword: the cell is what is wrong.
       {"Total sales:3\n",
        "chart.txt:11: warning: \"Total sales\" is not a number; the cell is left empty\n"},
@@ -198,4 +198,56 @@ TEST(ReadingWarnings, TenAreShownThenACount) {
             "chart.txt:11: warning: \"SHADDE\" is not a keyword; the line is read as a data "
             "line\n");
   EXPECT_EQ(r.output, fatal("Too many values in a row") + "at line 12 of chart.txt\n");
+}
+
+// Saves through a symbolic link write the file it names and keep the link; the new
+// file keeps the old one's permissions.
+TEST(Saves, ThroughALinkKeepingTheLinkAndThePermissions) {
+  std::string dir = chart_dir();
+  ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+  write_file(dir + "/real/picture.png", "old picture");
+  write_file(dir + "/real/chart.txt", "old chart");
+  ASSERT_EQ(chmod((dir + "/real/picture.png").c_str(), 0640), 0);
+  ASSERT_EQ(chmod((dir + "/real/chart.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("real/picture.png", (dir + "/picture.png").c_str()), 0);
+  ASSERT_EQ(symlink("real/chart.txt", (dir + "/saved.txt").c_str()), 0);
+
+  RunResult r = run_in(dir, {"chart.txt", "picture.png"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  write_file(dir + "/keys.txt", "F2\nsaved.txt\n\nQ\n");
+  r = run_in(dir, {"chart.txt", "keys.txt"});
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  struct stat st;
+  for (const char* link : {"/picture.png", "/saved.txt"}) {
+    ASSERT_EQ(lstat((dir + link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_EQ(read_file(dir + "/real/picture.png").substr(1, 3), "PNG");
+  ASSERT_EQ(stat((dir + "/real/picture.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file(dir + "/real/chart.txt").rfind("PARMS:V\nTITLE:Sales by region\n", 0), 0u);
+  ASSERT_EQ(stat((dir + "/real/chart.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A save from the files menu into a folder the user may not write to: the message
+// box as designed, the old file whole, and the run goes on.
+TEST(Saves, AFailedSaveFromTheMenuKeepsTheOldFile) {
+  std::string dir = chart_dir();
+  std::string locked = dir + "/locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+  write_file(locked + "/chart.txt", "the user's data");
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  write_file(dir + "/keys.txt", "F2\nlocked/chart.txt\nx\n\nQ\n");
+  ASSERT_EQ(chmod((dir + "/keys.txt").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((dir + "/chart.txt").c_str(), 0644), 0);
+  RunOptions o;
+  o.cwd = dir;
+  o.as_nobody = true;
+  RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(read_file(locked + "/chart.txt"), "the user's data");
 }

@@ -9,15 +9,21 @@ import tempfile
 from PIL import Image
 
 zembra, source = sys.argv[1], sys.argv[2]
-charts = sorted(glob.glob(os.path.join(source, "examples", "*.txt")))
+charts = [(c, os.path.splitext(os.path.basename(c))[0], "RAM")
+          for c in sorted(glob.glob(os.path.join(source, "examples", "*.txt")))]
 assert charts, "no examples"
+# Examples drawn again at larger display sizes.
+for line in open(os.path.join(source, "docs", "gallery", "sizes.txt")):
+    if line.strip() and not line.startswith("#"):
+        example, size = line.split()
+        charts.append((os.path.join(source, "examples", example + ".txt"),
+                       example + "_" + size, "RAM:" + size))
 failed = []
 with tempfile.TemporaryDirectory() as tmp:
-    for chart in charts:
-        name = os.path.splitext(os.path.basename(chart))[0]
+    for chart, name, display in charts:
         committed = os.path.join(source, "docs", "gallery", name + ".png")
         fresh = os.path.join(tmp, name + ".png")
-        r = subprocess.run([zembra, chart, fresh], env=dict(os.environ, FG_DISPLAY="RAM"),
+        r = subprocess.run([zembra, chart, fresh], env=dict(os.environ, FG_DISPLAY=display),
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         if r.returncode != 0 or r.stdout:
             failed.append("%s: exit %d %r" % (name, r.returncode, r.stdout))

@@ -1,0 +1,138 @@
+#include "document/round_trip.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "document/document.h"
+#include "document/writer.h"
+
+namespace {
+
+bool same_float(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+struct Differences {
+  std::string text;
+  void add(const std::string& what) { text += what + "\n"; }
+  template <typename T>
+  void check(const char* what, const T& a, const T& b) {
+    if (!(a == b)) add(what);
+  }
+  void check_float(const std::string& what, float a, float b) {
+    if (!same_float(a, b)) add(what);
+  }
+};
+
+void read_text(const std::string& text, RememberedRanges& ranges) {
+  std::vector<char> copy(text.begin(), text.end());
+  copy.push_back('\0');
+  FILE* in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(copy.data(), text.size(), "r");
+  read_chart_description(in, "round trip", ranges);
+  std::fclose(in);
+}
+
+// The ranges a document holds, in the order of RememberedRanges.
+float ChartDocument::*const RANGE_FIELDS[] = {&ChartDocument::MINX, &ChartDocument::MAXX,
+                                             &ChartDocument::XINC, &ChartDocument::MINY,
+                                             &ChartDocument::MAXY, &ChartDocument::YINC};
+float RememberedRanges::*const REMEMBERED[] = {&RememberedRanges::MINX, &RememberedRanges::MAXX,
+                                              &RememberedRanges::XINC, &RememberedRanges::MINY,
+                                              &RememberedRanges::MAXY, &RememberedRanges::YINC};
+
+void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
+  d.check("chart type", a.chart_type, b.chart_type);
+  d.check("data layout", a.data_layout, b.data_layout);
+  if (a.xy_pairs.size() != b.xy_pairs.size()) {
+    d.add("XY pair count");
+  } else {
+    for (size_t i = 0; i < a.xy_pairs.size(); ++i) {
+      d.check("XY pair columns", a.xy_pairs[i].x_column, b.xy_pairs[i].x_column);
+      d.check("XY pair columns", a.xy_pairs[i].y_column, b.xy_pairs[i].y_column);
+      d.check_float("XY pair z value", a.xy_pairs[i].z_value, b.xy_pairs[i].z_value);
+    }
+  }
+  int ChartDocument::*const switches[] = {
+      &ChartDocument::XAXIS,   &ChartDocument::YAXIS,     &ChartDocument::XTICKS,
+      &ChartDocument::YTICKS,  &ChartDocument::XSCALE,    &ChartDocument::YSCALE,
+      &ChartDocument::MEAN,    &ChartDocument::XONY,      &ChartDocument::YONX,
+      &ChartDocument::KEY,     &ChartDocument::MAINTITLE, &ChartDocument::MAINXTITLE,
+      &ChartDocument::XTITLES, &ChartDocument::YTITLE,    &ChartDocument::FLOATTITLES,
+      &ChartDocument::THREED,  &ChartDocument::KEYPOS,    &ChartDocument::SHADE};
+  for (auto field : switches) d.check("a switch, KEYPOS or SHADE", a.*field, b.*field);
+  d.check("first title", a.first_title, b.first_title);
+  d.check("second title", a.second_title, b.second_title);
+  d.check("TITLEC", a.TITLEC, b.TITLEC);
+  d.check("TITLEV", a.TITLEV, b.TITLEV);
+  d.check("first TITLEG", a.first_titleg, b.first_titleg);
+  d.check("column titles", a.column_titles, b.column_titles);
+  d.check("row titles", a.row_titles, b.row_titles);
+  if (a.floating_titles.size() != b.floating_titles.size()) {
+    d.add("floating title count");
+  } else {
+    for (size_t i = 0; i < a.floating_titles.size(); ++i) {
+      const FloatingTitle &x = a.floating_titles[i], &y = b.floating_titles[i];
+      d.check_float("floating title x", x.x, y.x);
+      d.check_float("floating title y", x.y, y.y);
+      d.check("floating title rotation", x.rotation, y.rotation);
+      // Leading white space of a floating title cannot be written so that it reads
+      // back (the format skips it before the text).
+      const size_t start = x.text.find_first_not_of(" \t\n\v\f\r");
+      d.check("floating title text", start == std::string::npos ? "" : x.text.substr(start),
+              y.text);
+    }
+  }
+  d.check("row count", a.row_count, b.row_count);
+  d.check("column count", a.column_count, b.column_count);
+  if (a.data.size() != b.data.size()) {
+    d.add("data rows");
+  } else {
+    for (size_t r = 0; r < a.data.size(); ++r) {
+      if (a.data[r].size() != b.data[r].size()) {
+        d.add("cells in row " + std::to_string(r));
+        continue;
+      }
+      for (size_t c = 0; c < a.data[r].size(); ++c) {
+        d.check_float("row " + std::to_string(r) + " column " + std::to_string(c), a.data[r][c],
+                      b.data[r][c]);
+      }
+    }
+  }
+  d.check("PARSE row", a.parse_row, b.parse_row);
+  d.check("formulas as typed", a.typed_rows, b.typed_rows);
+}
+
+}  // namespace
+
+std::string round_trip_difference(const std::string& text, const std::string& path,
+                                  float automatic, bool* first_read) {
+  RememberedRanges given{};
+  read_text(text, given);
+  if (first_read) *first_read = true;
+  for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
+    const float v = given.*REMEMBERED[i];
+    doc.*RANGE_FIELDS[i] = v != MISSING_VALUE ? v : automatic;
+  }
+  const ChartDocument first = doc;
+  if (!write_chart_description(path.c_str())) return "the save failed\n";
+  std::FILE* saved = std::fopen(path.c_str(), "r");
+  if (!saved) return "the save cannot be opened\n";
+  std::string saved_text;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, saved)) > 0;) saved_text.append(block, n);
+  std::fclose(saved);
+
+  RememberedRanges again{};
+  read_text(saved_text, again);
+  Differences d;
+  compare(first, doc, d);
+  for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
+    const float saved_value = first.*RANGE_FIELDS[i];
+    // A range of 1e10 is the marker of a range not given: it reads back as not given.
+    if (saved_value != MISSING_VALUE) d.check_float("a range", saved_value, again.*REMEMBERED[i]);
+  }
+  return d.text;
+}

@@ -1,0 +1,17 @@
+// Reading a chart description, saving it and reading the save again must give the
+// same document: the check shared by the round-trip test and its fuzz target.
+#pragma once
+
+#include <string>
+
+#include "document/reader.h"
+
+// Reads `text` as a chart description, fixes the ranges the file left to automatic
+// scaling at `automatic` (as completing the chart would fix them), saves the document
+// to `path` and reads that back. Returns what differs between the two readings (the
+// document's fields, and the ranges read back against the ones saved); empty when
+// nothing does. Errors end the program as reading always does; `first_read`, when
+// given, is set once `text` has been read, so that an error after it is known to be
+// the save's.
+std::string round_trip_difference(const std::string& text, const std::string& path,
+                                  float automatic = 1.0f, bool* first_read = nullptr);
