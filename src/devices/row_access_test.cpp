@@ -169,7 +169,7 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
                                           r.between(0, width), r.between(0, height)};
         const int colour = r.below(4) == 0 ? 0 : 1;
         const int mode = r.below(4) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE;
-        fg_draw_line(colour, mode, FG_MASK_ALL, r.between(0, 8), line, clip);
+        fg_draw_line(colour, mode, r.between(0, 8), line, clip);
       }
     };
     for (uint32_t seed = 1; seed <= 4; ++seed) {
