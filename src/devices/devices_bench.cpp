@@ -65,11 +65,11 @@ void present_changed_pictures(benchmark::State& state, TerminalGraphics graphics
   int i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+    fg_fill_box(0, FG_MODE_REPLACE, kScreen);
     for (int k = 0; k < 40; ++k)
-      fg_draw_line(1, FG_MODE_REPLACE, FG_MASK_ALL, k % 9, {k * 17 + (i % 2) * 20, 0, 719 - k * 13, 347},
+      fg_draw_line(1, FG_MODE_REPLACE, k % 9, {k * 17 + (i % 2) * 20, 0, 719 - k * 13, 347},
                    kScreen);
-    fg_draw_string(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 99, 70, "Vertical bar chart", kScreen);
+    fg_draw_string(1, FG_MODE_REPLACE, 0, 99, 70, "Vertical bar chart", kScreen);
     ++i;
     state.ResumeTiming();
     fg_device->present();
