@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/display_modes.h"
+#include "devices/graphics.h"
 
 // A one-bit surface laid out like fg_ram's: row y (0 = bottom) holds pixel x in bit
 // (x mod 8) of byte (x div 8), 1 = foreground colour (1), 0 = background colour (0).
@@ -34,6 +35,31 @@ class BitSurface {
  private:
   int width_, height_, row_bytes_;
   std::vector<uint8_t> bits_;
+};
+
+// A device that draws on a BitSurface of its own (the window and terminal devices):
+// every pixel operation is checked against the display box first, a failed check
+// ending the program through fg_abort with `module` as the file named; the rows are
+// offered for direct drawing.
+class BitSurfaceDevice : public Device {
+ public:
+  // A cleared width x height surface; throws std::bad_alloc when memory runs out.
+  BitSurfaceDevice(int width, int height, const char* module);
+
+  int read_pixel(int x, int y) override;
+  void write_pixel(int colour, int mode, int x, int y) override;
+  void fill_span(int colour, int mode, int x1, int x2, int y) override;
+  uint8_t* row_bits(int y) override;
+  void rows_changed() override { pixels_changed(); }
+
+ protected:
+  // Told after pixels may have changed.
+  virtual void pixels_changed() {}
+  BitSurface surface_;
+
+ private:
+  void check(int x, int y) const;
+  const char* module_;
 };
 
 // Starts the window device for `mode` (shutting down any running device first) and

@@ -47,6 +47,8 @@ TEST(BatchDisplay, SizesAndModesWithoutAWindowSystem) {
       {"", 720, 348},          {"RAM:1280x720", 1280, 720}, {"ram:1920X1080", 1920, 1080},
       {"RAM:320x200", 320, 200}, {"RAM:4096x4096", 4096, 4096}, {"VGA12", 640, 480},
       {"HERC", 720, 348},      {"CGAHIRES", 640, 200},      {"vesa5", 1024, 768},
+      // The terminal display shows nothing in a batch run: memory of its size.
+      {"TERM", 720, 348},      {"term:1024x768", 1024, 768}, {"Term:VGA12", 640, 480},
   };
   for (const auto& c : cases) {
     const Batch b = batch(c.display);
@@ -61,6 +63,7 @@ TEST(BatchDisplay, SizesAndModesWithoutAWindowSystem) {
   EXPECT_EQ(batch("").picture.bytes, ram.picture.bytes);
   EXPECT_EQ(batch("HERC").picture.bytes, ram.picture.bytes);
   EXPECT_EQ(batch("RAM:720x348").picture.bytes, ram.picture.bytes);
+  EXPECT_EQ(batch("TERM").picture.bytes, ram.picture.bytes);
 }
 
 TEST(BatchDisplay, SizesOutsideTheRangeGetTheDeviceChoiceMessage) {
@@ -68,7 +71,8 @@ TEST(BatchDisplay, SizesOutsideTheRangeGetTheDeviceChoiceMessage) {
   ASSERT_FALSE(help.empty());
   for (const char* display : {"RAM:319x200", "RAM:320x199", "RAM:4097x300", "RAM:300x4097",
                               "RAM:1280", "RAM:x720", "RAM:1280x720x", "RAM:-1280x720",
-                              "RAM: 1280x720", "RAM:", "RAM:0x0", "RAM:99999999999x720"}) {
+                              "RAM: 1280x720", "RAM:", "RAM:0x0", "RAM:99999999999x720",
+                              "TERM:319x200", "TERM:", "TERM:NOSUCHBOARD", "TERM:1280"}) {
     const Batch b = batch(display);
     EXPECT_EQ(b.result.status, 1) << display;
     EXPECT_EQ(b.result.output, "Fatal error in ZEMBRA\n\n" + help + "\n") << display;
