@@ -250,6 +250,7 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
         doc.THREED = threed;
         clear_display();
         draw(type, s);
+        EXPECT_EQ(count_drawn_outside(outer_plot_box), 0) << shade << threed << type;
       }
     }
   }
@@ -259,8 +260,11 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
   z_maximum = z_minimum;
   compute_scale_factors();
   doc.THREED = 1;
-  for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) draw(type, s);
-  SUCCEED();
+  for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+    clear_display();
+    draw(type, s);
+    EXPECT_EQ(count_drawn_outside(outer_plot_box), 0) << type;
+  }
 }
 
 
