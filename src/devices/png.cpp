@@ -68,9 +68,8 @@ int write_png_file(const char* file_name) {
   std::vector<uint8_t> rows(stride * height);
   pack_picture(rows.data());
 
-  const int error = write_file_safely(file_name, [&](FILE* file) {
-    return encode_png(file, rows.data(), width, height, stride);
-  });
+  const int error = write_file_safely(
+      file_name, [&](FILE* file) { return encode_png(file, rows.data(), width, height, stride); });
   errno = error;
   return error == 0 ? 1 : 0;
 }

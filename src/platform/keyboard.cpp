@@ -60,7 +60,9 @@ int keyboard_read_key() {
   return c;
 }
 
-void keyboard_prepare() { enter_raw_mode(); }
+void keyboard_prepare() {
+  enter_raw_mode();
+}
 
 void keyboard_restore() {
   if (raw_mode) {
