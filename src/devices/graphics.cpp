@@ -393,6 +393,17 @@ void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_fir
   runs.flush();
 }
 
+// The text cells of devices that keep them (see Device::text_cells).
+bool cell_centre_in(const TextCell& t, const Box& b) {
+  const int cx = t.x + (fg_charbox.x2 - fg_charbox.x1 + 1) / 2;
+  const int cy = t.y + (fg_charbox.y2 - fg_charbox.y1 + 1) / 2;
+  return cx >= b.x1 && cx <= b.x2 && cy >= b.y1 && cy <= b.y2;
+}
+
+void drop_text_cells(std::vector<TextCell>& cells, const Box& b) {
+  std::erase_if(cells, [&](const TextCell& t) { return cell_centre_in(t, b); });
+}
+
 }  // namespace
 
 void Device::fill_span(int colour, int mode, int x1, int x2, int y) {
@@ -437,6 +448,8 @@ void fg_shutdown() {
 void fg_fill_box(int colour, int mode, const Box& box) {
   Box b;
   if (!fg_device || !cut_to_display(box, b)) return;
+  if (auto* cells = fg_device->text_cells(); cells && mode == FG_MODE_REPLACE)
+    drop_text_cells(*cells, b);
   Painter painter(colour, mode);
   // Narrow, tall boxes (thin bars) go column by column.
   if (b.x2 - b.x1 < b.y2 - b.y1 && b.x2 - b.x1 < 8) {
@@ -701,6 +714,9 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
   const int columns = std::min(font.width, cw);
   const int q = (rotation % 4 + 4) % 4;
   Painter painter(colour, mode);
+  std::vector<TextCell>* cells = q == 0 && colour == fg_foreground && mode == FG_MODE_REPLACE
+                                     ? fg_device->text_cells()
+                                     : nullptr;
 
   const std::string_view all(text);
   size_t at = 0;
@@ -734,6 +750,17 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
                         (q == 2 && cell.x2 < c.x1) || (q == 3 && cell.y2 < c.y1);
     if (beyond) break;
     if (cell.x2 < c.x1 || cell.x1 > c.x2 || cell.y2 < c.y1 || cell.y1 > c.y2) continue;
+    if (cells) {
+      // A byte that is no UTF-8 shows a glyph of the 8-bit set: as text it is unknown.
+      const char32_t code = character.is_byte && character.code >= 0x80
+                                ? U'\uFFFD'
+                                : static_cast<char32_t>(character.code);
+      const TextCell t{static_cast<int>(x + i * cw), y, code};
+      if (cell_centre_in(t, c)) {
+        drop_text_cells(*cells, {t.x, t.y, t.x + cw - 1, t.y + ch - 1});
+        cells->push_back(t);
+      }
+    }
     const uint8_t* glyph = character.is_byte
                                ? font.rows + static_cast<size_t>(character.code) * font.height
                                : font.glyph(character.code);
@@ -793,6 +820,9 @@ SavedAreaHandle fg_save(const Box& box) {
     for (int y = b.y1; y <= b.y2; ++y)
       for (int x = b.x1; x <= b.x2; ++x)
         area->pixels[i++] = static_cast<uint8_t>(pixel_colour(rows, x, y));
+    if (const auto* cells = fg_device->text_cells())
+      for (const TextCell& t : *cells)
+        if (cell_centre_in(t, b)) area->text.push_back(t);
     return area;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -807,6 +837,10 @@ void fg_restore(SavedAreaHandle handle) {
   if (handle->pixels.size() != width * static_cast<size_t>(b.height())) return;
   Box visible;
   if (!cut_to_display(b, visible)) return;
+  if (auto* cells = fg_device->text_cells()) {
+    drop_text_cells(*cells, visible);
+    cells->insert(cells->end(), handle->text.begin(), handle->text.end());
+  }
   for (int y = visible.y1; y <= visible.y2; ++y) {
     const uint8_t* row = &handle->pixels[static_cast<size_t>(y - b.y1) * width];
     // Runs of one colour go back as one span.

@@ -47,6 +47,7 @@ void beep() {
 }
 
 void fatal_error(const std::string& message) {
+  keyboard_restore_screen();  // a display that took over the terminal gives it back first
   beep();
   std::fputs("Fatal error in ZEMBRA\n\n", stdout);
   std::fputs(message.c_str(), stdout);
