@@ -1,6 +1,5 @@
 // Costs of the device operations a batch chart leans on.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,8 +35,7 @@ BENCHMARK(BM_FloodFillScreen);
 void BM_DiagonalLines(benchmark::State& state) {
   fg_ram_start();
   for (auto _ : state)
-    for (int i = 0; i < 100; ++i)
-      fg_draw_line(1, FG_MODE_XOR, 3, {-50, i, 800, 347 - i}, kScreen);
+    for (int i = 0; i < 100; ++i) fg_draw_line(1, FG_MODE_XOR, 3, {-50, i, 800, 347 - i}, kScreen);
   fg_shutdown();
 }
 BENCHMARK(BM_DiagonalLines);

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -69,9 +69,8 @@ int write_png_file(const char* file_name) {
   std::vector<uint8_t> rows(stride * height);
   pack_picture(rows.data());
 
-  const int error = write_file_safely(file_name, [&](FILE* file) {
-    return encode_png(file, rows.data(), width, height, stride);
-  });
+  const int error = write_file_safely(
+      file_name, [&](FILE* file) { return encode_png(file, rows.data(), width, height, stride); });
   errno = error;
   return error == 0 ? 1 : 0;
 }
@@ -80,8 +79,8 @@ int write_png_file(const char* file_name) {
 
 }  // namespace
 
-bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height,
-                          std::size_t stride, std::string& out) {
+bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height, std::size_t stride,
+                          std::string& out) {
 #ifdef ZEMBRA_HAVE_PNG
   char* buffer = nullptr;
   size_t size = 0;

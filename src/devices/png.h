@@ -18,5 +18,5 @@ int write_png_image(const char* file_name);
 // Encodes rows of one bit per pixel (rows top down, `stride` bytes apart, leftmost
 // pixel in the most significant bit, 1 = white) as a greyscale PNG into `out`. False
 // when this build has no PNG support or the encoder fails.
-bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height,
-                          std::size_t stride, std::string& out);
+bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height, std::size_t stride,
+                          std::string& out);

@@ -20,10 +20,9 @@ struct SixelLibrary {
 };
 
 // libsixel's values used here.
-constexpr int SIXEL_PALETTE_8BIT = 0x83;   // one byte per pixel, a palette index
-constexpr int SIXEL_POLICY_FAST = 1;       // encode as fast as possible
+constexpr int SIXEL_PALETTE_8BIT = 0x83;  // one byte per pixel, a palette index
+constexpr int SIXEL_POLICY_FAST = 1;      // encode as fast as possible
 
 // The library's functions, opening it on the first call; null when it cannot be
 // opened or lacks one of them.
 const SixelLibrary* sixel_functions();
-

@@ -16,8 +16,8 @@
 
 #include "devices/bit_ops.h"
 #include "devices/graphics.h"
-#include "platform/keyboard.h"
 #include "devices/sixel_library.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -143,7 +143,8 @@ class TerminalDevice : public BitSurfaceDevice {
     switch (graphics_) {
       case TerminalGraphics::kSixel:
         out += "\x1b[H";
-        if (!encode_sixel(surface_, terminal_scale_factor(surface_.width(), surface_.height(), size_), out)) {
+        if (!encode_sixel(surface_,
+                          terminal_scale_factor(surface_.width(), surface_.height(), size_), out)) {
           graphics_ = TerminalGraphics::kText;  // libsixel went missing: show text
           out = "\x1b[H\x1b[2J";
           shown_ = false;
@@ -152,13 +153,15 @@ class TerminalDevice : public BitSurfaceDevice {
         break;
       case TerminalGraphics::kKitty:
         out += "\x1b[H";
-        encode_kitty(surface_, terminal_scale_factor(surface_.width(), surface_.height(), size_), out);
+        encode_kitty(surface_, terminal_scale_factor(surface_.width(), surface_.height(), size_),
+                     out);
         break;
       case TerminalGraphics::kText:
         show_text(out);
         break;
     }
-    if (write_all(output_, out.data(), out.size())) bytes_written += static_cast<long long>(out.size());
+    if (write_all(output_, out.data(), out.size()))
+      bytes_written += static_cast<long long>(out.size());
     shown_bits_ = bits;
     shown_cells_ = cells_;
     shown_ = true;
@@ -194,8 +197,7 @@ class TerminalDevice : public BitSurfaceDevice {
 
   // The rows that differ from those last shown (all of them after a clear).
   void show_text(std::string& out) {
-    std::vector<std::string> rows =
-        render_text(surface_, cells_, cell_width_, cell_height_, size_);
+    std::vector<std::string> rows = render_text(surface_, cells_, cell_width_, cell_height_, size_);
     for (size_t r = 0; r < rows.size(); ++r) {
       if (shown_ && r < shown_rows_.size() && shown_rows_[r] == rows[r]) continue;
       out += "\x1b[" + std::to_string(r + 1) + ";1H";
@@ -342,4 +344,6 @@ int terminal_device_start_for_test(const DisplayMode& mode, TerminalGraphics gra
   return install(mode, graphics, size, output, false, FG_TERMINAL_IDENTIFICATION);
 }
 
-long long terminal_device_bytes_written() { return fg_device ? bytes_written : 0; }
+long long terminal_device_bytes_written() {
+  return fg_device ? bytes_written : 0;
+}

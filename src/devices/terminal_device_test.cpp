@@ -72,8 +72,7 @@ class TerminalDeviceTest : public ::testing::TestWithParam<TerminalGraphics> {
 void draw_busy_picture(int i) {
   fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
   for (int k = 0; k < 40; ++k)
-    fg_draw_line(1, FG_MODE_REPLACE, k % 9, {k * 17 + i, 0, 719 - k * 13, 347},
-                 fg_displaybox);
+    fg_draw_line(1, FG_MODE_REPLACE, k % 9, {k * 17 + i, 0, 719 - k * 13, 347}, fg_displaybox);
   fg_fill_box(1, FG_MODE_REPLACE, {100, 100, 300, 200});
   fg_draw_string(1, FG_MODE_REPLACE, 0, 99, 70, "Vertical bar chart", fg_displaybox);
 }
@@ -104,7 +103,8 @@ TEST_P(TerminalDeviceTest, PresentingAFullPictureTakesAtMostFiveMilliseconds) {
     draw_busy_picture(i);
     const auto start = std::chrono::steady_clock::now();
     fg_device->present();
-    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+    const auto took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
     best = std::min(best, took.count());
   }
   EXPECT_LE(best, 5.0);
@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Each, TerminalDeviceTest,
 TEST(TerminalTextCells, UprightTextIsKeptUntilFilledOverAndComesBackWithItsArea) {
   const int null = open("/dev/null", O_WRONLY);
   ASSERT_GE(null, 0);
-  ASSERT_NE(terminal_device_start_for_test(kHerc, TerminalGraphics::kText, {80, 25, 0, 0}, null), 0);
+  ASSERT_NE(terminal_device_start_for_test(kHerc, TerminalGraphics::kText, {80, 25, 0, 0}, null),
+            0);
   std::vector<TextCell>& cells = *fg_device->text_cells();
   fg_draw_string(1, FG_MODE_REPLACE, 0, 9, 14, "ab", fg_displaybox);
   fg_draw_string(1, FG_MODE_REPLACE, 1, 300, 14, "up", fg_displaybox);  // rotated

@@ -76,8 +76,8 @@ bool encode_sixel(const BitSurface& surface, int scale, std::string& out) {
     sixel->output_set_encode_policy(output, SIXEL_POLICY_FAST);
     sixel->dither_set_palette(dither, palette);
     sixel->dither_set_pixelformat(dither, SIXEL_PALETTE_8BIT);
-    ok = sixel->encode(pixels.data(), surface.width() * scale, surface.height() * scale, 1,
-                       dither, output) == 0;
+    ok = sixel->encode(pixels.data(), surface.width() * scale, surface.height() * scale, 1, dither,
+                       output) == 0;
   }
   if (dither) sixel->dither_unref(dither);
   if (output) sixel->output_unref(output);
@@ -85,8 +85,7 @@ bool encode_sixel(const BitSurface& surface, int scale, std::string& out) {
 }
 
 std::string base64_encode(const std::string& bytes) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
@@ -127,8 +126,8 @@ bool encode_kitty(const BitSurface& surface, int scale, std::string& out) {
     for (int r = 1; r < scale; ++r) std::memcpy(line + r * stride, line, stride);
   }
   std::string png;
-  if (!encode_png_in_memory(rows.data(), static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                            stride, png))
+  if (!encode_png_in_memory(rows.data(), static_cast<uint32_t>(w), static_cast<uint32_t>(h), stride,
+                            png))
     return false;
   const std::string data = base64_encode(png);
   // The protocol takes at most 4096 bytes of data per command.
@@ -181,7 +180,8 @@ std::vector<std::string> render_text(const BitSurface& surface, const std::vecto
     }
     for (int i = 0; i < dots_x; ++i) {
       bool set = false;
-      for (int x = first_x[i]; x < first_x[i + 1] && !set; ++x) set = (merged[x >> 3] >> (x & 7)) & 1;
+      for (int x = first_x[i]; x < first_x[i + 1] && !set; ++x)
+        set = (merged[x >> 3] >> (x & 7)) & 1;
       if (!set) continue;
       char32_t& cell = grid[j / 4][i / 2];
       if (cell == U' ') cell = 0x2800;

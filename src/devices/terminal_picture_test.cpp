@@ -37,7 +37,8 @@ std::vector<int> expected_pixels(const BitSurface& s, int scale) {
   const int w = s.width() * scale, h = s.height() * scale;
   std::vector<int> out(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = s.read(x / scale, s.height() - 1 - y / scale);
+    for (int x = 0; x < w; ++x)
+      out[static_cast<size_t>(y) * w + x] = s.read(x / scale, s.height() - 1 - y / scale);
   return out;
 }
 
@@ -74,7 +75,7 @@ Decoded decode_sixel(const std::string& text) {
   for (size_t i = at + 1; i < text.size();) {
     const char c = text[i];
     if (c == '\x1b') break;  // ST
-    if (c == '"') {  // raster attributes
+    if (c == '"') {          // raster attributes
       ++i;
       for (int k = 0; k < 4 && i < text.size(); ++k) {
         number(i);
@@ -118,7 +119,8 @@ Decoded decode_sixel(const std::string& text) {
   for (const auto& row : image) d.width = std::max(d.width, static_cast<int>(row.size()));
   d.pixels.assign(static_cast<size_t>(d.width) * d.height, -1);
   for (int y = 0; y < d.height; ++y)
-    for (size_t xx = 0; xx < image[y].size(); ++xx) d.pixels[static_cast<size_t>(y) * d.width + xx] = image[y][xx];
+    for (size_t xx = 0; xx < image[y].size(); ++xx)
+      d.pixels[static_cast<size_t>(y) * d.width + xx] = image[y][xx];
   return d;
 }
 
@@ -143,7 +145,8 @@ TEST(Sixel, DecodesBackToTheSurfaceAtEachScale) {
     int wrong = 0;
     for (int y = 0; y < c.height * c.scale; ++y)
       for (int x = 0; x < d.width; ++x)
-        wrong += d.pixels[static_cast<size_t>(y) * d.width + x] != want[static_cast<size_t>(y) * d.width + x];
+        wrong += d.pixels[static_cast<size_t>(y) * d.width + x] !=
+                 want[static_cast<size_t>(y) * d.width + x];
     EXPECT_EQ(wrong, 0);
   }
 }
@@ -235,11 +238,11 @@ TEST(TerminalScaleFactor, LargestWholeFactorWithARowToSpare) {
     TerminalSize size;
     int want;
   } cases[] = {
-      {{130, 30, 780, 390}, 1},    // 390 - 13 = 377 holds 348 once
-      {{250, 58, 1500, 754}, 2},   // 754 - 13 = 741 holds 696
-      {{240, 53, 1440, 696}, 1},   // exactly 2 x 348 high, but the last row must stay free
-      {{80, 24, 640, 384}, 1},     // too small: shown at 1 all the same
-      {{80, 24, 0, 0}, 1},         // size unknown
+      {{130, 30, 780, 390}, 1},     // 390 - 13 = 377 holds 348 once
+      {{250, 58, 1500, 754}, 2},    // 754 - 13 = 741 holds 696
+      {{240, 53, 1440, 696}, 1},    // exactly 2 x 348 high, but the last row must stay free
+      {{80, 24, 640, 384}, 1},      // too small: shown at 1 all the same
+      {{80, 24, 0, 0}, 1},          // size unknown
       {{400, 100, 2880, 1420}, 4},  // 1420 - 14 = 1406 holds 4 x 348
   };
   for (const Case& c : cases) EXPECT_EQ(terminal_scale_factor(720, 348, c.size), c.want);

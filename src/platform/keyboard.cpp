@@ -97,7 +97,7 @@ int keyboard_decode(const unsigned char* in, size_t n, size_t& used) {
   if (b == '[') {
     for (size_t i = 2; i < n; ++i) {
       const unsigned char c = in[i];
-      if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
+      if (c >= 0x20 && c <= 0x3F) continue;       // parameters and intermediates
       used = c >= 0x40 && c <= 0x7E ? i + 1 : i;  // a final byte ends it; others break it
       return 0;
     }
@@ -155,7 +155,9 @@ int keyboard_read_key() {
   }
 }
 
-bool keyboard_byte_pending() { return pushed_back >= 0; }
+bool keyboard_byte_pending() {
+  return pushed_back >= 0;
+}
 
 bool keyboard_prepare() {
   enter_raw_mode();
