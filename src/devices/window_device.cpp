@@ -38,39 +38,6 @@ void BitSurface::fill_span(int colour, int mode, int x1, int x2, int y) {
   apply_span(bit_op(colour, mode), &bits_[static_cast<size_t>(y) * row_bytes_], x1, x2);
 }
 
-BitSurfaceDevice::BitSurfaceDevice(int width, int height, const char* module)
-    : surface_(width, height), module_(module) {}
-
-void BitSurfaceDevice::check(int x, int y) const {
-  const Box& d = fg_displaybox;
-  if (!(x >= 0)) fg_abort("x >= 0", module_, __LINE__);
-  if (!(x <= d.x2)) fg_abort("x <= xmax", module_, __LINE__);
-  if (!(y >= 0)) fg_abort("y >= 0", module_, __LINE__);
-  if (!(y <= d.y2)) fg_abort("y <= ymax", module_, __LINE__);
-}
-
-int BitSurfaceDevice::read_pixel(int x, int y) {
-  check(x, y);
-  return surface_.read(x, y);
-}
-
-void BitSurfaceDevice::write_pixel(int colour, int mode, int x, int y) {
-  check(x, y);
-  surface_.write(colour, mode, x, y);
-  pixels_changed();
-}
-
-void BitSurfaceDevice::fill_span(int colour, int mode, int x1, int x2, int y) {
-  check(x1, y);
-  check(x2, y);
-  surface_.fill_span(colour, mode, x1, x2, y);
-  pixels_changed();
-}
-
-uint8_t* BitSurfaceDevice::row_bits(int y) {
-  return y >= 0 && y < surface_.height() ? surface_.mutable_row(y) : nullptr;
-}
-
 int window_scale_factor(int width, int height, int screen_width, int screen_height) {
   if (width <= 0 || height <= 0) return 1;
   return std::max(1, std::min(screen_width / width, screen_height / height));
@@ -167,6 +134,8 @@ class WindowDevice : public BitSurfaceDevice {
       : BitSurfaceDevice(mode.width, mode.height, kFile), window_(window), scale_(scale) {}
   ~WindowDevice() override { shutdown(); }
 
+  void rows_changed() override { changed_ = true; }
+
   void shutdown() override {
     if (!window_) return;
     SDL_FreeSurface(frame_);
@@ -210,7 +179,6 @@ class WindowDevice : public BitSurfaceDevice {
   }
 
  private:
-
   // Standard input is watched too while it has not ended, unless it is a terminal
   // that belongs to another job (reading it would stop this program).
   bool terminal_in_use() {
@@ -310,8 +278,6 @@ class WindowDevice : public BitSurfaceDevice {
     }
     if (SDL_MUSTLOCK(frame_)) SDL_UnlockSurface(frame_);
   }
-
-  void pixels_changed() override { changed_ = true; }
 
   SDL_Window* window_;
   int scale_;
