@@ -683,8 +683,8 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
                     const char* text, const Box& clip) {
   Box c;
   if (!fg_device || !text || !cut_to_display(clip, c)) return;
-  const int cw = fg_charbox.x2 - fg_charbox.x1 + 1;
-  const int ch = fg_charbox.y2 - fg_charbox.y1 + 1;
+  const int cw = fg_charbox.width();
+  const int ch = fg_charbox.height();
   if (cw <= 0 || ch <= 0) return;
   const Font& font = font_for_cell_height(ch);
   const int rows = std::min(font.height, ch);
@@ -754,8 +754,8 @@ SavedAreaHandle fg_save(const Box& box) {
       return area;
     }
     area->box = b;
-    const size_t width = static_cast<size_t>(b.x2 - b.x1 + 1);
-    area->pixels.resize(width * static_cast<size_t>(b.y2 - b.y1 + 1));
+    const size_t width = static_cast<size_t>(b.width());
+    area->pixels.resize(width * static_cast<size_t>(b.height()));
     uint8_t* const* rows = rows_of_device();
     size_t i = 0;
     for (int y = b.y1; y <= b.y2; ++y)
@@ -771,8 +771,8 @@ void fg_restore(SavedAreaHandle handle) {
   if (!handle || !fg_device) return;
   const Box& b = handle->box;
   if (b.x2 < b.x1 || b.y2 < b.y1) return;
-  const size_t width = static_cast<size_t>(b.x2 - b.x1 + 1);
-  if (handle->pixels.size() != width * static_cast<size_t>(b.y2 - b.y1 + 1)) return;
+  const size_t width = static_cast<size_t>(b.width());
+  if (handle->pixels.size() != width * static_cast<size_t>(b.height())) return;
   Box visible;
   if (!cut_to_display(b, visible)) return;
   for (int y = visible.y1; y <= visible.y2; ++y) {

@@ -12,6 +12,9 @@
 struct Box {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool operator==(const Box&) const = default;
+  // Pixels across and up, both edges counted (for a box in corner order).
+  int width() const { return x2 - x1 + 1; }
+  int height() const { return y2 - y1 + 1; }
 };
 
 // Pixel modes: replace, or invert (exclusive or).

@@ -17,6 +17,7 @@
 #include "document/reader_testing.h"
 #include "expr/express.h"
 #include "platform/errors.h"
+#include "platform/numeric.h"
 
 namespace {
 
@@ -126,15 +127,6 @@ int expression_error(int16_t code, const char* text) {
   message += ' ';
   message += text ? text : "";
   fail(message);
-}
-
-// A double narrowed to float without leaving the float range: values beyond the
-// largest float round to infinity as the hardware conversion does.
-float narrow(double v) {
-  constexpr double overflow = 0x1.ffffffp127;  // halfway between FLT_MAX and the next power
-  if (v >= overflow) return INFINITY;
-  if (v <= -overflow) return -INFINITY;
-  return static_cast<float>(v);
 }
 
 // Physical lines of the input, read in blocks.
@@ -279,14 +271,6 @@ std::string title_from(const char* value) {
 // Decreases a 1-based column number read from the file to 0-based, without overflow.
 int to_zero_based(int column) {
   return column == INT_MIN ? INT_MIN : column - 1;
-}
-
-// Truncates toward zero, saturating at the int range (NaN gives 0).
-int truncate_saturated(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483648.0f) return INT_MAX;
-  if (v <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(v);
 }
 
 class Reader {
@@ -545,7 +529,7 @@ class Reader {
     }
     if (parse_mode_) {
       if (!parser_.parse(cell)) fail(std::string(cell) + "  - Syntax error");
-      value = narrow(parser_.evaluate());
+      value = narrow_to_float(parser_.evaluate());
       return;
     }
     float first = 0, second = 0;

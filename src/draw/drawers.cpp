@@ -10,6 +10,7 @@
 #include "layout/chart_lines.h"
 #include "layout/scales.h"
 #include "layout/titles.h"
+#include "platform/numeric.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ namespace {
 // charts put it a tenth below, clear of the markers.
 constexpr double BAR_LINE_LABEL_DROP = 1.0 / 12.0;
 constexpr double SCATTER_LABEL_DROP = 0.1;
-
-// Narrows a double to a float, giving an infinity where the value lies beyond the float
-// range (the conversion itself would be undefined there).
-float narrow(double v) {
-  constexpr double limit = static_cast<double>(FLT_MAX) + 0x1p103;  // rounds to infinity
-  if (v >= limit) return INFINITY;
-  if (v <= -limit) return -INFINITY;
-  return static_cast<float>(v);
-}
 
 bool skipped(const Point& p) { return p.x == OMIT_VALUE || p.y == OMIT_VALUE || p.z == OMIT_VALUE; }
 
@@ -43,7 +35,7 @@ Displaced displace(const Point& p) {
   float up = depth / y_pixels_per_unit;
   double dx = 0.15 * across;
   double dy = 0.2 * up;
-  return {narrow(p.x + dx), narrow(p.y + dy), narrow(dy)};
+  return {narrow_to_float(p.x + dx), narrow_to_float(p.y + dy), narrow_to_float(dy)};
 }
 
 // The solid line joining the displaced zero level to the displaced point.
@@ -74,7 +66,7 @@ void draw_label(const Series& series, double label_drop) {
   // The range is a float difference, as on the axes; the product with the drop and
   // the difference from MINY are worked in double.
   const float range = doc.MAXY - doc.MINY;
-  float y = narrow(static_cast<double>(doc.MINY) - static_cast<double>(range) * label_drop);
+  float y = narrow_to_float(static_cast<double>(doc.MINY) - static_cast<double>(range) * label_drop);
   draw_chart_text(series.label_position, y, 0, title->c_str());
 }
 
@@ -103,8 +95,8 @@ void draw_bars(const Series& series, DrawBox&& draw_box) {
     if (skipped(p)) continue;
     // Every bar stands on 0 and is |z| wide, centred on x.
     double half = std::fabs(static_cast<double>(p.z)) / 2;
-    float x1 = narrow(p.x - half);
-    float x2 = narrow(p.x + half);
+    float x1 = narrow_to_float(p.x - half);
+    float x2 = narrow_to_float(p.x + half);
     float y1 = p.y < 0 ? p.y : 0.0f;
     float y2 = p.y > 0 ? p.y : 0.0f;
     draw_box(x1, y1, x2, y2, effective_shade(p.shade));

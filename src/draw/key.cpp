@@ -30,8 +30,8 @@ constexpr int NO_KEY_WIDTH = 8;
 // Only this many entries get their title written into the key text.
 constexpr int ENTRY_TEXT_LIMIT = 100;
 
-int cell_width() { return fg_charbox.x2 - fg_charbox.x1 + 1; }
-int cell_height() { return fg_charbox.y2 - fg_charbox.y1 + 1; }
+int cell_width() { return fg_charbox.width(); }
+int cell_height() { return fg_charbox.height(); }
 
 std::string_view stripped(const std::string& title) {
   size_t start = title.find_first_not_of(" \t\n\r\v\f");

@@ -20,10 +20,10 @@ const unsigned char HATCH_PATTERNS[8][8] = {
 namespace {
 
 int cell_width() {
-  return fg_charbox.x2 - fg_charbox.x1 + 1;
+  return fg_charbox.width();
 }
 int cell_height() {
-  return fg_charbox.y2 - fg_charbox.y1 + 1;
+  return fg_charbox.height();
 }
 
 bool inside(const Box& b, int x, int y) {

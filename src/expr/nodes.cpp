@@ -6,6 +6,7 @@
 
 #include "expr/express.h"
 #include "expr/statistics.h"
+#include "platform/numeric.h"
 
 namespace express {
 
@@ -35,15 +36,6 @@ bool is_true(double v) {
 // same in a chart compare equal.
 float as_float(const ExprNode* n) {
   return static_cast<float>(value_of(n));
-}
-
-// Truncates toward zero into the signed 16-bit range. Values beyond it saturate
-// at -32768 or 32767 and a NaN gives 0, so MOD never meets undefined behaviour.
-int truncate16(double v) {
-  if (std::isnan(v)) return 0;
-  if (v <= -32768.0) return -32768;
-  if (v >= 32767.0) return 32767;
-  return static_cast<int>(v);
 }
 
 double op_or(const ExprNode* l, const ExprNode* r) {
@@ -81,8 +73,8 @@ double op_add(const ExprNode* l, const ExprNode* r) {
 
 // Non-negative remainder of the 16-bit truncations: always in 0 .. |b| - 1.
 double op_mod(const ExprNode* l, const ExprNode* r) {
-  const int a = truncate16(value_of(l));
-  const int d = std::abs(truncate16(value_of(r)));  // int: |-32768| fits
+  const int a = truncate_to_int16(value_of(l));
+  const int d = std::abs(truncate_to_int16(value_of(r)));  // int: |-32768| fits
   if (d == 0) return 0.0;
   const int rem = a % d;
   return rem < 0 ? rem + d : rem;

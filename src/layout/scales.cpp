@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "document/document.h"
+#include "platform/numeric.h"
 
 Box plot_box;
 Box outer_plot_box;
@@ -16,14 +17,6 @@ float x_pixels_per_unit = 0, y_pixels_per_unit = 0, z_pixels_per_unit = 0;
 namespace {
 
 constexpr float FLOAT_LIMIT = std::numeric_limits<float>::max();
-
-// Narrows a double to float without leaving the float range: a value beyond it would
-// otherwise become infinity (or be undefined to convert).
-float saturate_to_float(double v) {
-  if (v > FLOAT_LIMIT) return FLOAT_LIMIT;
-  if (v < -FLOAT_LIMIT) return -FLOAT_LIMIT;
-  return static_cast<float>(v);
-}
 
 // A data extreme as scaling uses it: a non-finite one stands for no data (0), and the
 // float range bounds it like every chart value.
@@ -76,8 +69,8 @@ Box compute_plot_box(const Box& display) {
 }
 
 Box compute_outer_plot_box(const Box& plot, const Box& charbox) {
-  int cell_width = charbox.x2 - charbox.x1 + 1;
-  int cell_height = charbox.y2 - charbox.y1 + 1;
+  int cell_width = charbox.width();
+  int cell_height = charbox.height();
   return Box{plot.x1 - cell_width, plot.y1 - cell_height, plot.x2 + cell_width,
              plot.y2 + cell_height};
 }

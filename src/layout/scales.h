@@ -9,6 +9,7 @@
 
 #include "devices/graphics.h"
 #include "document/document.h"
+#include "platform/numeric.h"
 
 // Device box onto which the axis ranges are mapped, and the same box grown by one
 // character cell on every side (clip box of chart lines and markers). Set once at
@@ -52,10 +53,7 @@ inline void map_to_device(float x, float y, float& device_x, float& device_y) {
 // Truncates a device coordinate toward zero, saturating at the int range (NaN gives
 // the lowest int), so no input can overflow.
 inline int to_pixel(double v) {
-  if (std::isnan(v)) return INT_MIN;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
+  return std::isnan(v) ? INT_MIN : truncate_saturated(v);
 }
 
 // Back to the start state (ranges left to the document, plot boxes left to display

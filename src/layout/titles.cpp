@@ -28,8 +28,8 @@ void draw_rotated_text(int x, int y, int rotation, const char* text) {
   // The box is worked out in 64 bits: a position saturated at the int range plus the
   // text's length must not overflow.
   const long long n = static_cast<long long>(text_char_count(text));
-  const long long cw = fg_charbox.x2 - fg_charbox.x1 + 1;
-  const long long ch = fg_charbox.y2 - fg_charbox.y1 + 1;
+  const long long cw = fg_charbox.width();
+  const long long ch = fg_charbox.height();
   const long long lx = x, ly = y;
   long long bx1, by1, bx2, by2;
   switch (q) {
@@ -77,8 +77,8 @@ void draw_chart_text(float x, float y, int rotation, const char* text) {
 }
 
 void draw_title_text(float x, float y, int rotation, const char* text) {
-  const int width = plot_box.x2 - plot_box.x1 + 1;
-  const int height = plot_box.y2 - plot_box.y1 + 1;
+  const int width = plot_box.width();
+  const int height = plot_box.height();
   const float dx = x * static_cast<float>(width) + static_cast<float>(plot_box.x1);
   const float product = y * static_cast<float>(height);
   const double dy = static_cast<double>(product) / 0.6 + static_cast<double>(plot_box.y1);

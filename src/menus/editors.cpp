@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "layout/scales.h"
 #include "platform/keys.h"
+#include "platform/numeric.h"
 #include "screen/line_editor.h"
 #include "screen/menu_record.h"
 #include "platform/errors.h"
@@ -153,7 +154,7 @@ int scan_numbers(const std::string& text, const char* pattern, float* floats, in
     } else {
       const long v = std::strtol(p, &end, 10);
       if (end == p) return read;
-      *ints++ = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+      *ints++ = clamp_to_int(v);
     }
     p = end;
     ++read;

@@ -20,12 +20,12 @@ constexpr int PROMPT_LIMIT = PROMPT_WIDTH - 2;
 
 constexpr size_t MESSAGE_MAX = 77;
 
-// One character cell of the running device (its whole box, so x2 - x1 + 1 wide).
+// One character cell of the running device.
 int glyph_width() {
-  return fg_charbox.x2 - fg_charbox.x1 + 1;
+  return fg_charbox.width();
 }
 int glyph_height() {
-  return fg_charbox.y2 - fg_charbox.y1 + 1;
+  return fg_charbox.height();
 }
 
 // The block cursor, drawn and removed by the same exclusive-or fill.

@@ -10,6 +10,7 @@
 
 #include "document/document.h"
 #include "platform/errors.h"
+#include "platform/numeric.h"
 
 MenuRecord menu_table[9];
 
@@ -170,14 +171,11 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
   // Cell arithmetic in long long so that huge cell counts cannot overflow; each edge is
   // then clamped on its own side of the display only (a box wholly off the display
   // keeps its far edges) and saturated to the int range.
-  auto to_int = [](long long v) {
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-  };
   Box b;
-  b.x1 = std::max(to_int(static_cast<long long>(column) * cw + d.x1), d.x1);
-  b.y1 = std::max(to_int(static_cast<long long>(row) * ch + d.y1), d.y1);
-  b.x2 = std::min(to_int((static_cast<long long>(column) + width) * cw + d.x1), d.x2);
-  b.y2 = std::min(to_int((static_cast<long long>(row) + height) * ch + d.y1), d.y2);
+  b.x1 = std::max(clamp_to_int(static_cast<long long>(column) * cw + d.x1), d.x1);
+  b.y1 = std::max(clamp_to_int(static_cast<long long>(row) * ch + d.y1), d.y1);
+  b.x2 = std::min(clamp_to_int((static_cast<long long>(column) + width) * cw + d.x1), d.x2);
+  b.y2 = std::min(clamp_to_int((static_cast<long long>(row) + height) * ch + d.y1), d.y2);
   record.box = b;
   record.shown = 0;
   record.saved_area.reset();
