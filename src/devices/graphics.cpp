@@ -191,29 +191,42 @@ inline unsigned turn_pattern(unsigned pattern, int n) {
   return r == 0 ? pattern : ((pattern << r) | (pattern >> (16 - r))) & 0xFFFFu;
 }
 
-// The 16 bits of a pattern in reverse order.
-inline unsigned reversed16(unsigned v) {
-  v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
-  v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
-  v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
-  return ((v >> 8) & 0x00FFu) | ((v & 0x00FFu) << 8);
-}
+// Where a line pattern draws within a group of 16 pixels, for each of its 16 turns:
+// spot[r] lists, in order, the pixels j of a group that are drawn when the group's
+// first pixel takes pattern bit 15 - r. Kept for the last pattern asked for (the
+// segments of one series share theirs).
+struct PatternSpots {
+  unsigned pattern = 0x10000;  // none yet
+  int count = 0;               // drawn pixels in a group, the same for every turn
+  uint8_t spot[16][16] = {};
+};
 
-// Pixels y, y + sy, ... (count of them) of column x in a pattern given in reverse
-// order (bit j for pixel j of each group of 16): only the set bits are visited.
-template <BitOp Op>
-void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count, unsigned order) {
-  const int byte = x >> 3;
-  const unsigned bit = 1u << (x & 7);
-  for (int base = 0; base < count; base += 16) {
-    unsigned bits = count - base < 16 ? order & ((1u << (count - base)) - 1) : order;
-    uint8_t* const* group = rows + y + base * sy;
-    if (sy > 0) {
-      for (; bits; bits &= bits - 1) apply_bits<Op>(group[std::countr_zero(bits)][byte], bit);
-    } else {
-      for (; bits; bits &= bits - 1) apply_bits<Op>(group[-std::countr_zero(bits)][byte], bit);
+const PatternSpots& spots_of(unsigned pattern) {
+  static PatternSpots last;
+  if (last.pattern != pattern) {
+    last.pattern = pattern;
+    last.count = std::popcount(pattern & 0xFFFFu);
+    for (int r = 0; r < 16; ++r) {
+      int k = 0;
+      for (int j = 0; j < 16; ++j)
+        if ((pattern >> (15 - ((r + j) & 15))) & 1u) last.spot[r][k++] = static_cast<uint8_t>(j);
     }
   }
+  return last;
+}
+
+// Pixels y, y + sy, ... (count of them) of column x, drawn where `spot` (n entries,
+// one group of 16 pixels, repeating) says. Each whole group draws the same number of
+// pixels, so the loops run a number of times the processor can foresee.
+template <BitOp Op>
+void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count, const uint8_t* spot,
+                    int n) {
+  const int byte = x >> 3;
+  const unsigned bit = 1u << (x & 7);
+  int left = count;
+  for (; left >= 16; left -= 16, y += 16 * sy)
+    for (int k = 0; k < n; ++k) apply_bits<Op>(rows[y + spot[k] * sy][byte], bit);
+  for (int k = 0; k < n && spot[k] < left; ++k) apply_bits<Op>(rows[y + spot[k] * sy][byte], bit);
 }
 
 // Pixels x, x + sx, ... (count of them) of row y in the pattern, the bits of each byte
@@ -268,9 +281,8 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
     --remaining;
   }
   const bool solid = pattern == 0xFFFF;
-  unsigned pat = pattern;
-  // The same pattern in reverse order for columns, turned the other way.
-  unsigned order = steep && !solid ? reversed16(pattern) : 0;
+  const PatternSpots* spots = steep && !solid ? &spots_of(pattern) : nullptr;
+  int turn = 0;  // the next pixel takes pattern bit 15 - turn
   while (remaining > 0) {
     int run;
     if (steep) {
@@ -283,7 +295,7 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
       if (solid)
         painter.column(x, sy > 0 ? y : y - run + 1, sy > 0 ? y + run - 1 : y);
       else
-        pattern_column<Op>(rows, x, y, sy, run, order);
+        pattern_column<Op>(rows, x, y, sy, run, spots->spot[turn], spots->count);
       y += run * sy;
       err += (run - 1) * dx;
       remaining -= run;
@@ -301,7 +313,7 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
       if (solid)
         painter.span(sx > 0 ? x : x - run + 1, sx > 0 ? x + run - 1 : x, y);
       else
-        pattern_row<Op>(rows[y], x, sx, run, pat);
+        pattern_row<Op>(rows[y], x, sx, run, turn_pattern(pattern, turn));
       x += run * sx;
       err += (run - 1) * dy;
       remaining -= run;
@@ -310,8 +322,7 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
         y += sy;
       }
     }
-    pat = turn_pattern(pat, run);
-    order = turn_pattern(order, 16 - (run & 15));
+    turn = (turn + run) & 15;
   }
 }
 

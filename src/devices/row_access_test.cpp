@@ -144,6 +144,43 @@ TEST(RowAccess, SameBitsAsDrawingPixelByPixel) {
   }
 }
 
+// Lines are drawn into rows a run at a time (a column of a steep line, a row of a
+// flat one) with the pattern's set bits picked out; drawn pixel by pixel they must
+// come out the same. Long and short lines in every direction, style, colour and mode,
+// whole or clipped, on surfaces that end inside a byte and on a byte edge.
+TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
+  for (const int width : {203, 64}) {
+    const int height = 150;
+    auto lines = [width, height](uint32_t seed) {
+      Random r(seed);
+      for (int i = 0; i < 3000; ++i) {
+        const int span = r.below(4) == 0 ? 3 : r.below(2) ? 40 : 400;
+        const int x1 = r.between(-20, width + 20), y1 = r.between(-20, height + 20);
+        const Box line{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)};
+        const Box clip = r.below(2) ? fg_displaybox
+                                    : Box{r.between(0, width), r.between(0, height),
+                                          r.between(0, width), r.between(0, height)};
+        const int colour = r.below(4) == 0 ? 0 : 1;
+        const int mode = r.below(4) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE;
+        fg_draw_line(colour, mode, FG_MASK_ALL, r.between(0, 8), line, clip);
+      }
+    };
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      std::vector<uint8_t> surfaces[2];
+      for (const bool rows : {true, false}) {
+        int changes = 0;
+        auto device = std::make_unique<BitDevice>(width, height, rows, &changes);
+        BitDevice* raw = device.get();
+        fg_install(std::move(device), {0, 0, width - 1, height - 1}, {0, 0, 8, 13}, 0, 1, 1);
+        lines(seed);
+        surfaces[rows] = raw->bits();
+        fg_shutdown();
+      }
+      ASSERT_EQ(surfaces[1], surfaces[0]) << width << " wide, seed " << seed;
+    }
+  }
+}
+
 TEST(RowAccess, RamDeviceMatchesDrawingPixelByPixel) {
   for (uint32_t seed = 100; seed < 104; ++seed) {
     int changes = 0;

@@ -27,7 +27,19 @@ void pack_row(int y, int width, uint8_t* out) {
   // the same colour every pixel reads as background.
   const uint8_t* row = fg_foreground != fg_background ? fg_device->row_bits(y) : nullptr;
   if (row) {
-    for (size_t b = 0; b < bytes; ++b) out[b] = kRowToFile[row[b]];
+    // Eight bytes at a time: the bits of every byte reversed and inverted, as the
+    // table does one byte at a time.
+    size_t b = 0;
+    for (; b + 8 <= bytes; b += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + b, 8);
+      v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+      v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+      v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+      v = ~v;
+      std::memcpy(out + b, &v, 8);
+    }
+    for (; b < bytes; ++b) out[b] = kRowToFile[row[b]];
     if (width % 8 != 0) out[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (width % 8));
     return;
   }

@@ -1,5 +1,6 @@
-// Cost of one full redraw on the RAM device: a 2000 x 10 grouped bar chart and a
-// 2000-point XY scatter chart, flat and in 3-D.
+// Cost of one full redraw on the RAM device: a 2000 x 10 grouped bar chart, a
+// 2000-point XY scatter chart, flat and in 3-D, and a line graph of ten dashed series
+// of 2000 rows each.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -49,6 +50,22 @@ void xy_scatter(int points) {
   doc.row_count = points;
 }
 
+// Ten series against the row number, each in its own line style.
+void xy_lines(int rows, int series) {
+  doc.chart_type = CHART_LINE;
+  doc.data_layout = LAYOUT_XY;
+  doc.first_titleg = "Rows";
+  doc.column_count = series + 1;
+  for (int c = 0; c <= series; ++c) doc.column_titles.push_back("S" + std::to_string(c));
+  for (int s = 1; s <= series; ++s) doc.xy_pairs.push_back({0, s, -1.0f});
+  for (int r = 0; r < rows; ++r) {
+    std::vector<float> row{static_cast<float>(r + 1)};
+    for (int s = 1; s <= series; ++s) row.push_back(value(r, s));
+    doc.data.push_back(row);
+  }
+  doc.row_count = rows;
+}
+
 void run_redraws(benchmark::State& state) {
   doc.THREED = static_cast<int>(state.range(0));
   rebuild_series_and_key();
@@ -69,5 +86,12 @@ void BM_RedrawXYScatter(benchmark::State& state) {
   run_redraws(state);
 }
 BENCHMARK(BM_RedrawXYScatter)->ArgName("threed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawLineGraph(benchmark::State& state) {
+  start_device();
+  xy_lines(2000, 10);
+  run_redraws(state);
+}
+BENCHMARK(BM_RedrawLineGraph)->ArgName("threed")->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
