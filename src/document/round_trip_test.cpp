@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string examples_dir() {
 class RoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document();
+    reset_program_state();
     set_reader_warnings(false);  // generated cells that are no numbers are meant
     char tmpl[] = "/tmp/zembra-round-trip-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -35,8 +36,7 @@ class RoundTrip : public ::testing::Test {
   void TearDown() override {
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    reset_document();
-    set_reader_warnings(true);
+    reset_program_state();
   }
   std::string dir;
 };
