@@ -77,10 +77,10 @@ TEST(BatchDisplay, SizesAndModesWithoutAWindowSystem) {
 TEST(BatchDisplay, SizesOutsideTheRangeGetTheDeviceChoiceMessage) {
   const std::string help = read_file(fixture("display_help.txt"));
   ASSERT_FALSE(help.empty());
-  for (const char* display : {"RAM:319x200", "RAM:320x199", "RAM:4097x300", "RAM:300x4097",
-                              "RAM:1280", "RAM:x720", "RAM:1280x720x", "RAM:-1280x720",
-                              "RAM: 1280x720", "RAM:", "RAM:0x0", "RAM:99999999999x720",
-                              "TERM:319x200", "TERM:", "TERM:NOSUCHBOARD", "TERM:1280"}) {
+  for (const char* display :
+       {"RAM:319x200", "RAM:320x199", "RAM:4097x300", "RAM:300x4097", "RAM:1280", "RAM:x720",
+        "RAM:1280x720x", "RAM:-1280x720", "RAM: 1280x720", "RAM:", "RAM:0x0", "RAM:99999999999x720",
+        "TERM:319x200", "TERM:", "TERM:NOSUCHBOARD", "TERM:1280"}) {
     const Batch b = batch(display);
     EXPECT_EQ(b.result.status, 1) << display;
     EXPECT_EQ(b.result.output, "Fatal error in ZEMBRA\n\n" + help + "\n") << display;
