@@ -12,6 +12,7 @@
 
 #if ZEMBRA_HAVE_SDL2
 #include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -289,6 +290,45 @@ class WindowDevice : public BitSurfaceDevice {
   std::deque<int> pending_;
 };
 
+// SDL wakes its own event wait by sending an event to the window over a second X
+// connection. The server may take the window's destruction on the main connection
+// before that event, and Xlib's default handler then ends the whole program with a
+// BadWindow error when SDL closes the second connection. An event that finds its
+// window gone has nobody to tell: that one error is let pass, every other goes on
+// to the handler that was there before. Installed before SDL opens the display, so
+// that SDL hands errors on to it and puts it back when it lets the display go.
+using XErrorHandler = int (*)(void* display, void* error);
+XErrorHandler previous_x_error_handler = nullptr;
+
+int x_error(void* display, void* error) {
+  // The start of Xlib's XErrorEvent, which has been the same since X11R4.
+  struct ErrorStart {
+    int type;
+    void* display;
+    unsigned long resourceid;
+    unsigned long serial;
+    unsigned char error_code;
+    unsigned char request_code;
+  };
+  constexpr unsigned char kBadWindow = 3, kSendEventRequest = 25;
+  const auto* e = static_cast<const ErrorStart*>(error);
+  if (e->error_code == kBadWindow && e->request_code == kSendEventRequest) return 0;
+  return previous_x_error_handler ? previous_x_error_handler(display, error) : 0;
+}
+
+void let_lost_window_events_pass() {
+  static const bool installed = [] {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11) return false;
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+    if (!set) return false;
+    previous_x_error_handler = set(x_error);
+    return true;
+  }();
+  (void)installed;
+}
+
 bool window_system_named() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -306,6 +346,7 @@ int window_device_start(const DisplayMode& mode) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A one-bit picture needs no 3-D driver: the window system's own framebuffer will do.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (std::getenv("DISPLAY")) let_lost_window_events_pass();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;
   // SDL falls back to drivers that draw for nobody when no window system answers.
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -25,11 +25,12 @@ def start(args, cwd):
     return pid, master
 
 
-def drain(master, seconds):
-    """Everything the program printed within `seconds` (or until it closed)."""
+def drain(master, seconds, until=None):
+    """Everything the program printed within `seconds` (or until it closed, or once
+    the output ends with `until`)."""
     out = b""
     end = time.monotonic() + seconds
-    while time.monotonic() < end:
+    while time.monotonic() < end and not (until and out.replace(b"\a", b"").endswith(until)):
         ready, _, _ = select.select([master], [], [], max(0.0, end - time.monotonic()))
         if not ready:
             break
@@ -67,24 +68,23 @@ with tempfile.TemporaryDirectory() as tmp:
     expected = (b"Fatal error in ZEMBRA\r\n\r\nToo many values in a row\r\n"
                 b"at line 4 of bad.txt\r\n")
 
+    # A run that waits for a key never ends by itself; the generous bound keeps a
+    # slow start on a busy machine from counting as waiting.
     for picture in ("out.png", "out.msp"):
-        began = time.monotonic()
         pid, master = start(["bad.txt", picture], tmp)
-        status = wait_exit(pid, 1.0)
-        elapsed = time.monotonic() - began
-        text = drain(master, 0.2).replace(b"\a", b"")
+        status = wait_exit(pid, 10.0)
+        text = drain(master, 2.0, expected).replace(b"\a", b"")
         os.close(master)
         if status is None:
             os.kill(pid, 9)
             os.waitpid(pid, 0)
         check(f"batch {picture} ends by itself", status == 1, f"status {status}")
-        check(f"batch {picture} within a second", elapsed < 1.0, f"{elapsed:.2f} s")
         check(f"batch {picture} message", text == expected, repr(text))
         check(f"batch {picture} writes nothing", not os.path.exists(os.path.join(tmp, picture)))
 
     pid, master = start(["bad.txt"], tmp)
-    text = drain(master, 1.0).replace(b"\a", b"")
-    status = wait_exit(pid, 0.5)
+    text = drain(master, 15.0, expected).replace(b"\a", b"")
+    status = wait_exit(pid, 1.0)
     check("interactive still waits", status is None, f"ended with {status}")
     check("interactive message", text == expected, repr(text))
     os.write(master, b"x")

@@ -88,7 +88,9 @@ def wait_for_window(display, proc):
     while time.time() < deadline:
         if proc.poll() is not None:
             return None
-        found = xdotool(display, "search", "--onlyvisible", "--name", "^ZEMBRA$").stdout.split()
+        # This run's own window: one left by an earlier run may not be gone yet.
+        found = xdotool(display, "search", "--onlyvisible", "--pid", str(proc.pid), "--name",
+                        "^ZEMBRA$").stdout.split()
         if found:
             return found[0]
         time.sleep(0.1)
