@@ -443,6 +443,69 @@ void fg_fill_box(int colour, int mode, int /*mask*/, const Box& box) {
   for (int y = b.y1; y <= b.y2; ++y) painter.span(b.x1, b.x2, y);
 }
 
+namespace {
+
+// fg_fill_columns on a device with rows, one byte of eight columns at a time: the
+// rows where the byte's mask stays the same (between two ends of the columns' runs)
+// get the mask at once. Each pixel is covered by its own column only, so this is
+// the same as filling the columns one by one, for inverting too.
+template <BitOp Op>
+void fill_columns_by_byte(uint8_t* const* rows, int x_lo, int x_hi, const int* low,
+                          const int* high, int x0) {
+  const Box& d = fg_displaybox;
+  for (int byte = x_lo >> 3; byte <= x_hi >> 3; ++byte) {
+    int lo[8], hi[8], n = 0;
+    unsigned bits[8];
+    int ends[16], m = 0;
+    for (int x = std::max(byte * 8, x_lo); x <= std::min(byte * 8 + 7, x_hi); ++x) {
+      const int a = std::max(low[x - x0], d.y1), b = std::min(high[x - x0], d.y2);
+      if (a > b) continue;
+      lo[n] = a;
+      hi[n] = b;
+      bits[n++] = 1u << (x & 7);
+      ends[m++] = a;
+      ends[m++] = b + 1;
+    }
+    if (n == 0) continue;
+    std::sort(ends, ends + m);
+    m = static_cast<int>(std::unique(ends, ends + m) - ends);
+    for (int k = 0; k + 1 < m; ++k) {
+      unsigned mask = 0;
+      for (int j = 0; j < n; ++j)
+        if (lo[j] <= ends[k] && hi[j] >= ends[k]) mask |= bits[j];
+      if (mask == 0) continue;
+      for (int y = ends[k]; y < ends[k + 1]; ++y) apply_bits<Op>(rows[y][byte], mask);
+    }
+  }
+}
+
+}  // namespace
+
+void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high,
+                     int count) {
+  if (!fg_device || count <= 0) return;
+  const Box& d = fg_displaybox;
+  const int x_lo = std::max(x0, d.x1);
+  const int x_hi = static_cast<int>(std::min<int64_t>(int64_t{x0} + count - 1, d.x2));
+  if (x_lo > x_hi) return;
+  Painter painter(colour, mode);
+  if (uint8_t* const* rows = painter.rows()) {
+    switch (painter.op()) {
+      case BitOp::kClear: fill_columns_by_byte<BitOp::kClear>(rows, x_lo, x_hi, low, high, x0); break;
+      case BitOp::kSet: fill_columns_by_byte<BitOp::kSet>(rows, x_lo, x_hi, low, high, x0); break;
+      case BitOp::kInvert:
+        fill_columns_by_byte<BitOp::kInvert>(rows, x_lo, x_hi, low, high, x0);
+        break;
+      case BitOp::kNone: break;
+    }
+    return;
+  }
+  for (int x = x_lo; x <= x_hi; ++x) {
+    const int a = std::max(low[x - x0], d.y1), b = std::min(high[x - x0], d.y2);
+    if (a <= b) painter.column(x, a, b);
+  }
+}
+
 void fg_draw_box(int colour, int mode, int mask, int line_style, const Box& box,
                  const Box& clip) {
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
@@ -552,6 +615,19 @@ void fg_draw_line(int colour, int mode, int /*mask*/, int line_style, const Box&
   if (!whole && !clip_line(l, c)) return;
   Painter painter(colour, mode);
   raster_line(painter, style_mask(line_style), l, false);
+}
+
+void fg_draw_lines(int colour, int mode, int /*mask*/, const StyledLine* lines, size_t count,
+                   const Box& clip) {
+  Box c;
+  if (!fg_device || count == 0 || !cut_to_display(clip, c)) return;
+  Painter painter(colour, mode);
+  for (size_t i = 0; i < count; ++i) {
+    Box l = lines[i].line;
+    const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);
+    if (!whole && !clip_line(l, c)) continue;
+    raster_line(painter, style_mask(lines[i].line_style), l, false);
+  }
 }
 
 void fg_draw_ellipse(int colour, int mode, int /*mask*/, int x, int y, int x_radius,
