@@ -1,6 +1,8 @@
 #include "devices/graphics.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -15,8 +17,14 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 
-const uint16_t FG_LINE_STYLE_MASKS[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
-                                         0xFF24, 0xCCCC, 0xAAAA, 0x8080};
+namespace {
+constexpr uint16_t kStyleMasks[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
+                                     0xFF24, 0xCCCC, 0xAAAA, 0x8080};
+}  // namespace
+
+const uint16_t FG_LINE_STYLE_MASKS[9] = {kStyleMasks[0], kStyleMasks[1], kStyleMasks[2],
+                                         kStyleMasks[3], kStyleMasks[4], kStyleMasks[5],
+                                         kStyleMasks[6], kStyleMasks[7], kStyleMasks[8]};
 
 Device* fg_device = nullptr;
 Box fg_displaybox;
@@ -215,18 +223,64 @@ const PatternSpots& spots_of(unsigned pattern) {
   return last;
 }
 
-// Pixels y, y + sy, ... (count of them) of column x, drawn where `spot` (n entries,
-// one group of 16 pixels, repeating) says. Each whole group draws the same number of
-// pixels, so the loops run a number of times the processor can foresee.
+// The first `left` pixels of a group of 16 in column byte/bit from row pointer p, drawn
+// where `spot` (n entries) says.
 template <BitOp Op>
-void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count, const uint8_t* spot,
-                    int n) {
+inline void spot_pixels(uint8_t* const* rows, int y, int sy, int byte, unsigned bit,
+                        const uint8_t* spot, int n, int left) {
+  for (int k = 0; k < n && spot[k] < left; ++k) apply_bits<Op>(rows[y + spot[k] * sy][byte], bit);
+}
+
+// One whole group of 16 pixels of a column in a pattern known when compiled, starting
+// at its bit 15: the drawn pixels written one after another, with no loop or test.
+template <BitOp Op, uint16_t Pattern, int Sy>
+void pattern_group(uint8_t* const* at, int byte, unsigned bit) {
+  [&]<int... J>(std::integer_sequence<int, J...>) {
+    ((((Pattern >> (15 - J)) & 1u) ? apply_bits<Op>(at[J * Sy][byte], bit) : void()), ...);
+  }(std::make_integer_sequence<int, 16>{});
+}
+
+using GroupWriter = void (*)(uint8_t* const*, int, unsigned);
+
+template <BitOp Op, int Sy, size_t... S>
+constexpr std::array<GroupWriter, 9> group_writers(std::index_sequence<S...>) {
+  return {&pattern_group<Op, kStyleMasks[S], Sy>...};
+}
+
+// The group writer of a line style's pattern going up (sy = 1) or down; null for a
+// pattern of no line style.
+template <BitOp Op>
+GroupWriter group_writer(unsigned pattern, int sy) {
+  static constexpr auto up = group_writers<Op, 1>(std::make_index_sequence<9>{});
+  static constexpr auto down = group_writers<Op, -1>(std::make_index_sequence<9>{});
+  for (size_t s = 0; s < 9; ++s)
+    if (kStyleMasks[s] == pattern) return sy > 0 ? up[s] : down[s];
+  return nullptr;
+}
+
+// Pixels y, y + sy, ... (count of them) of column x, the first taking pattern bit
+// 15 - turn: up to the next group start and after the last whole group as `spots`
+// says, whole groups by the pattern's own writer when it has one.
+template <BitOp Op>
+void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count,
+                    const PatternSpots& spots, int turn, GroupWriter whole_group) {
   const int byte = x >> 3;
   const unsigned bit = 1u << (x & 7);
+  const int n = spots.count;
   int left = count;
-  for (; left >= 16; left -= 16, y += 16 * sy)
-    for (int k = 0; k < n; ++k) apply_bits<Op>(rows[y + spot[k] * sy][byte], bit);
-  for (int k = 0; k < n && spot[k] < left; ++k) apply_bits<Op>(rows[y + spot[k] * sy][byte], bit);
+  if (turn != 0) {
+    const int head = std::min(16 - turn, left);
+    spot_pixels<Op>(rows, y, sy, byte, bit, spots.spot[turn], n, head);
+    y += head * sy;
+    left -= head;
+  }
+  for (; left >= 16; left -= 16, y += 16 * sy) {
+    if (whole_group)
+      whole_group(rows + y, byte, bit);
+    else
+      spot_pixels<Op>(rows, y, sy, byte, bit, spots.spot[0], n, 16);
+  }
+  spot_pixels<Op>(rows, y, sy, byte, bit, spots.spot[0], n, left);
 }
 
 // Pixels x, x + sx, ... (count of them) of row y in the pattern, the bits of each byte
@@ -282,6 +336,7 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
   }
   const bool solid = pattern == 0xFFFF;
   const PatternSpots* spots = steep && !solid ? &spots_of(pattern) : nullptr;
+  const GroupWriter whole_group = spots ? group_writer<Op>(pattern, sy) : nullptr;
   int turn = 0;  // the next pixel takes pattern bit 15 - turn
   while (remaining > 0) {
     int run;
@@ -295,7 +350,7 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
       if (solid)
         painter.column(x, sy > 0 ? y : y - run + 1, sy > 0 ? y + run - 1 : y);
       else
-        pattern_column<Op>(rows, x, y, sy, run, spots->spot[turn], spots->count);
+        pattern_column<Op>(rows, x, y, sy, run, *spots, turn, whole_group);
       y += run * sy;
       err += (run - 1) * dx;
       remaining -= run;
