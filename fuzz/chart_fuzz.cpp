@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_read_chart(data, size, "GRAPH.ME");
     for (int threed = 0; threed <= 1; ++threed) {
       for (int type = CHART_BAR; type <= CHART_LINE; ++type) {
-        doc.chart_type = type;
+        doc.chart_type = static_cast<ChartType>(type);
         doc.THREED = threed;
         redraw_chart();
       }

@@ -13,7 +13,7 @@ constexpr Box kScreen = {0, 0, MY_XMAX, MY_YMAX};
 
 void BM_FillScreen(benchmark::State& state) {
   fg_ram_start();
-  for (auto _ : state) fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  for (auto _ : state) fg_fill_box(0, FG_MODE_REPLACE, kScreen);
   fg_shutdown();
 }
 BENCHMARK(BM_FillScreen);
@@ -21,7 +21,7 @@ BENCHMARK(BM_FillScreen);
 void BM_FloodFillScreen(benchmark::State& state) {
   fg_ram_start();
   for (auto _ : state) {
-    fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+    fg_fill_box(0, FG_MODE_REPLACE, kScreen);
     fg_flood_fill(360, 170, 1, 1);
   }
   fg_shutdown();
@@ -32,14 +32,14 @@ void BM_DiagonalLines(benchmark::State& state) {
   fg_ram_start();
   for (auto _ : state)
     for (int i = 0; i < 100; ++i)
-      fg_draw_line(1, FG_MODE_XOR, FG_MASK_ALL, 3, {-50, i, 800, 347 - i}, kScreen);
+      fg_draw_line(1, FG_MODE_XOR, 3, {-50, i, 800, 347 - i}, kScreen);
   fg_shutdown();
 }
 BENCHMARK(BM_DiagonalLines);
 
 void BM_WriteMsp(benchmark::State& state) {
   fg_ram_start();
-  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, kScreen);
+  fg_fill_box(0, FG_MODE_REPLACE, kScreen);
   for (auto _ : state) benchmark::DoNotOptimize(write_msp_image("/tmp/zembra-bench.msp"));
   std::remove("/tmp/zembra-bench.msp");
   fg_shutdown();

@@ -35,14 +35,14 @@ TEST_F(FgRam, WritePixelByColourAndMode) {
       {0, 1, 2, 0},
   };
   for (const Case& c : cases) {
-    fg_write_pixel(c.before, FG_MODE_REPLACE, FG_MASK_ALL, 9, 3);
-    fg_write_pixel(c.colour, c.mode, 0, 9, 3);  // the mask plays no part
+    fg_write_pixel(c.before, FG_MODE_REPLACE, 9, 3);
+    fg_write_pixel(c.colour, c.mode, 9, 3);
     EXPECT_EQ(fg_read_pixel(9, 3), c.after)
         << "before " << c.before << " colour " << c.colour << " mode " << c.mode;
   }
   // Twice inverted is back to background; the neighbours never change.
-  fg_write_pixel(1, FG_MODE_XOR, FG_MASK_ALL, 9, 3);
-  fg_write_pixel(1, FG_MODE_XOR, FG_MASK_ALL, 9, 3);
+  fg_write_pixel(1, FG_MODE_XOR, 9, 3);
+  fg_write_pixel(1, FG_MODE_XOR, 9, 3);
   EXPECT_EQ(picture({8, 2, 10, 4}), rows({"...", "...", "..."}));
 }
 
@@ -78,7 +78,7 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
         if (reading)
           fg_read_pixel(c.x, c.y);
         else
-          fg_write_pixel(1, FG_MODE_REPLACE, FG_MASK_ALL, c.x, c.y);
+          fg_write_pixel(1, FG_MODE_REPLACE, c.x, c.y);
       } catch (const ExitCalled& e) {
         status = e.status;
       }
@@ -98,14 +98,14 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
   std::mt19937 random(11);
   auto scramble_row = [&] {
     for (int x = 0; x <= MY_XMAX; ++x)
-      fg_write_pixel(static_cast<int>(random() & 1), FG_MODE_REPLACE, FG_MASK_ALL, x, 7);
+      fg_write_pixel(static_cast<int>(random() & 1), FG_MODE_REPLACE, x, 7);
   };
   auto row_bytes = [] {
     return std::vector<uint8_t>(fg_ram_row(7), fg_ram_row(7) + FG_RAM_ROW_BYTES);
   };
   auto restore = [](const std::vector<uint8_t>& bytes) {
     for (int x = 0; x <= MY_XMAX; ++x)
-      fg_write_pixel((bytes[x / 8] >> (x % 8)) & 1, FG_MODE_REPLACE, FG_MASK_ALL, x, 7);
+      fg_write_pixel((bytes[x / 8] >> (x % 8)) & 1, FG_MODE_REPLACE, x, 7);
   };
   struct Span {
     int x1, x2;
@@ -138,7 +138,7 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
   auto scramble = [] {
     for (int y = 0; y <= MY_YMAX; ++y)
       for (int x = 0; x < 24; ++x)
-        fg_write_pixel(static_cast<int>(random() & 1), FG_MODE_REPLACE, FG_MASK_ALL, x, y);
+        fg_write_pixel(static_cast<int>(random() & 1), FG_MODE_REPLACE, x, y);
   };
   auto columns = [] {
     std::vector<int> bits;
@@ -159,7 +159,7 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
       const std::vector<int> fast = columns();
       for (int y = 0; y <= MY_YMAX; ++y)
         for (int x = 0; x < 24; ++x)
-          fg_write_pixel(before[y * 24 + x], FG_MODE_REPLACE, FG_MASK_ALL, x, y);
+          fg_write_pixel(before[y * 24 + x], FG_MODE_REPLACE, x, y);
       fg_device->Device::fill_column(colour, mode, r.x, r.y1, r.y2);
       ASSERT_EQ(columns(), fast) << "x " << r.x << " rows " << r.y1 << ".." << r.y2 << " colour "
                                  << colour << " mode " << mode;

@@ -486,7 +486,7 @@ void fg_shutdown() {
   if (device) device->shutdown();
 }
 
-void fg_fill_box(int colour, int mode, int /*mask*/, const Box& box) {
+void fg_fill_box(int colour, int mode, const Box& box) {
   Box b;
   if (!fg_device || !cut_to_display(box, b)) return;
   Painter painter(colour, mode);
@@ -561,8 +561,7 @@ void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* hi
   }
 }
 
-void fg_draw_box(int colour, int mode, int mask, int line_style, const Box& box,
-                 const Box& clip) {
+void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip) {
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
   const Box b = normalized(box);
   Box c;
@@ -579,13 +578,13 @@ void fg_draw_box(int colour, int mode, int mask, int line_style, const Box& box,
     }
     return;
   }
-  fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y1, b.x2, b.y1}, clip);
+  fg_draw_line(colour, mode, line_style, {b.x1, b.y1, b.x2, b.y1}, clip);
   if (b.y2 != b.y1)
-    fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y2, b.x2, b.y2}, clip);
+    fg_draw_line(colour, mode, line_style, {b.x1, b.y2, b.x2, b.y2}, clip);
   if (b.y2 - b.y1 >= 2) {
-    fg_draw_line(colour, mode, mask, line_style, {b.x1, b.y1 + 1, b.x1, b.y2 - 1}, clip);
+    fg_draw_line(colour, mode, line_style, {b.x1, b.y1 + 1, b.x1, b.y2 - 1}, clip);
     if (b.x2 != b.x1)
-      fg_draw_line(colour, mode, mask, line_style, {b.x2, b.y1 + 1, b.x2, b.y2 - 1}, clip);
+      fg_draw_line(colour, mode, line_style, {b.x2, b.y1 + 1, b.x2, b.y2 - 1}, clip);
   }
 }
 
@@ -661,8 +660,7 @@ bool clip_line(Box& line, const Box& clip_box) {
   return true;
 }
 
-void fg_draw_line(int colour, int mode, int /*mask*/, int line_style, const Box& line,
-                  const Box& clip) {
+void fg_draw_line(int colour, int mode, int line_style, const Box& line, const Box& clip) {
   Box c;
   if (!fg_device || !cut_to_display(clip, c)) return;
   Box l = line;
@@ -672,8 +670,7 @@ void fg_draw_line(int colour, int mode, int /*mask*/, int line_style, const Box&
   raster_line(painter, style_mask(line_style), l, false);
 }
 
-void fg_draw_lines(int colour, int mode, int /*mask*/, const StyledLine* lines, size_t count,
-                   const Box& clip) {
+void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip) {
   Box c;
   if (!fg_device || count == 0 || !cut_to_display(clip, c)) return;
   Painter painter(colour, mode);
@@ -685,12 +682,12 @@ void fg_draw_lines(int colour, int mode, int /*mask*/, const StyledLine* lines, 
   }
 }
 
-void fg_draw_ellipse(int colour, int mode, int /*mask*/, int x, int y, int x_radius,
-                     int y_radius, int start_angle, int end_angle, const Box& clip) {
+void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& clip) {
   Box c;
   if (!fg_device || !cut_to_display(clip, c)) return;
-  const double rx = std::fabs(static_cast<double>(x_radius));
-  const double ry = std::fabs(static_cast<double>(y_radius));
+  const int x = arc.x, y = arc.y, start_angle = arc.start_angle, end_angle = arc.end_angle;
+  const double rx = std::fabs(static_cast<double>(arc.x_radius));
+  const double ry = std::fabs(static_cast<double>(arc.y_radius));
   int64_t sweep = static_cast<int64_t>(end_angle) - start_angle;
   if (sweep < 0) sweep = (sweep % 3600 + 3600) % 3600;
   const bool full = sweep >= 3600;
@@ -821,8 +818,8 @@ struct Box64 {
 };
 }  // namespace
 
-void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int y,
-                    const char* text, const Box& clip) {
+void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char* text,
+                    const Box& clip) {
   Box c;
   if (!fg_device || !text || !cut_to_display(clip, c)) return;
   const int cw = fg_charbox.width();
@@ -883,7 +880,7 @@ void fg_draw_string(int colour, int mode, int /*mask*/, int rotation, int x, int
 
 int fg_read_pixel(int x, int y) { return fg_device ? fg_device->read_pixel(x, y) : 0; }
 
-void fg_write_pixel(int colour, int mode, int /*mask*/, int x, int y) {
+void fg_write_pixel(int colour, int mode, int x, int y) {
   if (fg_device) fg_device->write_pixel(colour, mode, x, y);
 }
 

@@ -20,7 +20,6 @@ struct Box {
 
 // Pixel modes: replace, or invert (exclusive or).
 enum FgMode { FG_MODE_REPLACE = 0, FG_MODE_XOR = 3 };
-constexpr int FG_MASK_ALL = 0xFFFF;
 
 // 16-bit on/off patterns of line styles 0..8, most significant bit first.
 extern const uint16_t FG_LINE_STYLE_MASKS[9];
@@ -78,7 +77,7 @@ int fg_start_graphics();
 void fg_shutdown();
 
 // Every box of pixels set (replace) or inverted (xor). The box is cut to the display.
-void fg_fill_box(int colour, int mode, int mask, const Box& box);
+void fg_fill_box(int colour, int mode, const Box& box);
 
 // For each of `count` neighbouring columns x0 + i, the rows low[i] to high[i] set
 // (replace) or inverted (xor); a column with low[i] > high[i] is left alone. Cut to
@@ -87,14 +86,12 @@ void fg_fill_box(int colour, int mode, int mask, const Box& box);
 void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high, int count);
 
 // The four edges of `box` in a line style, clipped to `clip`.
-void fg_draw_box(int colour, int mode, int mask, int line_style, const Box& box,
-                 const Box& clip);
+void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip);
 
 // The visible part of the segment line.x1,y1 - line.x2,y2 in a line style, clipped to
 // `clip` by clip_line; the style pattern restarts at bit 15 at the first end after
 // clipping.
-void fg_draw_line(int colour, int mode, int mask, int line_style, const Box& line,
-                  const Box& clip);
+void fg_draw_line(int colour, int mode, int line_style, const Box& line, const Box& clip);
 
 // One line of fg_draw_lines and its line style.
 struct StyledLine {
@@ -105,23 +102,29 @@ struct StyledLine {
 // fg_draw_line for each of `count` lines in turn, all with one colour, mode and clip
 // box: the same pixels, with the clip box cut and the device's rows looked up once
 // (a long polyline costs little more than its pixels).
-void fg_draw_lines(int colour, int mode, int mask, const StyledLine* lines, size_t count,
-                   const Box& clip);
+void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip);
 
-// Outline of an ellipse arc; angles in tenths of a degree (0 to 3600 is a full ellipse).
-void fg_draw_ellipse(int colour, int mode, int mask, int x, int y, int x_radius, int y_radius,
-                     int start_angle, int end_angle, const Box& clip);
+// An ellipse arc: centre, radii, and the angles it runs between in tenths of a degree
+// (0 to 3600 is a full ellipse).
+struct EllipseArc {
+  int x = 0, y = 0;
+  int x_radius = 0, y_radius = 0;
+  int start_angle = 0, end_angle = 3600;
+};
+
+// Outline of an ellipse arc, clipped to `clip`.
+void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& clip);
 
 // Fills the region around (x, y) up to pixels of the boundary colour (iterative).
 void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour);
 
 // Draws text cell by cell from (x, y): rotation 0 rightward, 1 upward, 2 leftward,
 // 3 downward; pixels outside `clip` are not drawn.
-void fg_draw_string(int colour, int mode, int mask, int rotation, int x, int y,
-                    const char* text, const Box& clip);
+void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char* text,
+                    const Box& clip);
 
 int fg_read_pixel(int x, int y);
-void fg_write_pixel(int colour, int mode, int mask, int x, int y);
+void fg_write_pixel(int colour, int mode, int x, int y);
 
 // A copy of the pixels of a box, taken by fg_save.
 struct SavedArea {

@@ -83,10 +83,10 @@ class PngWriter : public ::testing::Test {
 
 TEST_F(PngWriter, OddWidthPictureDecodesTopRowFirstWithBackgroundWhite) {
   fg_install(std::make_unique<GridDevice>(11, 4), Box{0, 0, 10, 3}, Box{0, 0, 8, 13}, 0, 1, 99);
-  fg_write_pixel(1, FG_MODE_REPLACE, FG_MASK_ALL, 0, 3);   // top left
-  fg_write_pixel(1, FG_MODE_REPLACE, FG_MASK_ALL, 10, 0);  // bottom right, in the last byte
-  fg_write_pixel(7, FG_MODE_REPLACE, FG_MASK_ALL, 8, 2);   // another colour is black too
-  fg_write_pixel(1, FG_MODE_REPLACE, FG_MASK_ALL, 4, 1);
+  fg_write_pixel(1, FG_MODE_REPLACE, 0, 3);   // top left
+  fg_write_pixel(1, FG_MODE_REPLACE, 10, 0);  // bottom right, in the last byte
+  fg_write_pixel(7, FG_MODE_REPLACE, 8, 2);   // another colour is black too
+  fg_write_pixel(1, FG_MODE_REPLACE, 4, 1);
 
   const fs::path png = dir_ / "grid.png";
   ASSERT_EQ(write_png_image(png.c_str()), 1);
@@ -107,13 +107,13 @@ TEST_F(PngWriter, OddWidthPictureDecodesTopRowFirstWithBackgroundWhite) {
 
 TEST_F(PngWriter, RowsMatchTheMspPictureOfTheSameDrawing) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
-  fg_write_pixel(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, MY_YMAX);
-  fg_write_pixel(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, MY_XMAX, 0);
-  fg_draw_line(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, Box{10, 20, 600, 300},
+  fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
+  fg_write_pixel(fg_foreground, FG_MODE_REPLACE, 0, MY_YMAX);
+  fg_write_pixel(fg_foreground, FG_MODE_REPLACE, MY_XMAX, 0);
+  fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{10, 20, 600, 300},
                fg_displaybox);
-  fg_fill_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, Box{100, 100, 140, 130});
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, 200, 50, "PNG 123", fg_displaybox);
+  fg_fill_box(fg_foreground, FG_MODE_REPLACE, Box{100, 100, 140, 130});
+  fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, 200, 50, "PNG 123", fg_displaybox);
 
   const fs::path png = dir_ / "chart.png";
   const fs::path msp = dir_ / "chart.msp";
@@ -168,7 +168,7 @@ TEST_F(PngWriter, AWriteThatFailsPartWayKeepsTheEarlierFile) {
   for (int y = 0; y <= MY_YMAX; ++y) {
     for (int x = 0; x <= MY_XMAX; ++x) {
       state = state * 1103515245u + 12345u;
-      if ((state >> 16) & 1) fg_write_pixel(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, x, y);
+      if ((state >> 16) & 1) fg_write_pixel(fg_foreground, FG_MODE_REPLACE, x, y);
     }
   }
   const fs::path png = dir_ / "kept.png";

@@ -19,15 +19,21 @@ namespace {
 class BitDevice : public Device {
  public:
   BitDevice(int width, int height, bool rows, int* changes)
-      : width_(width), row_bytes_((width + 7) / 8), rows_(rows), changes_(changes),
+      : width_(width),
+        row_bytes_((width + 7) / 8),
+        rows_(rows),
+        changes_(changes),
         bits_(static_cast<size_t>(row_bytes_) * height, 0) {}
 
   int read_pixel(int x, int y) override { return (byte(x, y) >> (x & 7)) & 1; }
   void write_pixel(int colour, int mode, int x, int y) override {
     const auto bit = static_cast<uint8_t>(1u << (x & 7));
-    if (mode == FG_MODE_REPLACE && colour == 0) byte(x, y) &= static_cast<uint8_t>(~bit);
-    else if (mode == FG_MODE_REPLACE && colour == 1) byte(x, y) |= bit;
-    else if (mode == FG_MODE_XOR && colour == 1) byte(x, y) ^= bit;
+    if (mode == FG_MODE_REPLACE && colour == 0)
+      byte(x, y) &= static_cast<uint8_t>(~bit);
+    else if (mode == FG_MODE_REPLACE && colour == 1)
+      byte(x, y) |= bit;
+    else if (mode == FG_MODE_XOR && colour == 1)
+      byte(x, y) ^= bit;
   }
   uint8_t* row_bits(int y) override {
     return rows_ ? &bits_[static_cast<size_t>(y) * row_bytes_] : nullptr;
@@ -73,39 +79,43 @@ void draw_scene(uint32_t seed) {
   auto clip = [&] { return r.below(3) == 0 ? d : Box{x(), y(), x(), y()}; };
   for (int i = 0; i < 400; ++i) {
     switch (r.below(12)) {
-      case 0: case 1: case 2:
-        fg_draw_line(colour(), mode(), FG_MASK_ALL, style(), {x(), y(), x(), y()}, clip());
+      case 0:
+      case 1:
+      case 2:
+        fg_draw_line(colour(), mode(), style(), {x(), y(), x(), y()}, clip());
         break;
       case 3: {  // level and upright lines, the runs drawn whole
         const int a = x(), b = y();
         const Box line = r.below(2) ? Box{a, b, x(), b} : Box{a, b, a, y()};
-        fg_draw_line(colour(), mode(), FG_MASK_ALL, r.below(2) ? 0 : style(), line, clip());
+        fg_draw_line(colour(), mode(), r.below(2) ? 0 : style(), line, clip());
         break;
       }
-      case 4: case 5: {
+      case 4:
+      case 5: {
         const int a = r.between(0, w - 1), b = r.between(0, h - 1);
         const Box box = {a, b, a + r.between(-20, 20), b + r.between(-20, 20)};
-        fg_draw_box(colour(), mode(), FG_MASK_ALL, style(), box, clip());
+        fg_draw_box(colour(), mode(), style(), box, clip());
         break;
       }
       case 6:
-        fg_fill_box(colour(), mode(), FG_MASK_ALL, {x(), y(), x(), y()});
+        fg_fill_box(colour(), mode(), {x(), y(), x(), y()});
         break;
       case 7:
-        fg_draw_ellipse(colour(), mode(), FG_MASK_ALL, x(), y(), r.between(0, 30),
-                        r.between(0, 30), r.between(-3600, 3600), r.between(-3600, 7200),
+        fg_draw_ellipse(colour(), mode(),
+                        {x(), y(), r.between(0, 30), r.between(0, 30), r.between(-3600, 3600),
+                         r.between(-3600, 7200)},
                         clip());
         break;
       case 8:
-        fg_draw_string(colour(), mode(), FG_MASK_ALL, r.between(0, 3), x(), y(), "Rows?",
-                       clip());
+        fg_draw_string(colour(), mode(), r.between(0, 3), x(), y(), "Rows?", clip());
         break;
-      case 9: case 10:
+      case 9:
+      case 10:
         fg_flood_fill(r.between(-1, w), r.between(-1, h), colour(), r.below(4) ? 1 : 0);
         break;
       default: {
         SavedAreaHandle saved = fg_save({x(), y(), x(), y()});
-        fg_fill_box(colour(), mode(), FG_MASK_ALL, {x(), y(), x(), y()});
+        fg_fill_box(colour(), mode(), {x(), y(), x(), y()});
         fg_restore(std::move(saved));
         break;
       }
@@ -126,14 +136,11 @@ std::vector<uint8_t> scene_on_bit_device(int width, int height, bool rows, uint3
 
 TEST(RowAccess, SameBitsAsDrawingPixelByPixel) {
   // Widths that end inside a byte and on a byte edge.
-  const struct {
-    int width, height;
-  } sizes[] = {{101, 57}, {64, 40}, {9, 300}};
+  const struct { int width, height; } sizes[] = {{101, 57}, {64, 40}, {9, 300}};
   for (const auto& size : sizes) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
       int direct_changes = 0, pixel_changes = 0;
-      const auto direct =
-          scene_on_bit_device(size.width, size.height, true, seed, &direct_changes);
+      const auto direct = scene_on_bit_device(size.width, size.height, true, seed, &direct_changes);
       const auto by_pixel =
           scene_on_bit_device(size.width, size.height, false, seed, &pixel_changes);
       ASSERT_EQ(direct, by_pixel) << size.width << "x" << size.height << " seed " << seed;
@@ -162,7 +169,7 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
                                           r.between(0, width), r.between(0, height)};
         const int colour = r.below(4) == 0 ? 0 : 1;
         const int mode = r.below(4) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE;
-        fg_draw_line(colour, mode, FG_MASK_ALL, r.between(0, 8), line, clip);
+        fg_draw_line(colour, mode, r.between(0, 8), line, clip);
       }
     };
     for (uint32_t seed = 1; seed <= 4; ++seed) {
@@ -200,10 +207,10 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
       BitDevice* raw = device.get();
       fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, 0, 1, 1);
       if (batch) {
-        fg_draw_lines(colour, mode, FG_MASK_ALL, lines.data(), lines.size(), clip);
+        fg_draw_lines(colour, mode, lines.data(), lines.size(), clip);
       } else {
         for (const StyledLine& l : lines)
-          fg_draw_line(colour, mode, FG_MASK_ALL, l.line_style, l.line, clip);
+          fg_draw_line(colour, mode, l.line_style, l.line, clip);
       }
       surfaces[batch] = raw->bits();
       fg_shutdown();
@@ -247,7 +254,8 @@ TEST(RowAccess, RamDeviceMatchesDrawingPixelByPixel) {
     ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
     draw_scene(seed);
     std::vector<uint8_t> ram;
-    for (int y = 0; y <= MY_YMAX; ++y) ram.insert(ram.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+    for (int y = 0; y <= MY_YMAX; ++y)
+      ram.insert(ram.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
     fg_shutdown();
     ASSERT_EQ(ram, by_pixel) << "seed " << seed;
   }

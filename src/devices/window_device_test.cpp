@@ -23,7 +23,7 @@ namespace {
 // many) leaves the same rows in both.
 TEST(BitSurface, HoldsThePixelsExactlyAsFgRam) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  fg_fill_box(0, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
+  fg_fill_box(0, FG_MODE_REPLACE, fg_displaybox);
   BitSurface surface(MY_XMAX + 1, MY_YMAX + 1);
   ASSERT_EQ(surface.row_bytes(), FG_RAM_ROW_BYTES);
 

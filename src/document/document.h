@@ -19,8 +19,8 @@ constexpr int ROW_TITLE_LIMIT = 100;
 // Size of the shared text buffer (a line of at most 999 characters plus room).
 constexpr int TEXT_BUFFER_SIZE = 1001;
 
-enum ChartType { CHART_BAR = 0, CHART_SCATTER = 1, CHART_LINE = 2 };
-enum DataLayout { LAYOUT_GRC = 0, LAYOUT_GCR = 1, LAYOUT_GR = 2, LAYOUT_GC = 3, LAYOUT_XY = 4 };
+enum ChartType : int { CHART_BAR = 0, CHART_SCATTER = 1, CHART_LINE = 2 };
+enum DataLayout : int { LAYOUT_GRC = 0, LAYOUT_GCR = 1, LAYOUT_GR = 2, LAYOUT_GC = 3, LAYOUT_XY = 4 };
 
 // "VSL": the chart type is the index of its letter.
 extern const char CHART_TYPE_LETTERS[4];
@@ -52,8 +52,8 @@ struct TitleRef {
 };
 
 struct ChartDocument {
-  int chart_type = 0;   // -1 while reading means not set
-  int data_layout = 0;  // -1 while reading means not set
+  ChartType chart_type = CHART_BAR;
+  DataLayout data_layout = LAYOUT_GRC;
 
   std::vector<XYPair> xy_pairs;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -325,18 +326,18 @@ class Reader {
     doc.typed_rows.clear();
     doc.row_count = 0;
     doc.column_count = 0;
-    doc.data_layout = -1;
-    doc.chart_type = -1;
+    chart_type_.reset();
+    data_layout_.reset();
     ranges_ = {MISSING_VALUE, MISSING_VALUE, MISSING_VALUE,
                MISSING_VALUE, MISSING_VALUE, MISSING_VALUE};
   }
 
   void finish() {
+    doc.data_layout = data_layout_.value_or(LAYOUT_GRC);
+    doc.chart_type = chart_type_.value_or(CHART_BAR);
     if (doc.data_layout == LAYOUT_XY && doc.xy_pairs.empty()) {
       allocate(REALLOC_FAILED, [] { doc.xy_pairs.push_back({0, 1, -1.0f}); });
     }
-    if (doc.data_layout == -1) doc.data_layout = LAYOUT_GRC;
-    if (doc.chart_type == -1) doc.chart_type = CHART_BAR;
     check_xy_pairs();
     parser_.destroy(0);
   }
@@ -398,8 +399,8 @@ class Reader {
       case K_PARMS: {
         const char* letter = value[0] ? std::strchr(CHART_TYPE_LETTERS, value[0]) : nullptr;
         if (!letter) fail("Unknown PARMS switch");
-        doc.chart_type = static_cast<int>(letter - CHART_TYPE_LETTERS);
-        if (doc.data_layout == -1 && doc.chart_type != CHART_BAR) doc.data_layout = LAYOUT_XY;
+        chart_type_ = static_cast<ChartType>(letter - CHART_TYPE_LETTERS);
+        if (!data_layout_ && *chart_type_ != CHART_BAR) data_layout_ = LAYOUT_XY;
         break;
       }
       case K_TITLE:
@@ -463,9 +464,9 @@ class Reader {
     }
   }
 
-  static void read_datatype(const char* value) {
+  void read_datatype(const char* value) {
     if (strncasecmp(value, "XY", 2) == 0) {
-      doc.data_layout = LAYOUT_XY;
+      data_layout_ = LAYOUT_XY;
       // Columns the line does not give stay at the first pair's columns, 1 and 2.
       int x = 1, y = 2;
       float z = -1.0f;
@@ -478,7 +479,7 @@ class Reader {
     for (int i = 0; DATA_LAYOUT_NAMES[i][0]; ++i) {
       const char* name = DATA_LAYOUT_NAMES[i];
       if (strncasecmp(value, name, std::strlen(name)) == 0) {
-        doc.data_layout = i;
+        data_layout_ = static_cast<DataLayout>(i);
         return;
       }
     }
@@ -568,6 +569,10 @@ class Reader {
   }
 
   RememberedRanges& ranges_;
+  // The chart type and data layout the file has given so far (none yet: the defaults
+  // are put in when the file ends).
+  std::optional<ChartType> chart_type_;
+  std::optional<DataLayout> data_layout_;
   bool cell_warnings_ = true;
   express::ExpressionParser parser_;
   bool parse_mode_ = false;

@@ -29,7 +29,7 @@ class DrawingTest : public ::testing::Test {
   }
 
   static void clear_display() {
-    fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
+    fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
   }
 
   static bool drawn(int x, int y) { return fg_read_pixel(x, y) != fg_background; }

@@ -82,7 +82,7 @@ TEST_F(KeyTest, GroupedLayoutsStripTitlesButCountRawLengths) {
       {"GCR", LAYOUT_GCR, "    Quarter\n    Q1\n\n     \n\n    ", 13},
   };
   for (const Case& c : cases) {
-    doc.data_layout = c.layout;
+    doc.data_layout = static_cast<DataLayout>(c.layout);
     build_key_text();
     EXPECT_EQ(key_text, c.text) << c.name;
     EXPECT_EQ(key_width, c.width) << c.name;
@@ -120,7 +120,7 @@ TEST_F(KeyTest, LayoutsWithoutKeyAndXYPairs) {
        20},
   };
   for (const Case& c : cases) {
-    doc.data_layout = c.layout;
+    doc.data_layout = static_cast<DataLayout>(c.layout);
     doc.xy_pairs = c.pairs;
     build_key_text();
     EXPECT_EQ(key_text, c.text) << c.name;
@@ -199,7 +199,7 @@ TEST_F(KeyTest, ScatterAndLineSamples) {
   // Two entries 20 cells wide: the box starts at x = 441, so the samples at x = 450.
   ASSERT_EQ(menu_table[KEY_BOX].box, (Box{441, 224, 621, 294}));
   for (const Case& c : cases) {
-    doc.chart_type = c.chart_type;
+    doc.chart_type = static_cast<ChartType>(c.chart_type);
     doc.MEAN = c.mean;
     clear_display();
     draw_key();
@@ -224,7 +224,7 @@ TEST_F(KeyTest, OddShadesAndChartTypesDrawSoundly) {
   build_key_text();
   for (int chart_type : {0, 1, 2, 7, -1}) {
     for (int shade : {-5, -1, 1, 2, 11, 1000000, 2147483647}) {
-      doc.chart_type = chart_type;
+      doc.chart_type = static_cast<ChartType>(chart_type);
       doc.SHADE = shade;
       clear_display();
       draw_key();

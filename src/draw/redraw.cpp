@@ -27,7 +27,7 @@ void redraw_chart() {
   // The menu's saved area must not end up holding the old chart.
   if (menu_was_shown) hide_menu(main_menu);
 
-  fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
+  fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
 
   const bool has_series = !series_list.empty();
   if (has_series) draw_axes();

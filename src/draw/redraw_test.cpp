@@ -140,7 +140,7 @@ TEST_F(RedrawTest, ChartTypeOutsideTheTableDrawsNoSeries) {
   redraw_chart();
   const int with_bars = count_drawn(fg_displaybox);
   for (int type : {3, -1, 1000}) {
-    doc.chart_type = type;
+    doc.chart_type = static_cast<ChartType>(type);
     redraw_chart();
     EXPECT_LT(count_drawn(fg_displaybox), with_bars) << type;
     EXPECT_FALSE(drawn(130, 100)) << type;  // inside the first bar

@@ -47,7 +47,7 @@ void draw_dot(int x, int y) {
   for (int py : ys)
     for (int px : xs)
       if (inside(fg_displaybox, px, py))
-        fg_write_pixel(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, px, py);
+        fg_write_pixel(fg_foreground, FG_MODE_REPLACE, px, py);
 }
 
 // Sets the pixels of hatch pattern k strictly inside `b`. Each row of a pattern
@@ -131,8 +131,7 @@ void draw_marker(int x, int y, int shade) {
       solid_line(x - qy, y - qy, x + qy, y - qy);
       break;
     case 6:  // ellipse
-      fg_draw_ellipse(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, x, y, hx, qy, 0, 3600,
-                      outer_plot_box);
+      fg_draw_ellipse(fg_foreground, FG_MODE_REPLACE, {x, y, hx, qy, 0, 3600}, outer_plot_box);
       break;
     default:  // star: both triangles
       draw_marker(x, y, 7);
@@ -158,7 +157,7 @@ void shade_box(Box& box, int shade) {
   if (box.x1 > box.x2 || box.y1 > box.y2) return;
 
   if (box.x1 != box.x2 && box.y1 != box.y2)
-    fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, box);
+    fg_fill_box(fg_background, FG_MODE_REPLACE, box);
 
   // The box now lies inside the plot box, so these sums cannot overflow.
   const int dx = cell_width();
@@ -173,11 +172,11 @@ void shade_box(Box& box, int shade) {
   }
 
   auto outline = [&box] {
-    fg_draw_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, box, plot_box);
+    fg_draw_box(fg_foreground, FG_MODE_REPLACE, 0, box, plot_box);
   };
   if (shade == 2) {
     outline();
-    fg_fill_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, box);
+    fg_fill_box(fg_foreground, FG_MODE_REPLACE, box);
   } else if (shade >= 3) {
     hatch_interior(box, (shade - 3) % 8);
     outline();
@@ -260,7 +259,7 @@ void BarBatch::keep(int x, int y1, int y2) {
 
 void BarBatch::fill(int x) {
   const size_t i = static_cast<size_t>(x - display_.x1);
-  fg_fill_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, {x, low_[i], x, high_[i]});
+  fg_fill_box(fg_foreground, FG_MODE_REPLACE, {x, low_[i], x, high_[i]});
 }
 
 void BarBatch::flush() {

@@ -33,7 +33,7 @@ class SeriesTest : public ::testing::Test {
     doc.column_titles.assign(static_cast<size_t>(columns), TitleSlot{});
   }
   static ScalingInput build(int layout) {
-    doc.data_layout = layout;
+    doc.data_layout = static_cast<DataLayout>(layout);
     return build_series_list();
   }
 };

@@ -112,7 +112,7 @@ void data_layout_menu() {
   for (;;) {
     const int key = read_key();
     if (key >= '1' && key <= '4') {
-      doc.data_layout = key - '1';
+      doc.data_layout = static_cast<DataLayout>(key - '1');
       break;
     }
     if (key == '5') {

@@ -34,7 +34,7 @@ struct TextCursor {
   bool shown = false;
 
   void toggle() {
-    fg_fill_box(fg_foreground, FG_MODE_XOR, FG_MASK_ALL,
+    fg_fill_box(fg_foreground, FG_MODE_XOR,
                 Box{x, y, x + glyph_width(), y + glyph_height()});
     shown = !shown;
   }
@@ -47,7 +47,7 @@ struct TextCursor {
 };
 
 void draw_edit_text(const MenuRecord& prompt, int x, int y, const std::string& text) {
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, x, y, text.c_str(), prompt.box);
+  fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, x, y, text.c_str(), prompt.box);
 }
 
 }  // namespace
@@ -114,14 +114,14 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
       }
       edit.erase(text_last_char_start(edit));  // a whole character, not one byte
       cursor_x -= glyph_width();
-      fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL,
+      fg_fill_box(fg_background, FG_MODE_REPLACE,
                   Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
       continue;
     }
     if (key >= 32 && key <= 126 && static_cast<int>(edit.size()) < limit) {
       const char typed[2] = {static_cast<char>(key), '\0'};
       edit += typed[0];
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, cursor_x, cursor_y, typed,
+      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed,
                      prompt.box);
       cursor_x += glyph_width();
       continue;
@@ -138,9 +138,9 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
       const size_t start = text_last_char_start(longer);
       const int from = text_x + static_cast<int>(text_char_count(longer.substr(0, start))) *
                                     glyph_width();
-      fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL,
+      fg_fill_box(fg_background, FG_MODE_REPLACE,
                   Box{from, cursor_y, cursor_x, cursor_y + glyph_height()});
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, from, cursor_y,
+      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, from, cursor_y,
                      longer.c_str() + start, prompt.box);
       edit.swap(longer);
       cursor_x = text_x + static_cast<int>(after) * glyph_width();

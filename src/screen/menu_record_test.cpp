@@ -30,8 +30,8 @@ RowPair text_row(int x, int y, const char* line, const Box& clip) {
   const Box row{x, y, clip.x2 - 1, y + 13};
   RowPair pair;
   pair.shown = snapshot(row);
-  fg_fill_box(fg_background, FG_MODE_REPLACE, FG_MASK_ALL, fg_displaybox);
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, x, y, line, clip);
+  fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
+  fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, x, y, line, clip);
   pair.expected = snapshot(row);
   return pair;
 }
@@ -72,7 +72,7 @@ TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
 
 TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
   for (int i = 0; i < 720; i += 3)
-    fg_draw_line(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, 0, Box{i, 0, 719 - i, 347},
+    fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{i, 0, 719 - i, 347},
                  fg_displaybox);
   const std::vector<uint8_t> before = snapshot();
   MenuRecord& menu = menu_table[MAIN_MENU];
@@ -87,7 +87,7 @@ TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
 }
 
 TEST_F(MenuRecordTest, RepaintingAToggleMenuKeepsTheSavedArea) {
-  fg_fill_box(fg_foreground, FG_MODE_REPLACE, FG_MASK_ALL, Box{100, 100, 300, 150});
+  fg_fill_box(fg_foreground, FG_MODE_REPLACE, Box{100, 100, 300, 150});
   const std::vector<uint8_t> before = snapshot();
   MenuRecord& menu = menu_table[AXES_MENU];
   show_menu(menu);
