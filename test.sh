@@ -6,7 +6,9 @@ cd "$(dirname "$0")"
 bash tools/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build-asan -DZEMBRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+bash tools/check-format.sh
+
+cmake -S . -B build-asan -DZEMBRA_SANITIZE=ON -DZEMBRA_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== tests with AddressSanitizer + UndefinedBehaviorSanitizer =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -14,7 +16,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 bash fuzz/smoke.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DZEMBRA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j "$jobs"

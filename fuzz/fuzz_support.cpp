@@ -17,7 +17,9 @@ namespace {
 
 std::string folder;
 
-void throw_on_exit(int status) { throw FuzzExit{status}; }
+void throw_on_exit(int status) {
+  throw FuzzExit{status};
+}
 
 void redirect(int fd, const char* path, int flags) {
   int null_fd = open(path, flags);
@@ -51,7 +53,9 @@ FolderScope::~FolderScope() {
   if (chdir(previous_.c_str()) != 0) std::abort();
 }
 
-const std::string& fuzz_folder() { return folder; }
+const std::string& fuzz_folder() {
+  return folder;
+}
 
 void fuzz_start_display() {
   if (!start_chart_surface(SurfaceDevice::ram)) std::abort();

@@ -5,13 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/keys.h"
 #include "menus/main_menu.h"
+#include "platform/keys.h"
 #include "screen/menu_record.h"
 
 namespace {

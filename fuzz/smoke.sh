@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# A short fuzzing run of every target in fuzz/ (about 20 s each) with the address and
-# undefined-behaviour checks, after replaying the saved regression inputs. Skipped when
-# clang or its libFuzzer runtime is missing. FUZZ_SECONDS changes the time per target.
+# A short fuzzing run of every target in fuzz/ with the address and undefined-behaviour
+# checks, after replaying the saved regression inputs. The run is the same every time:
+# a fixed seed, a fixed number of inputs per target (about 20 s each here) and a fresh
+# working corpus, so a result can be repeated and CI cannot fail at random. Skipped when
+# clang or its libFuzzer runtime is missing. FUZZ_RUNS sets the inputs per target and
+# FUZZ_SEED the seed, for longer or different runs by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-20}
+seed=${FUZZ_SEED:-1}
 
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
@@ -21,16 +24,28 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZEMBRA_FUZZ=ON -DZEMBRA_BENCH=OF
 targets=(expr chart keys round_trip)
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
+# Inputs per target: about 20 s each under the checks on a two-core machine.
+runs_for() {
+  case "$1" in
+    expr) echo 80000 ;;
+    chart) echo 6000 ;;
+    keys) echo 700 ;;
+    *) echo 1500 ;;
+  esac
+}
+
 out=$(pwd)/build-fuzz/fuzz-out
+rm -rf "$out/corpus"
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t" "$out/artifacts"
   inputs=("$out/corpus/$t" "fuzz/corpus/$t")
   [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
-  echo "== fuzzing $t for ${seconds} s =="
+  runs=${FUZZ_RUNS:-$(runs_for "$t")}
+  echo "== fuzzing $t: $runs inputs, seed $seed =="
   # Some legal charts (ten thousand axis labels) take a second here under the checks and
   # coverage hooks, and a few tens of milliseconds in a normal build: only a run far
   # beyond that counts as a hang.
-  if ! "build-fuzz/fuzz/fuzz_$t" "${inputs[@]}" -max_total_time="$seconds" -timeout=10 \
+  if ! "build-fuzz/fuzz/fuzz_$t" "${inputs[@]}" -runs="$runs" -seed="$seed" -timeout=10 \
        -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
        -artifact_prefix="$out/artifacts/$t-" >"$out/$t.log" 2>&1; then
     tail -n 60 "$out/$t.log"

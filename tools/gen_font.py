@@ -89,6 +89,9 @@ def main():
     for line in licence_text():
         out.append(("// " + line).rstrip())
     out.append("")
+    out.append("// The glyph tables keep one glyph to a line.")
+    out.append("// clang-format off")
+    out.append("")
     out.append('#include "devices/font.h"')
     out.append("")
     out.append("namespace {")

@@ -36,15 +36,24 @@ inline void apply_bits(uint8_t& byte, unsigned bits) {
 }
 
 // Bit x of a row (1 for the foreground).
-inline int bit_at(const uint8_t* row, int x) { return (row[x >> 3] >> (x & 7)) & 1; }
+inline int bit_at(const uint8_t* row, int x) {
+  return (row[x >> 3] >> (x & 7)) & 1;
+}
 
 // Applies `op` to the bits of `byte` selected by `bits`.
 inline void apply(BitOp op, uint8_t& byte, uint8_t bits) {
   switch (op) {
-    case BitOp::kClear: byte &= static_cast<uint8_t>(~bits); break;
-    case BitOp::kSet: byte |= bits; break;
-    case BitOp::kInvert: byte ^= bits; break;
-    case BitOp::kNone: break;
+    case BitOp::kClear:
+      byte &= static_cast<uint8_t>(~bits);
+      break;
+    case BitOp::kSet:
+      byte |= bits;
+      break;
+    case BitOp::kInvert:
+      byte ^= bits;
+      break;
+    case BitOp::kNone:
+      break;
   }
 }
 
@@ -88,7 +97,8 @@ inline void apply_column(BitOp op, Rows& rows, int x, int y1, int y2) {
     case BitOp::kInvert:
       for (int y = y1; y <= y2; ++y) rows[y][byte] ^= bit;
       break;
-    case BitOp::kNone: break;
+    case BitOp::kNone:
+      break;
   }
 }
 

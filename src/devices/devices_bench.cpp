@@ -1,11 +1,15 @@
 // Costs of the device operations a batch chart leans on.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
 #include "devices/msp.h"
+#include "devices/sixel_library.h"
+#include "devices/terminal_device.h"
 
 namespace {
 
@@ -31,8 +35,7 @@ BENCHMARK(BM_FloodFillScreen);
 void BM_DiagonalLines(benchmark::State& state) {
   fg_ram_start();
   for (auto _ : state)
-    for (int i = 0; i < 100; ++i)
-      fg_draw_line(1, FG_MODE_XOR, 3, {-50, i, 800, 347 - i}, kScreen);
+    for (int i = 0; i < 100; ++i) fg_draw_line(1, FG_MODE_XOR, 3, {-50, i, 800, 347 - i}, kScreen);
   fg_shutdown();
 }
 BENCHMARK(BM_DiagonalLines);
@@ -47,3 +50,42 @@ void BM_WriteMsp(benchmark::State& state) {
 BENCHMARK(BM_WriteMsp);
 
 }  // namespace
+
+// Showing a full picture that changed all over in a terminal (written to /dev/null).
+void present_changed_pictures(benchmark::State& state, TerminalGraphics graphics) {
+  const int null = open("/dev/null", O_WRONLY);
+  const DisplayMode mode = {"TERM", 720, 348, 9, 14, FG_TERMINAL_IDENTIFICATION};
+  if (graphics == TerminalGraphics::kSixel && !sixel_functions()) {
+    state.SkipWithError("libsixel is not installed");
+    return;
+  }
+  terminal_device_start_for_test(mode, graphics, {80, 25, 720, 375}, null);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fg_fill_box(0, FG_MODE_REPLACE, kScreen);
+    for (int k = 0; k < 40; ++k)
+      fg_draw_line(1, FG_MODE_REPLACE, k % 9, {k * 17 + (i % 2) * 20, 0, 719 - k * 13, 347},
+                   kScreen);
+    fg_draw_string(1, FG_MODE_REPLACE, 0, 99, 70, "Vertical bar chart", kScreen);
+    ++i;
+    state.ResumeTiming();
+    fg_device->present();
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(terminal_device_bytes_written()),
+                                               benchmark::Counter::kAvgIterations);
+  fg_shutdown();
+  close(null);
+}
+void BM_PresentSixel(benchmark::State& state) {
+  present_changed_pictures(state, TerminalGraphics::kSixel);
+}
+void BM_PresentKitty(benchmark::State& state) {
+  present_changed_pictures(state, TerminalGraphics::kKitty);
+}
+void BM_PresentText(benchmark::State& state) {
+  present_changed_pictures(state, TerminalGraphics::kText);
+}
+BENCHMARK(BM_PresentSixel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentKitty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentText)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "devices/fg_ram_internal.h"
 #include "devices/bit_ops.h"
+#include "devices/fg_ram_internal.h"
 #include "devices/graphics.h"
 
 namespace {
@@ -108,8 +108,8 @@ int fg_ram_start() {
     return 0;
   }
   RamDevice* raw = device.get();
-  fg_install(std::move(device), {0, 0, MY_XMAX, MY_YMAX}, {0, 0, 8, 13}, kBackground,
-             kForeground, FG_RAM_IDENTIFICATION);
+  fg_install(std::move(device), {0, 0, MY_XMAX, MY_YMAX}, {0, 0, 8, 13}, kBackground, kForeground,
+             FG_RAM_IDENTIFICATION);
   running = raw;
   return FG_RAM_IDENTIFICATION;
 }
@@ -119,5 +119,9 @@ const uint8_t* fg_ram_row(int y) {
   return running->row(y);
 }
 
-void fg_ram_fail_allocation_for_test(int n) { fail_allocation = n; }
-int fg_ram_rows_allocated_for_test() { return rows_allocated; }
+void fg_ram_fail_allocation_for_test(int n) {
+  fail_allocation = n;
+}
+int fg_ram_rows_allocated_for_test() {
+  return rows_allocated;
+}

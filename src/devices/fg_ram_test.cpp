@@ -28,10 +28,17 @@ TEST_F(FgRam, WritePixelByColourAndMode) {
     int before, colour, mode, after;
   };
   const Case cases[] = {
-      {0, 1, FG_MODE_REPLACE, 1}, {1, 1, FG_MODE_REPLACE, 1}, {1, 0, FG_MODE_REPLACE, 0},
-      {0, 0, FG_MODE_REPLACE, 0}, {0, 1, FG_MODE_XOR, 1},     {1, 1, FG_MODE_XOR, 0},
-      {0, 0, FG_MODE_XOR, 0},     {1, 0, FG_MODE_XOR, 1},  // background inverts nothing
-      {0, 2, FG_MODE_REPLACE, 0}, {1, 2, FG_MODE_REPLACE, 1}, {1, 1, 1, 1},
+      {0, 1, FG_MODE_REPLACE, 1},
+      {1, 1, FG_MODE_REPLACE, 1},
+      {1, 0, FG_MODE_REPLACE, 0},
+      {0, 0, FG_MODE_REPLACE, 0},
+      {0, 1, FG_MODE_XOR, 1},
+      {1, 1, FG_MODE_XOR, 0},
+      {0, 0, FG_MODE_XOR, 0},
+      {1, 0, FG_MODE_XOR, 1},  // background inverts nothing
+      {0, 2, FG_MODE_REPLACE, 0},
+      {1, 2, FG_MODE_REPLACE, 1},
+      {1, 1, 1, 1},
       {0, 1, 2, 0},
   };
   for (const Case& c : cases) {
@@ -63,8 +70,8 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
     const char* condition;
   };
   const Case cases[] = {
-      {-1, 0, "x >= 0"},         {720, 0, "x <= MY_XMAX"},  {0, -1, "y >= 0"},
-      {0, 348, "y <= MY_YMAX"},  {-1, 999, "x >= 0"},       {720, -1, "x <= MY_XMAX"},
+      {-1, 0, "x >= 0"},        {720, 0, "x <= MY_XMAX"}, {0, -1, "y >= 0"},
+      {0, 348, "y <= MY_YMAX"}, {-1, 999, "x >= 0"},      {720, -1, "x <= MY_XMAX"},
   };
   set_exit_hook(throw_on_exit);
   for (const Case& c : cases) {
@@ -84,8 +91,8 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
       }
       const std::string out = testing::internal::GetCapturedStdout();
       EXPECT_EQ(status, 1);
-      const std::string head = std::string("FG ABORT - FATAL ERROR:\r\n") + c.condition +
-                               "\r\nIn fg_ram line ";
+      const std::string head =
+          std::string("FG ABORT - FATAL ERROR:\r\n") + c.condition + "\r\nIn fg_ram line ";
       EXPECT_EQ(out.substr(0, head.size()), head) << out;
       EXPECT_GT(std::atoi(out.c_str() + std::min(head.size(), out.size())), 0) << out;
       EXPECT_EQ(fg_display, 0) << "the device is shut down first";
@@ -118,8 +125,11 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
     int a = static_cast<int>(random() % 720), b = static_cast<int>(random() % 720);
     spans.push_back({std::min(a, b), std::max(a, b)});
   }
-  const int ops[][2] = {{0, FG_MODE_REPLACE}, {1, FG_MODE_REPLACE}, {1, FG_MODE_XOR},
-                        {0, FG_MODE_XOR},     {2, FG_MODE_REPLACE}};
+  const int ops[][2] = {{0, FG_MODE_REPLACE},
+                        {1, FG_MODE_REPLACE},
+                        {1, FG_MODE_XOR},
+                        {0, FG_MODE_XOR},
+                        {2, FG_MODE_REPLACE}};
   for (const Span& s : spans) {
     for (auto [colour, mode] : ops) {
       scramble_row();
@@ -128,8 +138,8 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
       const std::vector<uint8_t> fast = row_bytes();
       restore(before);
       fg_device->Device::fill_span(colour, mode, s.x1, s.x2, 7);
-      ASSERT_EQ(row_bytes(), fast) << s.x1 << ".." << s.x2 << " colour " << colour << " mode "
-                                   << mode;
+      ASSERT_EQ(row_bytes(), fast)
+          << s.x1 << ".." << s.x2 << " colour " << colour << " mode " << mode;
     }
   }
 }
@@ -146,8 +156,11 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
       for (int x = 0; x < 24; ++x) bits.push_back(fg_read_pixel(x, y));
     return bits;
   };
-  const int ops[][2] = {{0, FG_MODE_REPLACE}, {1, FG_MODE_REPLACE}, {1, FG_MODE_XOR},
-                        {0, FG_MODE_XOR},     {2, FG_MODE_REPLACE}};
+  const int ops[][2] = {{0, FG_MODE_REPLACE},
+                        {1, FG_MODE_REPLACE},
+                        {1, FG_MODE_XOR},
+                        {0, FG_MODE_XOR},
+                        {2, FG_MODE_REPLACE}};
   struct Run {
     int x, y1, y2;
   };
@@ -158,8 +171,7 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
       fg_device->fill_column(colour, mode, r.x, r.y1, r.y2);
       const std::vector<int> fast = columns();
       for (int y = 0; y <= MY_YMAX; ++y)
-        for (int x = 0; x < 24; ++x)
-          fg_write_pixel(before[y * 24 + x], FG_MODE_REPLACE, x, y);
+        for (int x = 0; x < 24; ++x) fg_write_pixel(before[y * 24 + x], FG_MODE_REPLACE, x, y);
       fg_device->Device::fill_column(colour, mode, r.x, r.y1, r.y2);
       ASSERT_EQ(columns(), fast) << "x " << r.x << " rows " << r.y1 << ".." << r.y2 << " colour "
                                  << colour << " mode " << mode;

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 struct Font {
-  int width;            // always 8
-  int height;           // rows per glyph
-  const uint8_t* rows;  // 256 * height bytes; glyph c, row r (0 = top) at c * height + r;
-                        // the leftmost pixel is the most significant bit
+  int width;                    // always 8
+  int height;                   // rows per glyph
+  const uint8_t* rows;          // 256 * height bytes; glyph c, row r (0 = top) at c * height + r;
+                                // the leftmost pixel is the most significant bit
   const uint32_t* extra_codes;  // further code points, ascending; U+FFFD among them
   const uint8_t* extra_rows;    // their glyphs, height bytes each, in the same order
   size_t extra_count;

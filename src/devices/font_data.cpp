@@ -33,6 +33,9 @@
 // or other dealings in this Software without prior written authorization
 // from the Dmitry Bolkhovityanov.
 
+// The glyph tables keep one glyph to a line.
+// clang-format off
+
 #include "devices/font.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "devices/bit_ops.h"
 #include "devices/font.h"
@@ -38,16 +38,14 @@ namespace {
 std::unique_ptr<Device> installed_device;
 
 inline Box normalized(const Box& b) {
-  return {std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2),
-          std::max(b.y1, b.y2)};
+  return {std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2), std::max(b.y1, b.y2)};
 }
 
 // The part of `box` (in any corner order) inside the display; false when none.
 inline bool cut_to_display(const Box& box, Box& out) {
   const Box b = normalized(box);
   const Box& d = fg_displaybox;
-  out = {std::max(b.x1, d.x1), std::max(b.y1, d.y1), std::min(b.x2, d.x2),
-         std::min(b.y2, d.y2)};
+  out = {std::max(b.x1, d.x1), std::max(b.y1, d.y1), std::min(b.x2, d.x2), std::min(b.y2, d.y2)};
   return out.x1 <= out.x2 && out.y1 <= out.y2;
 }
 
@@ -237,7 +235,8 @@ template <BitOp Op, uint16_t Pattern, int Sy>
 void pattern_group(uint8_t* const* at, int byte, unsigned bit) {
   [&]<int... J>(std::integer_sequence<int, J...>) {
     ((((Pattern >> (15 - J)) & 1u) ? apply_bits<Op>(at[J * Sy][byte], bit) : void()), ...);
-  }(std::make_integer_sequence<int, 16>{});
+  }
+  (std::make_integer_sequence<int, 16>{});
 }
 
 using GroupWriter = void (*)(uint8_t* const*, int, unsigned);
@@ -404,12 +403,17 @@ void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_fir
   }
   if (uint8_t* const* rows = painter.rows()) {
     switch (painter.op()) {
-      case BitOp::kClear: walk_rows<BitOp::kClear>(painter, rows, pattern, l, skip_first); break;
-      case BitOp::kSet: walk_rows<BitOp::kSet>(painter, rows, pattern, l, skip_first); break;
+      case BitOp::kClear:
+        walk_rows<BitOp::kClear>(painter, rows, pattern, l, skip_first);
+        break;
+      case BitOp::kSet:
+        walk_rows<BitOp::kSet>(painter, rows, pattern, l, skip_first);
+        break;
       case BitOp::kInvert:
         walk_rows<BitOp::kInvert>(painter, rows, pattern, l, skip_first);
         break;
-      case BitOp::kNone: break;
+      case BitOp::kNone:
+        break;
     }
     return;
   }
@@ -443,6 +447,17 @@ void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_fir
     }
   }
   runs.flush();
+}
+
+// The text cells of devices that keep them (see Device::text_cells).
+bool cell_centre_in(const TextCell& t, const Box& b) {
+  const int cx = t.x + (fg_charbox.x2 - fg_charbox.x1 + 1) / 2;
+  const int cy = t.y + (fg_charbox.y2 - fg_charbox.y1 + 1) / 2;
+  return cx >= b.x1 && cx <= b.x2 && cy >= b.y1 && cy <= b.y2;
+}
+
+void drop_text_cells(std::vector<TextCell>& cells, const Box& b) {
+  std::erase_if(cells, [&](const TextCell& t) { return cell_centre_in(t, b); });
 }
 
 }  // namespace
@@ -489,6 +504,8 @@ void fg_shutdown() {
 void fg_fill_box(int colour, int mode, const Box& box) {
   Box b;
   if (!fg_device || !cut_to_display(box, b)) return;
+  if (auto* cells = fg_device->text_cells(); cells && mode == FG_MODE_REPLACE)
+    drop_text_cells(*cells, b);
   Painter painter(colour, mode);
   // Narrow, tall boxes (thin bars) go column by column.
   if (b.x2 - b.x1 < b.y2 - b.y1 && b.x2 - b.x1 < 8) {
@@ -505,8 +522,8 @@ namespace {
 // get the mask at once. Each pixel is covered by its own column only, so this is
 // the same as filling the columns one by one, for inverting too.
 template <BitOp Op>
-void fill_columns_by_byte(uint8_t* const* rows, int x_lo, int x_hi, const int* low,
-                          const int* high, int x0) {
+void fill_columns_by_byte(uint8_t* const* rows, int x_lo, int x_hi, const int* low, const int* high,
+                          int x0) {
   const Box& d = fg_displaybox;
   for (int byte = x_lo >> 3; byte <= x_hi >> 3; ++byte) {
     int lo[8], hi[8], n = 0;
@@ -536,8 +553,7 @@ void fill_columns_by_byte(uint8_t* const* rows, int x_lo, int x_hi, const int* l
 
 }  // namespace
 
-void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high,
-                     int count) {
+void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high, int count) {
   if (!fg_device || count <= 0) return;
   const Box& d = fg_displaybox;
   const int x_lo = std::max(x0, d.x1);
@@ -546,12 +562,17 @@ void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* hi
   Painter painter(colour, mode);
   if (uint8_t* const* rows = painter.rows()) {
     switch (painter.op()) {
-      case BitOp::kClear: fill_columns_by_byte<BitOp::kClear>(rows, x_lo, x_hi, low, high, x0); break;
-      case BitOp::kSet: fill_columns_by_byte<BitOp::kSet>(rows, x_lo, x_hi, low, high, x0); break;
+      case BitOp::kClear:
+        fill_columns_by_byte<BitOp::kClear>(rows, x_lo, x_hi, low, high, x0);
+        break;
+      case BitOp::kSet:
+        fill_columns_by_byte<BitOp::kSet>(rows, x_lo, x_hi, low, high, x0);
+        break;
       case BitOp::kInvert:
         fill_columns_by_byte<BitOp::kInvert>(rows, x_lo, x_hi, low, high, x0);
         break;
-      case BitOp::kNone: break;
+      case BitOp::kNone:
+        break;
     }
     return;
   }
@@ -579,8 +600,7 @@ void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box
     return;
   }
   fg_draw_line(colour, mode, line_style, {b.x1, b.y1, b.x2, b.y1}, clip);
-  if (b.y2 != b.y1)
-    fg_draw_line(colour, mode, line_style, {b.x1, b.y2, b.x2, b.y2}, clip);
+  if (b.y2 != b.y1) fg_draw_line(colour, mode, line_style, {b.x1, b.y2, b.x2, b.y2}, clip);
   if (b.y2 - b.y1 >= 2) {
     fg_draw_line(colour, mode, line_style, {b.x1, b.y1 + 1, b.x1, b.y2 - 1}, clip);
     if (b.x2 != b.x1)
@@ -611,14 +631,12 @@ bool clip_ends(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const Box& c)
   const bool horizontal = y2 == y1;
   // dx is 0 only for a vertical line, which never needs an x crossing; dy is not 0
   // whenever a y crossing is needed (a horizontal line outside in y was rejected).
-  const Real slope =
-      vertical ? Real(0) : static_cast<Real>(y2 - y1) / static_cast<Real>(x2 - x1);
+  const Real slope = vertical ? Real(0) : static_cast<Real>(y2 - y1) / static_cast<Real>(x2 - x1);
   auto clip_end = [&](int64_t& x, int64_t& y) {
     const int64_t x0 = x, y0 = y;
     if (x < c.x1 || x > c.x2) {
       const int64_t edge = x < c.x1 ? c.x1 : c.x2;
-      y = truncate_saturated<Real>(static_cast<Real>(y0) +
-                                   slope * static_cast<Real>(edge - x0));
+      y = truncate_saturated<Real>(static_cast<Real>(y0) + slope * static_cast<Real>(edge - x0));
       x = edge;
     }
     if (y < c.y1 || y > c.y2) {
@@ -634,7 +652,9 @@ bool clip_ends(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const Box& c)
   return clip_end(x1, y1) && clip_end(x2, y2);
 }
 
-bool in_short_range(int64_t v) { return v >= -32768 && v <= 32767; }
+bool in_short_range(int64_t v) {
+  return v >= -32768 && v <= 32767;
+}
 
 }  // namespace
 
@@ -652,11 +672,10 @@ bool clip_line(Box& line, const Box& clip_box) {
   const bool small = in_short_range(x1) && in_short_range(y1) && in_short_range(x2) &&
                      in_short_range(y2) && in_short_range(c.x1) && in_short_range(c.y1) &&
                      in_short_range(c.x2) && in_short_range(c.y2);
-  const bool kept = small ? clip_ends<float>(x1, y1, x2, y2, c)
-                          : clip_ends<double>(x1, y1, x2, y2, c);
+  const bool kept =
+      small ? clip_ends<float>(x1, y1, x2, y2, c) : clip_ends<double>(x1, y1, x2, y2, c);
   if (!kept) return false;
-  line = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-          static_cast<int>(y2)};
+  line = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
   return true;
 }
 
@@ -770,8 +789,9 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   // as the boundary colour (always so on a device with rows, when the fill colour is
   // the boundary colour), the pixel itself says so; otherwise the marks remember.
   using one_bit::BitOp;
-  const BitOp op = rows ? one_bit::bit_op(fill_colour, FG_MODE_REPLACE, fg_background, fg_foreground)
-                        : BitOp::kNone;
+  const BitOp op = rows
+                       ? one_bit::bit_op(fill_colour, FG_MODE_REPLACE, fg_background, fg_foreground)
+                       : BitOp::kNone;
   const bool fill_closes = (op == BitOp::kSet && boundary_colour == fg_foreground) ||
                            (op == BitOp::kClear && boundary_colour == fg_background);
   if (!fill_closes) fill_marks.begin(static_cast<size_t>(width * height));
@@ -780,8 +800,7 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
     return fill_marks.marks[static_cast<size_t>((py - d.y1) * width + (px - d.x1))];
   };
   auto open = [&](int px, int py) {
-    return (fill_closes || at(px, py) != mark) &&
-           pixel_colour(rows, px, py) != boundary_colour;
+    return (fill_closes || at(px, py) != mark) && pixel_colour(rows, px, py) != boundary_colour;
   };
 
   struct Seed {
@@ -830,6 +849,9 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
   const int columns = std::min(font.width, cw);
   const int q = (rotation % 4 + 4) % 4;
   Painter painter(colour, mode);
+  std::vector<TextCell>* cells = q == 0 && colour == fg_foreground && mode == FG_MODE_REPLACE
+                                     ? fg_device->text_cells()
+                                     : nullptr;
 
   const std::string_view all(text);
   size_t at = 0;
@@ -846,18 +868,37 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
     const int64_t v0 = ch - rows, v1 = ch - 1;
     Box64 cell;
     switch (q) {
-      case 0: cell = {x + u0, y + v0, x + u1, y + v1}; break;
-      case 1: cell = {x - v1, y + u0, x - v0, y + u1}; break;
-      case 2: cell = {x - u1, y - v1, x - u0, y - v0}; break;
-      default: cell = {x + v0, y - u1, x + v1, y - u0}; break;
+      case 0:
+        cell = {x + u0, y + v0, x + u1, y + v1};
+        break;
+      case 1:
+        cell = {x - v1, y + u0, x - v0, y + u1};
+        break;
+      case 2:
+        cell = {x - u1, y - v1, x - u0, y - v0};
+        break;
+      default:
+        cell = {x + v0, y - u1, x + v1, y - u0};
+        break;
     }
     const bool beyond = (q == 0 && cell.x1 > c.x2) || (q == 1 && cell.y1 > c.y2) ||
                         (q == 2 && cell.x2 < c.x1) || (q == 3 && cell.y2 < c.y1);
     if (beyond) break;
     if (cell.x2 < c.x1 || cell.x1 > c.x2 || cell.y2 < c.y1 || cell.y1 > c.y2) continue;
-    const uint8_t* glyph =
-        character.is_byte ? font.rows + static_cast<size_t>(character.code) * font.height
-                          : font.glyph(character.code);
+    if (cells) {
+      // A byte that is no UTF-8 shows a glyph of the 8-bit set: as text it is unknown.
+      const char32_t code = character.is_byte && character.code >= 0x80
+                                ? U'\uFFFD'
+                                : static_cast<char32_t>(character.code);
+      const TextCell t{static_cast<int>(x + i * cw), y, code};
+      if (cell_centre_in(t, c)) {
+        drop_text_cells(*cells, {t.x, t.y, t.x + cw - 1, t.y + ch - 1});
+        cells->push_back(t);
+      }
+    }
+    const uint8_t* glyph = character.is_byte
+                               ? font.rows + static_cast<size_t>(character.code) * font.height
+                               : font.glyph(character.code);
     for (int r = 0; r < rows; ++r) {
       const uint8_t bits = glyph[r];
       if (bits == 0) continue;
@@ -867,10 +908,22 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
         const int64_t u = i * cw + a;
         int64_t px, py;
         switch (q) {
-          case 0: px = x + u; py = y + v; break;
-          case 1: px = x - v; py = y + u; break;
-          case 2: px = x - u; py = y - v; break;
-          default: px = x + v; py = y - u; break;
+          case 0:
+            px = x + u;
+            py = y + v;
+            break;
+          case 1:
+            px = x - v;
+            py = y + u;
+            break;
+          case 2:
+            px = x - u;
+            py = y - v;
+            break;
+          default:
+            px = x + v;
+            py = y - u;
+            break;
         }
         if (inside(c, px, py)) painter.pixel(static_cast<int>(px), static_cast<int>(py));
       }
@@ -878,7 +931,9 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
   }
 }
 
-int fg_read_pixel(int x, int y) { return fg_device ? fg_device->read_pixel(x, y) : 0; }
+int fg_read_pixel(int x, int y) {
+  return fg_device ? fg_device->read_pixel(x, y) : 0;
+}
 
 void fg_write_pixel(int colour, int mode, int x, int y) {
   if (fg_device) fg_device->write_pixel(colour, mode, x, y);
@@ -900,6 +955,9 @@ SavedAreaHandle fg_save(const Box& box) {
     for (int y = b.y1; y <= b.y2; ++y)
       for (int x = b.x1; x <= b.x2; ++x)
         area->pixels[i++] = static_cast<uint8_t>(pixel_colour(rows, x, y));
+    if (const auto* cells = fg_device->text_cells())
+      for (const TextCell& t : *cells)
+        if (cell_centre_in(t, b)) area->text.push_back(t);
     return area;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -914,6 +972,10 @@ void fg_restore(SavedAreaHandle handle) {
   if (handle->pixels.size() != width * static_cast<size_t>(b.height())) return;
   Box visible;
   if (!cut_to_display(b, visible)) return;
+  if (auto* cells = fg_device->text_cells()) {
+    drop_text_cells(*cells, visible);
+    cells->insert(cells->end(), handle->text.begin(), handle->text.end());
+  }
   for (int y = visible.y1; y <= visible.y2; ++y) {
     const uint8_t* row = &handle->pixels[static_cast<size_t>(y - b.y1) * width];
     // Runs of one colour go back as one span.

@@ -24,6 +24,14 @@ enum FgMode { FG_MODE_REPLACE = 0, FG_MODE_XOR = 3 };
 // 16-bit on/off patterns of line styles 0..8, most significant bit first.
 extern const uint16_t FG_LINE_STYLE_MASKS[9];
 
+// An upright character drawn by fg_draw_string: its code point (U+FFFD for a byte that
+// is no UTF-8) and the lower-left corner of its cell.
+struct TextCell {
+  int x = 0, y = 0;
+  char32_t c = 0;
+  bool operator==(const TextCell&) const = default;
+};
+
 // A pixel device. read_pixel/write_pixel get coordinates inside the display box.
 class Device {
  public:
@@ -54,6 +62,12 @@ class Device {
   // one; -1 when the device has no keyboard or it is not in use; -2 when the user
   // closed the display.
   virtual int read_key() { return -1; }
+  // A device that shows text as text (a character terminal) gives a list here, and the
+  // generic routines keep in it, in drawing order, the upright characters drawn in the
+  // foreground colour that are still on the surface: a fill (replace) or a restore
+  // drops the characters whose cell centre it covers, a save takes them with its
+  // pixels. Null (the default) for a device that has only pixels.
+  virtual std::vector<TextCell>* text_cells() { return nullptr; }
 };
 
 // Program-wide graphics state.
@@ -130,6 +144,7 @@ void fg_write_pixel(int colour, int mode, int x, int y);
 struct SavedArea {
   Box box;
   std::vector<uint8_t> pixels;
+  std::vector<TextCell> text;  // for devices that keep text cells
 };
 using SavedAreaHandle = std::unique_ptr<SavedArea>;
 

@@ -77,8 +77,7 @@ TEST(ClipLine, KeptEndsAlwaysLieInTheBox) {
     Box line = {pick(), pick(), pick(), pick()};
     if (!clip_line(line, clip)) continue;
     for (auto [x, y] : {std::pair{line.x1, line.y1}, std::pair{line.x2, line.y2}}) {
-      ASSERT_TRUE(x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2)
-          << x << "," << y;
+      ASSERT_TRUE(x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2) << x << "," << y;
     }
   }
 }
@@ -88,7 +87,9 @@ TEST(ClipLine, KeptEndsAlwaysLieInTheBox) {
 class Lines : public RamTest {};
 
 // The 48 pixels of row y from x = 0, as '#' and '.'.
-std::string row_bits(int y, int x1 = 0, int x2 = 47) { return picture({x1, y, x2, y}); }
+std::string row_bits(int y, int x1 = 0, int x2 = 47) {
+  return picture({x1, y, x2, y});
+}
 
 std::string pattern_text(uint16_t mask, int count) {
   std::string out;
@@ -232,8 +233,8 @@ TEST_F(Boxes, FillReplaceXorAndCutToTheDisplay) {
   // A thin tall box (filled column by column) over a wide flat one: each pixel once.
   fg_fill_box(1, FG_MODE_XOR, {0, 2, 6, 3});
   fg_fill_box(1, FG_MODE_XOR, {4, 0, 2, 5});
-  EXPECT_EQ(picture({0, 0, 6, 5}), rows({"..###..", "..###..", "##...##", "##...##", "..###..",
-                                         "..###.."}));
+  EXPECT_EQ(picture({0, 0, 6, 5}),
+            rows({"..###..", "..###..", "##...##", "##...##", "..###..", "..###.."}));
 }
 
 TEST_F(Boxes, OutlineIsClippedAndInvertsEachPixelOnce) {
@@ -335,12 +336,8 @@ TEST_F(FloodFill, StopsAtTheBoundaryColour) {
   // A winding room with a closed pocket: the fill must go down and up the
   // corridors, and leave the pocket and the pixel outside alone.
   const char* room[] = {
-      "############",
-      "#...#......#",
-      "#.#.#.####.#",
-      "#.#.#.#..#.#",
-      "#.#...####.#",
-      "############",
+      "############", "#...#......#", "#.#.#.####.#",
+      "#.#.#.#..#.#", "#.#...####.#", "############",
   };
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < 12; ++c)
@@ -518,7 +515,8 @@ TEST(Font, LatinOnePlacementAndBlankCodes) {
     };
     EXPECT_EQ(font->width, 8);
     for (int code : {0, 31, 32, 127, 159, 160}) EXPECT_TRUE(blank(code)) << code;
-    for (int code : {int{'!'}, int{'A'}, int{'z'}, int{'~'}, 0xE9 /* e acute */, 0xFF}) EXPECT_FALSE(blank(code)) << code;
+    for (int code : {int{'!'}, int{'A'}, int{'z'}, int{'~'}, 0xE9 /* e acute */, 0xFF})
+      EXPECT_FALSE(blank(code)) << code;
   }
   EXPECT_EQ(&font_for_cell_height(14), &font_8x14);
   EXPECT_EQ(&font_for_cell_height(8), &font_8x8);
@@ -531,7 +529,8 @@ class SavedAreas : public RamTest {};
 
 TEST_F(SavedAreas, RestoreGivesBackExactlyTheSavedPixels) {
   std::mt19937 random(3);
-  for (int i = 0; i < 3000; ++i) set(static_cast<int>(random() % 200), static_cast<int>(random() % 100));
+  for (int i = 0; i < 3000; ++i)
+    set(static_cast<int>(random() % 200), static_cast<int>(random() % 100));
   const Box saved = {0, 20, 150, 347};
   const std::string inside = picture(saved);
   const std::string outside = picture({151, 0, 300, 347});

@@ -66,9 +66,8 @@ TEST_F(Msp, BlankPictureHeaderAndSize) {
   ASSERT_EQ(write_msp_image(path("blank.msp").c_str()), 1);
   const std::string file = slurp(path("blank.msp"));
   ASSERT_EQ(file.size(), 31352u);
-  const uint16_t header[16] = {0x6144, 0x4D6E, 720, 348, 1, 1, 0, 0,
-                               0,      0,      0,   0,   0x6144 ^ 0x4D6E ^ 720 ^ 348,
-                               0,      0,      0};
+  const uint16_t header[16] = {
+      0x6144, 0x4D6E, 720, 348, 1, 1, 0, 0, 0, 0, 0, 0, 0x6144 ^ 0x4D6E ^ 720 ^ 348, 0, 0, 0};
   uint16_t all = 0;
   for (int n = 0; n < 16; ++n) {
     EXPECT_EQ(word(file, n), header[n]) << "word " << n;
@@ -81,9 +80,9 @@ TEST_F(Msp, BlankPictureHeaderAndSize) {
 }
 
 TEST_F(Msp, RowsRunTopDownWithTheLeftmostPixelHighest) {
-  set(0, 347);    // top left: first row, first byte, top bit
-  set(719, 0);    // bottom right: last byte, lowest bit
-  set(10, 346);   // second row, byte 1, bit 5 from the top
+  set(0, 347);   // top left: first row, first byte, top bit
+  set(719, 0);   // bottom right: last byte, lowest bit
+  set(10, 346);  // second row, byte 1, bit 5 from the top
   ASSERT_EQ(write_msp_image(path("p.msp").c_str()), 1);
   const std::string file = slurp(path("p.msp"));
   ASSERT_EQ(file.size(), 31352u);
@@ -97,7 +96,8 @@ TEST_F(Msp, RowsRunTopDownWithTheLeftmostPixelHighest) {
 
 TEST_F(Msp, EveryRowBitIsThePixelReadBack) {
   std::mt19937 random(5);
-  for (int i = 0; i < 20000; ++i) set(static_cast<int>(random() % 720), static_cast<int>(random() % 348));
+  for (int i = 0; i < 20000; ++i)
+    set(static_cast<int>(random() % 720), static_cast<int>(random() % 348));
   ASSERT_EQ(write_msp_image(path("p.msp").c_str()), 1);
   const std::string file = slurp(path("p.msp"));
   ASSERT_EQ(file.size(), 31352u);
@@ -115,7 +115,8 @@ TEST_F(Msp, FailedWritesReturnZeroAndKeepTheEarlierFile) {
   const std::string earlier = "an earlier picture";
   spit(path("keep.msp"), earlier);
   set(5, 5);
-  for (SaveFault fault : {SaveFault::create, SaveFault::write, SaveFault::sync, SaveFault::rename}) {
+  for (SaveFault fault :
+       {SaveFault::create, SaveFault::write, SaveFault::sync, SaveFault::rename}) {
     const int n = static_cast<int>(fault);
     set_save_fault_for_testing(fault);
     EXPECT_EQ(write_msp_image(path("keep.msp").c_str()), 0) << "fault " << n;
@@ -134,7 +135,9 @@ TEST_F(Msp, FailedWritesReturnZeroAndKeepTheEarlierFile) {
   EXPECT_EQ(entries(), std::vector<std::string>{"keep.msp"});
 }
 
-TEST(MspNoDevice, NothingToWrite) { EXPECT_EQ(write_msp_image("/tmp/zembra-never.msp"), 0); }
+TEST(MspNoDevice, NothingToWrite) {
+  EXPECT_EQ(write_msp_image("/tmp/zembra-never.msp"), 0);
+}
 
 TEST_F(Msp, AnIndependentReaderSeesTheSamePixels) {
   if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
@@ -155,8 +158,8 @@ TEST_F(Msp, AnIndependentReaderSeesTheSamePixels) {
       "for y in range(348):\n"
       "    out.write(''.join('.' if px[x, y] else '#' for x in range(720)) + '\\n')\n";
   spit(path("read.py"), script);
-  const std::string command = "/usr/bin/python3 " + path("read.py") + " " + path("pil.msp") +
-                              " " + path("pil.txt");
+  const std::string command =
+      "/usr/bin/python3 " + path("read.py") + " " + path("pil.msp") + " " + path("pil.txt");
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(slurp(path("pil.txt")) == picture(fg_displaybox));
 }

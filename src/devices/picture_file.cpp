@@ -19,8 +19,8 @@ bool ends_with(const char* name, size_t length, const char* ending) {
 
 PictureFormat picture_format(const char* file_name) {
   const size_t n = std::strlen(file_name);
-  for (const char* ending : {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg",
-                             ".pdf", ".eps", ".ps"}) {
+  for (const char* ending :
+       {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg", ".pdf", ".eps", ".ps"}) {
     if (ends_with(file_name, n, ending)) return PictureFormat::refused;
   }
   for (const char* p = file_name; *p; ++p)
@@ -31,5 +31,5 @@ PictureFormat picture_format(const char* file_name) {
 
 int write_picture(const char* file_name) {
   return picture_format(file_name) == PictureFormat::png ? write_png_image(file_name)
-                                                          : write_msp_image(file_name);
+                                                         : write_msp_image(file_name);
 }

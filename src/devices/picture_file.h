@@ -11,5 +11,6 @@ enum class PictureFormat { none, msp, png, refused };
 PictureFormat picture_format(const char* file_name);
 
 // Writes the current picture to `file_name` as PNG when picture_format says png, else
-// as MSP (the files menu saves any other name as MSP). 1 on success; 0 on failure, with errno saying why.
+// as MSP (the files menu saves any other name as MSP). 1 on success; 0 on failure, with errno
+// saying why.
 int write_picture(const char* file_name);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -68,9 +69,8 @@ int write_png_file(const char* file_name) {
   std::vector<uint8_t> rows(stride * height);
   pack_picture(rows.data());
 
-  const int error = write_file_safely(file_name, [&](FILE* file) {
-    return encode_png(file, rows.data(), width, height, stride);
-  });
+  const int error = write_file_safely(
+      file_name, [&](FILE* file) { return encode_png(file, rows.data(), width, height, stride); });
   errno = error;
   return error == 0 ? 1 : 0;
 }
@@ -78,6 +78,24 @@ int write_png_file(const char* file_name) {
 #endif  // ZEMBRA_HAVE_PNG
 
 }  // namespace
+
+bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height, std::size_t stride,
+                          std::string& out) {
+#ifdef ZEMBRA_HAVE_PNG
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&buffer, &size);
+  if (memory == nullptr) return false;
+  const bool ok = encode_png(memory, rows, width, height, stride);
+  const bool closed = std::fclose(memory) == 0;
+  if (ok && closed) out.assign(buffer, size);
+  std::free(buffer);
+  return ok && closed;
+#else
+  (void)rows, (void)width, (void)height, (void)stride, (void)out;
+  return false;
+#endif
+}
 
 int write_png_image(const char* file_name) {
 #ifdef ZEMBRA_HAVE_PNG

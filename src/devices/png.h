@@ -5,8 +5,18 @@
 // last byte are 0, so every PNG row is byte for byte the matching MSP row.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 // Writes the current device's picture to `file_name` through a temporary file beside
 // it, renamed over it. 1 on success; 0 on any failure (no device running, no PNG
 // support in this build, a file that cannot be created or written), in which case
 // no temporary file remains and an earlier file of that name is left intact.
 int write_png_image(const char* file_name);
+
+// Encodes rows of one bit per pixel (rows top down, `stride` bytes apart, leftmost
+// pixel in the most significant bit, 1 = white) as a greyscale PNG into `out`. False
+// when this build has no PNG support or the encoder fails.
+bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height, std::size_t stride,
+                          std::string& out);

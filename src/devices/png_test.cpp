@@ -110,8 +110,7 @@ TEST_F(PngWriter, RowsMatchTheMspPictureOfTheSameDrawing) {
   fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
   fg_write_pixel(fg_foreground, FG_MODE_REPLACE, 0, MY_YMAX);
   fg_write_pixel(fg_foreground, FG_MODE_REPLACE, MY_XMAX, 0);
-  fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{10, 20, 600, 300},
-               fg_displaybox);
+  fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{10, 20, 600, 300}, fg_displaybox);
   fg_fill_box(fg_foreground, FG_MODE_REPLACE, Box{100, 100, 140, 130});
   fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, 200, 50, "PNG 123", fg_displaybox);
 

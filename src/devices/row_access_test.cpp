@@ -195,8 +195,8 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
     std::vector<StyledLine> lines;
     for (int i = 0; i < 500; ++i) {
       const int x1 = r.between(-40, 240), y1 = r.between(-40, 190);
-      lines.push_back({Box{x1, y1, x1 + r.between(-150, 150), y1 + r.between(-150, 150)},
-                       r.between(-1, 9)});
+      lines.push_back(
+          {Box{x1, y1, x1 + r.between(-150, 150), y1 + r.between(-150, 150)}, r.between(-1, 9)});
     }
     const Box clip{r.between(-10, 60), r.between(-10, 60), r.between(100, 210), r.between(80, 160)};
     const int colour = r.below(3) ? 1 : 0, mode = r.below(3) ? FG_MODE_REPLACE : FG_MODE_XOR;
@@ -209,8 +209,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
       if (batch) {
         fg_draw_lines(colour, mode, lines.data(), lines.size(), clip);
       } else {
-        for (const StyledLine& l : lines)
-          fg_draw_line(colour, mode, l.line_style, l.line, clip);
+        for (const StyledLine& l : lines) fg_draw_line(colour, mode, l.line_style, l.line, clip);
       }
       surfaces[batch] = raw->bits();
       fg_shutdown();

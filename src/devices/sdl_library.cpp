@@ -59,8 +59,7 @@ int SDL_GetDesktopDisplayMode(int display_index, SDL_DisplayMode* mode) {
 }
 
 int SDL_GetDisplayUsableBounds(int display_index, SDL_Rect* rect) {
-  static const auto f =
-      find<decltype(&SDL_GetDisplayUsableBounds)>("SDL_GetDisplayUsableBounds");
+  static const auto f = find<decltype(&SDL_GetDisplayUsableBounds)>("SDL_GetDisplayUsableBounds");
   return f ? f(display_index, rect) : -1;
 }
 
@@ -122,8 +121,7 @@ Uint32 SDL_MapRGB(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b) {
 }
 
 // SDL_BlitSurface is SDL's name for SDL_UpperBlit.
-int SDL_UpperBlit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
-                  SDL_Rect* dstrect) {
+int SDL_UpperBlit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
   static const auto f = find<decltype(&SDL_UpperBlit)>("SDL_UpperBlit");
   return f ? f(src, srcrect, dst, dstrect) : -1;
 }

@@ -31,7 +31,9 @@ inline std::string rows(std::initializer_list<const char*> lines) {
 struct ExitCalled {
   int status;
 };
-inline void throw_on_exit(int status) { throw ExitCalled{status}; }
+inline void throw_on_exit(int status) {
+  throw ExitCalled{status};
+}
 
 // A running fg_ram with a cleared surface.
 class RamTest : public ::testing::Test {

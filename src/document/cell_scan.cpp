@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cstdint>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <system_error>
 
 namespace {

@@ -121,7 +121,8 @@ TEST(CellScan, MatchesTheCLibraryOnPlainDecimals) {
   std::uniform_int_distribution<int> near(-40, 40);
   for (int i = 0; i < 200000; ++i) {
     std::string whole = std::to_string(i % 3 == 0 ? (1 << 24) + near(rng) : digit(rng));
-    for (int n = digits(rng) - 1; n > 0 && i % 3 != 0; --n) whole += static_cast<char>('0' + digit(rng));
+    for (int n = digits(rng) - 1; n > 0 && i % 3 != 0; --n)
+      whole += static_cast<char>('0' + digit(rng));
     const int decimals = digits(rng) - 1;
     const size_t point = whole.size() > static_cast<size_t>(decimals) ? whole.size() - decimals : 0;
     std::string text = whole.substr(0, point) + "." + whole.substr(point);

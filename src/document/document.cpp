@@ -5,7 +5,9 @@ const char* const DATA_LAYOUT_NAMES[6] = {"GRC", "GCR", "GR", "GC", "XY", ""};
 
 ChartDocument doc;
 
-void reset_document() { doc = ChartDocument(); }
+void reset_document() {
+  doc = ChartDocument();
+}
 
 const std::string* title_text(const TitleRef& ref) {
   const std::vector<TitleSlot>* slots = nullptr;

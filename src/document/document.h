@@ -20,7 +20,13 @@ constexpr int ROW_TITLE_LIMIT = 100;
 constexpr int TEXT_BUFFER_SIZE = 1001;
 
 enum ChartType : int { CHART_BAR = 0, CHART_SCATTER = 1, CHART_LINE = 2 };
-enum DataLayout : int { LAYOUT_GRC = 0, LAYOUT_GCR = 1, LAYOUT_GR = 2, LAYOUT_GC = 3, LAYOUT_XY = 4 };
+enum DataLayout : int {
+  LAYOUT_GRC = 0,
+  LAYOUT_GCR = 1,
+  LAYOUT_GR = 2,
+  LAYOUT_GC = 3,
+  LAYOUT_XY = 4
+};
 
 // "VSL": the chart type is the index of its letter.
 extern const char CHART_TYPE_LETTERS[4];
@@ -105,4 +111,6 @@ void reset_document();
 const std::string* title_text(const TitleRef& ref);
 
 // True for a cell value that holds no value (MISSING_VALUE or OMIT_VALUE).
-inline bool is_marker(float v) { return v == MISSING_VALUE || v == OMIT_VALUE; }
+inline bool is_marker(float v) {
+  return v == MISSING_VALUE || v == OMIT_VALUE;
+}

@@ -8,8 +8,8 @@ TEST(Document, DefaultsMatchTheFreshState) {
   EXPECT_EQ(doc.data_layout, 0);
   EXPECT_EQ(doc.KEYPOS, 2);
   EXPECT_EQ(doc.SHADE, 0);
-  int on[] = {doc.XAXIS, doc.YAXIS, doc.XTICKS, doc.YTICKS, doc.KEY, doc.MAINTITLE,
-              doc.MAINXTITLE, doc.YTITLE, doc.XTITLES, doc.FLOATTITLES};
+  int on[] = {doc.XAXIS,     doc.YAXIS,      doc.XTICKS, doc.YTICKS,  doc.KEY,
+              doc.MAINTITLE, doc.MAINXTITLE, doc.YTITLE, doc.XTITLES, doc.FLOATTITLES};
   for (int v : on) EXPECT_EQ(v, 1);
   int off[] = {doc.XSCALE, doc.YSCALE, doc.MEAN, doc.XONY, doc.YONX, doc.THREED};
   for (int v : off) EXPECT_EQ(v, 0);

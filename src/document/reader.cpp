@@ -60,7 +60,9 @@ void report_unshown_warnings() {
   warning_count = 0;
 }
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The text before the line's first colon when it is a single word of letters (white
 // space around it allowed), as a misspelt keyword looks; empty otherwise.
@@ -374,8 +376,7 @@ class Reader {
       if (is_letter(*p)) {
         std::string_view word = misspelt_keyword(p);
         if (!word.empty() && !is_cell_word(word)) {
-          warn("\"" + std::string(word) +
-               "\" is not a keyword; the line is read as a data line");
+          warn("\"" + std::string(word) + "\" is not a keyword; the line is read as a data line");
           cell_warnings_ = false;  // its cell is that word: one warning is enough
         }
       }
@@ -582,7 +583,9 @@ class Reader {
 
 }  // namespace
 
-void set_reader_warnings(bool on) { warnings_on = on; }
+void set_reader_warnings(bool on) {
+  warnings_on = on;
+}
 
 void set_reader_error_sink(ReaderErrorSink sink) {
   error_sink = sink;

@@ -57,7 +57,7 @@ class Reader : public ::testing::Test {
   RememberedRanges ranges{};
 };
 
-TEST_F(Reader, WorkedExampleGivesTheDescribedDocument) {
+TEST_F(Reader, KeywordsTitlesAndCellsFillTheDocument) {
   read(
       "PARMS:V\nTITLE:Sales by region\nTITLEC:Quarter\nTITLEV:Units\nTITLEG:Region\n"
       "TITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\nYSCALE:ON\n");

@@ -37,11 +37,11 @@ void read_text(const std::string& text, RememberedRanges& ranges) {
 
 // The ranges a document holds, in the order of RememberedRanges.
 float ChartDocument::*const RANGE_FIELDS[] = {&ChartDocument::MINX, &ChartDocument::MAXX,
-                                             &ChartDocument::XINC, &ChartDocument::MINY,
-                                             &ChartDocument::MAXY, &ChartDocument::YINC};
+                                              &ChartDocument::XINC, &ChartDocument::MINY,
+                                              &ChartDocument::MAXY, &ChartDocument::YINC};
 float RememberedRanges::*const REMEMBERED[] = {&RememberedRanges::MINX, &RememberedRanges::MAXX,
-                                              &RememberedRanges::XINC, &RememberedRanges::MINY,
-                                              &RememberedRanges::MAXY, &RememberedRanges::YINC};
+                                               &RememberedRanges::XINC, &RememberedRanges::MINY,
+                                               &RememberedRanges::MAXY, &RememberedRanges::YINC};
 
 void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
   d.check("chart type", a.chart_type, b.chart_type);
@@ -107,8 +107,8 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
 
 }  // namespace
 
-std::string round_trip_difference(const std::string& text, const std::string& path,
-                                  float automatic, bool* first_read) {
+std::string round_trip_difference(const std::string& text, const std::string& path, float automatic,
+                                  bool* first_read) {
   RememberedRanges given{};
   read_text(text, given);
   if (first_read) *first_read = true;

@@ -48,7 +48,8 @@ class ChartMaker {
 
   std::string make() {
     std::ostringstream out;
-    out << "PARMS:" << "VSL"[pick(3)] << "\n";
+    out << "PARMS:"
+        << "VSL"[pick(3)] << "\n";
     const int columns = 2 + pick(5);  // the default XY pair needs two
     const bool parse = pick(3) == 0;
     if (pick(2)) out << "TITLE:" << title() << "\n";
@@ -91,9 +92,9 @@ class ChartMaker {
       out << "TITLEF:" << number_text() << "," << number_text() << "," << 90 * pick(4) << ","
           << title() << "\n";
     }
-    for (const char* name : {"XAXIS", "YAXIS", "XTICKS", "YTICKS", "XSCALE", "YSCALE", "MEAN",
-                             "XONY", "YONX", "KEY", "MAINTITLE", "MAINXTITLE", "XTITLES",
-                             "YTITLE", "FLOATTITLES", "THREED"}) {
+    for (const char* name :
+         {"XAXIS", "YAXIS", "XTICKS", "YTICKS", "XSCALE", "YSCALE", "MEAN", "XONY", "YONX", "KEY",
+          "MAINTITLE", "MAINXTITLE", "XTITLES", "YTITLE", "FLOATTITLES", "THREED"}) {
       if (pick(3) == 0) out << name << ":" << (pick(2) ? "ON" : "off") << "\n";
     }
     if (pick(2)) out << "KEYPOS:" << pick(6) << "\n";
@@ -105,15 +106,15 @@ class ChartMaker {
   int pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
   std::string title() {
-    static const char* const words[] = {"Sales", "Zürich", "°C", "€ 100", "  lead", "trail  ",
-                                        "%s %d", "Q1", "a,b", "x:y", "Ünïcödé", "\xe9t\xe9"};
+    static const char* const words[] = {"Sales", "Zürich", "°C",  "€ 100", "  lead",  "trail  ",
+                                        "%s %d", "Q1",     "a,b", "x:y",   "Ünïcödé", "\xe9t\xe9"};
     return words[pick(12)];
   }
 
   std::string number_text() {
-    static const char* const numbers[] = {"1",       "-2.5",   "0.1",    "1e-9",  "3e38",
-                                          "-0.0",    "1.2345678", "7e-45", "123456789",
-                                          "0.000001", "2.5e-7", "-1e30", "42"};
+    static const char* const numbers[] = {"1",      "-2.5",      "0.1",   "1e-9",      "3e38",
+                                          "-0.0",   "1.2345678", "7e-45", "123456789", "0.000001",
+                                          "2.5e-7", "-1e30",     "42"};
     return numbers[pick(13)];
   }
 
@@ -131,9 +132,8 @@ class ChartMaker {
   }
 
   std::string formula() {
-    static const char* const formulas[] = {"2*3",   " LOG 100 ", "pn 1.96", "(1+2)/3", "",
-                                           "OMIT",  "1.96 PT 10", "3 > 2",  "0.1+0.2",
-                                           "LFACT 5"};
+    static const char* const formulas[] = {"2*3",  " LOG 100 ",  "pn 1.96", "(1+2)/3", "",
+                                           "OMIT", "1.96 PT 10", "3 > 2",   "0.1+0.2", "LFACT 5"};
     return formulas[pick(10)];
   }
 

@@ -93,8 +93,8 @@ bool write_fields(FILE* f) {
   const int rows = std::min(doc.row_count, static_cast<int>(doc.data.size()));
   for (int r = 0; r < rows; ++r) {
     if (r == doc.parse_row) put(std::fputs("PARSE\n", f));
-    const bool has_title = r < ROW_TITLE_LIMIT &&
-                           static_cast<size_t>(r) < doc.row_titles.size() && doc.row_titles[r];
+    const bool has_title =
+        r < ROW_TITLE_LIMIT && static_cast<size_t>(r) < doc.row_titles.size() && doc.row_titles[r];
     const size_t typed = static_cast<size_t>(r - doc.parse_row);
     if (doc.parse_row >= 0 && r >= doc.parse_row && typed < doc.typed_rows.size()) {
       put(std::fputs(doc.typed_rows[typed].c_str(), f));

@@ -1,5 +1,4 @@
 #include "document/writer.h"
-#include "platform/safe_file.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -8,15 +7,16 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "document/document.h"
 #include "document/reader.h"
+#include "platform/safe_file.h"
 #include "shell/startup.h"
 
 namespace {
@@ -199,10 +199,12 @@ TEST_F(Writer, ValuesAreWrittenSoTheyReadBackTheSame) {
     float value;
     const char* text;
   } cases[] = {
-      {1.5f, "1.500000"},       {-2.0f, "-2.000000"},  {0.1f, "0.100000"},
-      {1e-9f, "1e-09"},         {0.0000004f, "4e-07"},  {1.2345678f, "1.2345678"},
-      {-0.0f, "-0.000000"},     {3e38f, "300000000549775575777803994281145270272.000000"},
-      {1e-45f, "1e-45"},        {INFINITY, "inf"},      {-INFINITY, "-inf"},
+      {1.5f, "1.500000"},    {-2.0f, "-2.000000"},
+      {0.1f, "0.100000"},    {1e-9f, "1e-09"},
+      {0.0000004f, "4e-07"}, {1.2345678f, "1.2345678"},
+      {-0.0f, "-0.000000"},  {3e38f, "300000000549775575777803994281145270272.000000"},
+      {1e-45f, "1e-45"},     {INFINITY, "inf"},
+      {-INFINITY, "-inf"},
   };
   doc.TITLEC = "c";
   doc.column_count = 1;
@@ -231,8 +233,9 @@ TEST_F(Writer, ValuesAreWrittenSoTheyReadBackTheSame) {
 // and those rows as typed, so the formulas survive; rows before it are values.
 TEST_F(Writer, FormulasAreSavedAsTyped) {
   std::string in = dir + "/in.txt", out = dir + "/out.txt";
-  spit(in, "TITLEG:g\nTITLEG:a\nTITLEG:b\n5-3,1e-9:first\nPARSE\n2*3, LOG 100 :Q2\n"
-           " pn 1.96,OMIT\n,:empty\n");
+  spit(in,
+       "TITLEG:g\nTITLEG:a\nTITLEG:b\n5-3,1e-9:first\nPARSE\n2*3, LOG 100 :Q2\n"
+       " pn 1.96,OMIT\n,:empty\n");
   read_back(in);
   ChartDocument first = doc;
   ASSERT_EQ(write_chart_description(out.c_str()), 1);

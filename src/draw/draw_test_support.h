@@ -24,13 +24,9 @@ class DrawingTest : public ::testing::Test {
     doc.chart_type = CHART_BAR;
     doc.data_layout = LAYOUT_GRC;
   }
-  void TearDown() override {
-    reset_program_state();
-  }
+  void TearDown() override { reset_program_state(); }
 
-  static void clear_display() {
-    fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
-  }
+  static void clear_display() { fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox); }
 
   static bool drawn(int x, int y) { return fg_read_pixel(x, y) != fg_background; }
 

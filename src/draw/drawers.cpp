@@ -19,7 +19,9 @@ namespace {
 constexpr double BAR_LINE_LABEL_DROP = 1.0 / 12.0;
 constexpr double SCATTER_LABEL_DROP = 0.1;
 
-bool skipped(const Point& p) { return p.x == OMIT_VALUE || p.y == OMIT_VALUE || p.z == OMIT_VALUE; }
+bool skipped(const Point& p) {
+  return p.x == OMIT_VALUE || p.y == OMIT_VALUE || p.z == OMIT_VALUE;
+}
 
 // A point moved along the depth axis by its z, in chart units. The depth in pixels and
 // the divisions by the scale factors are floats; the 0.15 and 0.2 factors and the sums
@@ -39,7 +41,9 @@ Displaced displace(const Point& p) {
 }
 
 // The solid line joining the displaced zero level to the displaced point.
-void draw_drop_line(const Displaced& d) { draw_chart_line(d.x, d.floor, d.x, d.y, 0); }
+void draw_drop_line(const Displaced& d) {
+  draw_chart_line(d.x, d.floor, d.x, d.y, 0);
+}
 
 void draw_series_line(const LineRecord& line) {
   if (!line.valid) return;
@@ -66,7 +70,8 @@ void draw_label(const Series& series, double label_drop) {
   // The range is a float difference, as on the axes; the product with the drop and
   // the difference from MINY are worked in double.
   const float range = doc.MAXY - doc.MINY;
-  float y = narrow_to_float(static_cast<double>(doc.MINY) - static_cast<double>(range) * label_drop);
+  float y =
+      narrow_to_float(static_cast<double>(doc.MINY) - static_cast<double>(range) * label_drop);
   draw_chart_text(series.label_position, y, 0, title->c_str());
 }
 

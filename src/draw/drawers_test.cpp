@@ -38,9 +38,15 @@ class DrawersTest : public DrawingTest {
   }
   static void draw(int chart_type, const Series& s) {
     switch (chart_type) {
-      case CHART_BAR: draw_bar_series(s); break;
-      case CHART_SCATTER: draw_scatter_series(s); break;
-      default: draw_line_series(s); break;
+      case CHART_BAR:
+        draw_bar_series(s);
+        break;
+      case CHART_SCATTER:
+        draw_scatter_series(s);
+        break;
+      default:
+        draw_line_series(s);
+        break;
     }
   }
 };
@@ -64,7 +70,8 @@ TEST_F(DrawersTest, BarStandsOnZeroAndIsAbsZWide) {
     draw_bar_series(series_of({c.point}));
     const Box& b = c.box;
     int width = b.x2 - b.x1 + 1, height = b.y2 - b.y1 + 1;
-    EXPECT_EQ(count_drawn(fg_displaybox), 2 * (width + height) - 4) << c.point.y << " " << c.point.z;
+    EXPECT_EQ(count_drawn(fg_displaybox), 2 * (width + height) - 4)
+        << c.point.y << " " << c.point.z;
     for (auto [x, y] : {std::pair{b.x1, b.y1}, {b.x2, b.y1}, {b.x1, b.y2}, {b.x2, b.y2}})
       EXPECT_TRUE(drawn(x, y)) << x << "," << y;
   }
@@ -86,7 +93,8 @@ TEST_F(DrawersTest, ShadeOverridesThePointsOwnIndex) {
 }
 
 TEST_F(DrawersTest, OmittedCoordinatesDrawNothing) {
-  const Series s = series_of({{OMIT, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, OMIT, 3}, {OMIT, MISSING_VALUE, 1, 3}});
+  const Series s =
+      series_of({{OMIT, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, OMIT, 3}, {OMIT, MISSING_VALUE, 1, 3}});
   for (int threed : {0, 1}) {
     for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
       doc.THREED = threed;
@@ -251,6 +259,7 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
         doc.THREED = threed;
         clear_display();
         draw(type, s);
+        EXPECT_EQ(count_drawn_outside(outer_plot_box), 0) << shade << threed << type;
       }
     }
   }
@@ -260,10 +269,12 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
   z_maximum = z_minimum;
   compute_scale_factors();
   doc.THREED = 1;
-  for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) draw(type, s);
-  SUCCEED();
+  for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+    clear_display();
+    draw(type, s);
+    EXPECT_EQ(count_drawn_outside(outer_plot_box), 0) << type;
+  }
 }
-
 
 // A line series is drawn as one batch of device lines; the picture must be that of
 // drawing each segment (and in 3-D each drop line) with draw_chart_line in turn.

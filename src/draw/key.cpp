@@ -11,8 +11,8 @@
 #include "draw/shading.h"
 #include "layout/chart_lines.h"
 #include "layout/scales.h"
-#include "screen/menu_record.h"
 #include "platform/errors.h"
+#include "screen/menu_record.h"
 
 std::string key_text;
 int key_entry_count = 0;
@@ -30,8 +30,12 @@ constexpr int NO_KEY_WIDTH = 8;
 // Only this many entries get their title written into the key text.
 constexpr int ENTRY_TEXT_LIMIT = 100;
 
-int cell_width() { return fg_charbox.width(); }
-int cell_height() { return fg_charbox.height(); }
+int cell_width() {
+  return fg_charbox.width();
+}
+int cell_height() {
+  return fg_charbox.height();
+}
 
 std::string_view stripped(const std::string& title) {
   size_t start = title.find_first_not_of(" \t\n\r\v\f");
@@ -53,8 +57,12 @@ int raw_length(const std::string* title) {
   return title == nullptr ? 1 : static_cast<int>(text_char_count(*title));
 }
 
-const std::string* column_title(int column) { return title_text({TitleRef::COLUMN, column}); }
-const std::string* row_title(int row) { return title_text({TitleRef::ROW, row}); }
+const std::string* column_title(int column) {
+  return title_text({TitleRef::COLUMN, column});
+}
+const std::string* row_title(int row) {
+  return title_text({TitleRef::ROW, row});
+}
 
 // A heading line, then one entry every second line (GRC: columns, GCR: rows).
 void build_grouped_text(std::string& text, const std::string& heading, int entries,
@@ -183,8 +191,7 @@ void build_key_text() {
   }
   place_key();
   MenuRecord& box = menu_table[KEY_BOX];
-  init_menu_record(box, key_column, key_row, key_width, 2 * key_entry_count + 1,
-                   key_text.c_str());
+  init_menu_record(box, key_column, key_row, key_width, 2 * key_entry_count + 1, key_text.c_str());
   box.save_under = 0;
 }
 

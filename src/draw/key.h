@@ -4,8 +4,8 @@
 #include <string>
 
 extern std::string key_text;
-extern int key_entry_count;  // N
-extern int key_width;        // W, in character cells
+extern int key_entry_count;      // N
+extern int key_width;            // W, in character cells
 extern int key_column, key_row;  // where the key box was last placed
 
 // Rebuilds key text, entry count and width, and places the key box for KEYPOS.

@@ -42,8 +42,8 @@ TEST_F(KeyTest, PlacementForEveryKeypos) {
     int keypos, column, row;
   };
   // Out-of-range positions keep the last placement.
-  const Case cases[] = {{0, 10, 15}, {1, 10, 14}, {2, 57, 14}, {9, 57, 14}, {3, 10, 2},
-                        {4, 57, 2},  {-1, 57, 2}, {5, 33, 9}};
+  const Case cases[] = {{0, 10, 15}, {1, 10, 14}, {2, 57, 14}, {9, 57, 14},
+                        {3, 10, 2},  {4, 57, 2},  {-1, 57, 2}, {5, 33, 9}};
   for (const Case& c : cases) {
     doc.KEYPOS = c.keypos;
     build_key_text();

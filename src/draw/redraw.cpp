@@ -15,8 +15,7 @@ namespace {
 using SeriesDrawer = void (*)(const Series&);
 
 // Indexed by chart type.
-constexpr SeriesDrawer SERIES_DRAWERS[] = {draw_bar_series, draw_scatter_series,
-                                           draw_line_series};
+constexpr SeriesDrawer SERIES_DRAWERS[] = {draw_bar_series, draw_scatter_series, draw_line_series};
 constexpr int DRAWER_COUNT = sizeof(SERIES_DRAWERS) / sizeof(SERIES_DRAWERS[0]);
 
 }  // namespace

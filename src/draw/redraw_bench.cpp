@@ -21,7 +21,9 @@ void start_device() {
 }
 
 // Values that vary over the range without a pattern the eye would catch.
-float value(int row, int column) { return static_cast<float>((row * 37 + column * 11) % 97) + 1; }
+float value(int row, int column) {
+  return static_cast<float>((row * 37 + column * 11) % 97) + 1;
+}
 
 void grouped_bars(int rows, int columns) {
   doc.chart_type = CHART_BAR;

@@ -30,8 +30,8 @@ TEST_F(RedrawTest, GroupedBarsStandAtTheirPositions) {
   struct Bar {
     int x1, x2, top;
   };
-  const Bar bars[] = {{97, 172, 218},  {172, 247, 261}, {247, 322, 304},
-                      {398, 473, 87},  {473, 548, 131}, {548, 623, 174}};
+  const Bar bars[] = {{97, 172, 218}, {172, 247, 261}, {247, 322, 304},
+                      {398, 473, 87}, {473, 548, 131}, {548, 623, 174}};
   for (const Bar& b : bars) {
     EXPECT_TRUE(drawn(b.x1, 80)) << b.x1;
     EXPECT_TRUE(drawn(b.x2, 80)) << b.x2;

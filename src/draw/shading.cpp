@@ -46,8 +46,7 @@ void draw_dot(int x, int y) {
   const int ys[2] = {y, y + 1};
   for (int py : ys)
     for (int px : xs)
-      if (inside(fg_displaybox, px, py))
-        fg_write_pixel(fg_foreground, FG_MODE_REPLACE, px, py);
+      if (inside(fg_displaybox, px, py)) fg_write_pixel(fg_foreground, FG_MODE_REPLACE, px, py);
 }
 
 // Sets the pixels of hatch pattern k strictly inside `b`. Each row of a pattern
@@ -156,8 +155,7 @@ void shade_box(Box& box, int shade) {
   box.y2 = std::min(box.y2, plot_box.y2);
   if (box.x1 > box.x2 || box.y1 > box.y2) return;
 
-  if (box.x1 != box.x2 && box.y1 != box.y2)
-    fg_fill_box(fg_background, FG_MODE_REPLACE, box);
+  if (box.x1 != box.x2 && box.y1 != box.y2) fg_fill_box(fg_background, FG_MODE_REPLACE, box);
 
   // The box now lies inside the plot box, so these sums cannot overflow.
   const int dx = cell_width();
@@ -171,9 +169,7 @@ void shade_box(Box& box, int shade) {
     solid_line(box.x2 + dx, box.y1 + dy, box.x2 + dx, box.y2 + dy);
   }
 
-  auto outline = [&box] {
-    fg_draw_box(fg_foreground, FG_MODE_REPLACE, 0, box, plot_box);
-  };
+  auto outline = [&box] { fg_draw_box(fg_foreground, FG_MODE_REPLACE, 0, box, plot_box); };
   if (shade == 2) {
     outline();
     fg_fill_box(fg_foreground, FG_MODE_REPLACE, box);

@@ -41,7 +41,7 @@ class BarBatch {
   void keep(int x, int y1, int y2);
   void fill(int x);
 
-  Box display_;                // the display the columns below were made for
+  Box display_;                  // the display the columns below were made for
   std::vector<int> low_, high_;  // kept-back rows of each column, none when low > high
   std::vector<int> pending_;     // columns holding kept-back rows
 };

@@ -100,8 +100,7 @@ inline Surface expected_text_over_foreground(std::initializer_list<Placement> te
     }
     b = {std::max(b.x1, 0), std::max(b.y1, 0), std::min(b.x2, 719), std::min(b.y2, 347)};
     fg_fill_box(fg_background, FG_MODE_REPLACE, b);
-    fg_draw_string(fg_foreground, FG_MODE_REPLACE, p.q, p.x, p.y, p.text,
-                   fg_displaybox);
+    fg_draw_string(fg_foreground, FG_MODE_REPLACE, p.q, p.x, p.y, p.text, fg_displaybox);
   }
   return snapshot();
 }
@@ -115,9 +114,7 @@ class ChartCanvasTest : public ::testing::Test {
     ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
     paint(fg_background);
   }
-  void TearDown() override {
-    reset_program_state();
-  }
+  void TearDown() override { reset_program_state(); }
   static void set_ranges(float minx, float maxx, float xinc, float miny, float maxy, float yinc) {
     doc.MINX = minx;
     doc.MAXX = maxx;

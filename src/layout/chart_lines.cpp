@@ -14,8 +14,8 @@ int line_style_for_shade(int shade) {
 }
 
 void draw_styled_line(int x1, int y1, int x2, int y2, int shade) {
-  fg_draw_line(fg_foreground, FG_MODE_REPLACE, line_style_for_shade(shade),
-               Box{x1, y1, x2, y2}, outer_plot_box);
+  fg_draw_line(fg_foreground, FG_MODE_REPLACE, line_style_for_shade(shade), Box{x1, y1, x2, y2},
+               outer_plot_box);
 }
 
 void draw_chart_line(float x1, float y1, float x2, float y2, int shade) {
@@ -34,6 +34,5 @@ void add_styled_line(std::vector<StyledLine>& lines, DevicePoint a, DevicePoint 
 }
 
 void draw_styled_lines(const std::vector<StyledLine>& lines) {
-  fg_draw_lines(fg_foreground, FG_MODE_REPLACE, lines.data(), lines.size(),
-                outer_plot_box);
+  fg_draw_lines(fg_foreground, FG_MODE_REPLACE, lines.data(), lines.size(), outer_plot_box);
 }

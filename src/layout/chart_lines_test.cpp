@@ -60,7 +60,8 @@ TEST_F(ChartLines, HugeAndUndefinedChartValuesAreSafe) {
   EXPECT_EQ(chart_canvas::count_set({0, 174, 719, 174}), 669 - 51 + 1);
   draw_chart_line(NAN, 1, INFINITY, 1, 0);
   draw_chart_line(-INFINITY, -INFINITY, INFINITY, INFINITY, 3);
-  SUCCEED();
+  // Whatever those lines became, none reaches outside the outer plot box.
+  EXPECT_EQ(chart_canvas::count_set(fg_displaybox), chart_canvas::count_set(outer_plot_box));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ struct LineRecord {
 struct Series {
   int point_count = 0;
   std::vector<Point> points;
-  TitleRef name;               // names the series (row or column title slot, or absent)
-  float label_position = 0;    // x of the category label
+  TitleRef name;             // names the series (row or column title slot, or absent)
+  float label_position = 0;  // x of the category label
   LineRecord YONX, XONY, MEAN;
 };
 

@@ -57,7 +57,7 @@ void expect_scaling(const ScalingInput& in, double xl, double yl, double xh, dou
 
 using XYs = std::vector<std::pair<float, float>>;
 
-TEST_F(SeriesTest, GroupedRowsWorkedExample) {
+TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   set_table({{4, O, 6}, {1, M, 3}}, 3);
   ScalingInput in = build(LAYOUT_GRC);
   ASSERT_EQ(series_list.size(), 2u);
@@ -111,7 +111,7 @@ TEST_F(SeriesTest, GroupedRowsWorkedExample) {
   EXPECT_EQ(x_pixels_per_unit, 601 / 8.0f);
 }
 
-TEST_F(SeriesTest, XYWorkedExample) {
+TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
   set_table({{1, 2}, {3, M}, {O, 5}, {4, 6}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -1.0f}};
   ScalingInput in = build(LAYOUT_XY);

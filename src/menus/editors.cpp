@@ -9,11 +9,11 @@
 
 #include "document/document.h"
 #include "layout/scales.h"
+#include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/numeric.h"
 #include "screen/line_editor.h"
 #include "screen/menu_record.h"
-#include "platform/errors.h"
 
 namespace {
 

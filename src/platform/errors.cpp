@@ -16,15 +16,21 @@ bool batch_run = false;
 DisplayShutdown display_shutdown = nullptr;
 }  // namespace
 
-void set_display_shutdown(DisplayShutdown shutdown) { display_shutdown = shutdown; }
+void set_display_shutdown(DisplayShutdown shutdown) {
+  display_shutdown = shutdown;
+}
 
 void run_display_shutdown() {
   if (display_shutdown) display_shutdown();
 }
 
-void set_batch_run(bool on) { batch_run = on; }
+void set_batch_run(bool on) {
+  batch_run = on;
+}
 
-void set_exit_hook(ExitHook hook) { exit_hook = hook; }
+void set_exit_hook(ExitHook hook) {
+  exit_hook = hook;
+}
 
 void exit_program(int status) {
   if (exit_hook) exit_hook(status);
@@ -41,6 +47,7 @@ void beep() {
 }
 
 void fatal_error(const std::string& message) {
+  keyboard_restore_screen();  // a display that took over the terminal gives it back first
   beep();
   std::fputs("Fatal error in ZEMBRA\n\n", stdout);
   std::fputs(message.c_str(), stdout);

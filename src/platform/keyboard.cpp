@@ -2,13 +2,31 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
+// How long an Escape waits for the rest of a sequence before it counts as the Escape
+// key, and how long a begun sequence waits for its next byte.
+constexpr int kLoneEscapeMilliseconds = 30;
+constexpr int kSequenceMilliseconds = 150;
+// Longest sequence kept; a longer one (a stray terminal report) is read as one key.
+constexpr size_t kSequenceMax = 512;
+
 bool raw_mode = false;
 termios saved_mode;
+
+// A byte read past the end of a key (a broken sequence), handed out next.
+int pushed_back = -1;
+
+char screen_restore[128];
+volatile sig_atomic_t screen_restore_length = 0;
 
 void enter_raw_mode() {
   static bool tried = false;
@@ -24,7 +42,33 @@ void enter_raw_mode() {
   if (tcsetattr(0, TCSANOW, &raw) == 0) raw_mode = true;
 }
 
-int read_byte() {
+long long now_milliseconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// True when a byte can be read within `milliseconds` (a signal does not cut the wait).
+bool byte_waiting(int milliseconds) {
+  const long long end = now_milliseconds() + milliseconds;
+  for (;;) {
+    pollfd p{0, POLLIN, 0};
+    const long long left = end - now_milliseconds();
+    const int r = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (r > 0) return true;
+    if (r == 0 || errno != EINTR) return false;
+  }
+}
+
+// The next byte: -1 at the end of input, -2 when none came within `milliseconds`
+// (-1 waits as long as it takes).
+int next_byte(int milliseconds) {
+  if (pushed_back >= 0) {
+    const int c = pushed_back;
+    pushed_back = -1;
+    return c;
+  }
+  if (milliseconds >= 0 && !byte_waiting(milliseconds)) return -2;
   unsigned char c;
   for (;;) {
     ssize_t n = read(0, &c, 1);
@@ -34,35 +78,118 @@ int read_byte() {
   }
 }
 
-bool byte_waiting(int milliseconds) {
-  pollfd p{0, POLLIN, 0};
-  return poll(&p, 1, milliseconds) > 0;
+bool is_string_introducer(unsigned char c) {
+  // DCS, SOS, OSC, PM and APC: terminal reports that end with ST or BEL.
+  return c == 'P' || c == 'X' || c == ']' || c == '^' || c == '_';
 }
 
 }  // namespace
 
-int keyboard_read_key() {
-  enter_raw_mode();
-  int c = read_byte();
-  if (c == '\n') return 13;
-  if (c == 27 && raw_mode && byte_waiting(30)) {
-    // An escape sequence (arrow or function key): swallow it, report a key without a code.
-    int next = read_byte();
-    if (next == '[' || next == 'O') {
-      while (byte_waiting(5)) {
-        int b = read_byte();
-        if (b < 0 || (b >= 0x40 && b <= 0x7E)) break;
-      }
+int keyboard_decode(const unsigned char* in, size_t n, size_t& used) {
+  used = 0;
+  if (n == 0) return -1;
+  if (in[0] != 27) {
+    used = 1;
+    return in[0];
+  }
+  if (n == 1) return -1;
+  const unsigned char b = in[1];
+  if (b == '[') {
+    for (size_t i = 2; i < n; ++i) {
+      const unsigned char c = in[i];
+      if (c >= 0x20 && c <= 0x3F) continue;       // parameters and intermediates
+      used = c >= 0x40 && c <= 0x7E ? i + 1 : i;  // a final byte ends it; others break it
+      return 0;
     }
+    return -1;
+  }
+  if (b == 'O') {
+    if (n < 3) return -1;
+    used = 3;
     return 0;
   }
-  if (c == 127 && raw_mode) return 8;  // the terminal's Backspace key
-  return c;
+  if (is_string_introducer(b)) {
+    for (size_t i = 2; i < n; ++i) {
+      if (in[i] == 7) {
+        used = i + 1;
+        return 0;
+      }
+      if (in[i] == 27) {
+        if (i + 1 >= n) return -1;
+        used = in[i + 1] == '\\' ? i + 2 : i;
+        return 0;
+      }
+    }
+    return -1;
+  }
+  if (b == 27) {  // Escape pressed twice: the first is a key of its own
+    used = 1;
+    return 27;
+  }
+  used = 2;  // Alt with a key: no key of this program
+  return 0;
 }
 
-void keyboard_prepare() { enter_raw_mode(); }
+int keyboard_read_key() {
+  enter_raw_mode();
+  int c = next_byte(-1);
+  if (c < 0) return -1;
+  if (c == '\n') return 13;
+  if (!raw_mode) return c;
+  if (c == 127) return 8;  // the terminal's Backspace key
+  if (c != 27) return c;
+  unsigned char sequence[kSequenceMax];
+  size_t n = 0;
+  sequence[n++] = 27;
+  for (;;) {
+    size_t used = 0;
+    const int key = keyboard_decode(sequence, n, used);
+    if (key >= 0) {
+      if (used < n) pushed_back = sequence[used];  // at most the one byte just read
+      return key;
+    }
+    const int next = next_byte(n == 1 ? kLoneEscapeMilliseconds : kSequenceMilliseconds);
+    if (next < 0) return n == 1 ? 27 : 0;
+    if (n == kSequenceMax) return 0;  // an endless report: drop it as one key
+    sequence[n++] = static_cast<unsigned char>(next);
+  }
+}
+
+bool keyboard_byte_pending() {
+  return pushed_back >= 0;
+}
+
+bool keyboard_prepare() {
+  enter_raw_mode();
+  return raw_mode;
+}
+
+void keyboard_set_screen_restore(const char* text) {
+  screen_restore_length = 0;
+  if (!text) return;
+  const size_t n = std::min(std::strlen(text), sizeof screen_restore);
+  std::memcpy(screen_restore, text, n);
+  screen_restore_length = static_cast<sig_atomic_t>(n);
+}
+
+void keyboard_restore_screen() {
+  const size_t n = static_cast<size_t>(screen_restore_length);
+  screen_restore_length = 0;
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(1, screen_restore + done, n - done);
+    if (w > 0) {
+      done += static_cast<size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+}
 
 void keyboard_restore() {
+  keyboard_restore_screen();
   if (raw_mode) {
     tcsetattr(0, TCSANOW, &saved_mode);
     raw_mode = false;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/keyboard.h"
 #include "platform/errors.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -62,7 +62,9 @@ int device_or_keyboard_key() {
 
 }  // namespace
 
-void set_display_key_source(DisplayKeySource source) { display_key_source = source; }
+void set_display_key_source(DisplayKeySource source) {
+  display_key_source = source;
+}
 
 bool open_keystroke_script(const char* name) {
   end_script();
@@ -72,7 +74,9 @@ bool open_keystroke_script(const char* name) {
   return true;
 }
 
-bool keystroke_script_active() { return script_active; }
+bool keystroke_script_active() {
+  return script_active;
+}
 
 int read_key() {
   int k = script_key();
@@ -99,4 +103,6 @@ void wait_any_key() {
   device_or_keyboard_key();
 }
 
-void reset_keys() { end_script(); }
+void reset_keys() {
+  end_script();
+}

@@ -35,7 +35,8 @@ TEST_F(KeysTest, ScriptCharactersAreKeysUntilItsEnd) {
       {"last line without newline", "q\nxy", {'q', 13, 'x', 'y'}},
       {"CR LF ends a line once", "F1\r\nq\r\n", {'F', '1', 13, 'q', 13}},
       // A line of 121 characters is read as 120 and then the one that is left.
-      {"long line split", std::string(120, 'x') + "y\n", [] {
+      {"long line split", std::string(120, 'x') + "y\n",
+       [] {
          std::vector<int> k(120, 'x');
          k.push_back('y');
          k.push_back(13);
@@ -46,7 +47,8 @@ TEST_F(KeysTest, ScriptCharactersAreKeysUntilItsEnd) {
   };
   for (const Case& c : cases) {
     use_script(c.script);
-    for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(read_key(), c.keys[i]) << c.name << " #" << i;
+    for (size_t i = 0; i < c.keys.size(); ++i)
+      EXPECT_EQ(read_key(), c.keys[i]) << c.name << " #" << i;
     push_keys(device, "Z");
     EXPECT_EQ(read_key(), 'Z') << c.name;
     EXPECT_FALSE(keystroke_script_active()) << c.name;

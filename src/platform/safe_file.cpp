@@ -46,11 +46,15 @@ int create_temporary(const std::string& folder, std::string& name) {
   return -1;
 }
 
-int error_or(int fallback) { return errno != 0 ? errno : fallback; }
+int error_or(int fallback) {
+  return errno != 0 ? errno : fallback;
+}
 
 }  // namespace
 
-void set_save_fault_for_testing(SaveFault fault) { save_fault = fault; }
+void set_save_fault_for_testing(SaveFault fault) {
+  save_fault = fault;
+}
 
 int write_file_safely(const char* target, const std::function<bool(std::FILE*)>& fill) {
   if (!target || !*target) return ENOENT;

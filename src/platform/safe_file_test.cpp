@@ -37,9 +37,8 @@ class SafeFile : public ::testing::Test {
     return out;
   }
   int save(const fs::path& target, const std::string& text) {
-    return write_file_safely(target.c_str(), [&](std::FILE* f) {
-      return std::fputs(text.c_str(), f) >= 0;
-    });
+    return write_file_safely(target.c_str(),
+                             [&](std::FILE* f) { return std::fputs(text.c_str(), f) >= 0; });
   }
   fs::path dir;
 };
@@ -96,7 +95,9 @@ TEST_F(SafeFile, AFailureLeavesTheEarlierFileAndSaysWhy) {
   const struct {
     SaveFault fault;
     int error;
-  } cases[] = {{SaveFault::create, EACCES}, {SaveFault::write, ENOSPC}, {SaveFault::sync, EIO},
+  } cases[] = {{SaveFault::create, EACCES},
+               {SaveFault::write, ENOSPC},
+               {SaveFault::sync, EIO},
                {SaveFault::rename, EXDEV}};
   for (const auto& c : cases) {
     set_save_fault_for_testing(c.fault);

@@ -5,9 +5,9 @@
 
 #include "devices/graphics.h"
 #include "devices/utf8.h"
+#include "platform/errors.h"
 #include "platform/keys.h"
 #include "screen/menu_record.h"
-#include "platform/errors.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ struct TextCursor {
   bool shown = false;
 
   void toggle() {
-    fg_fill_box(fg_foreground, FG_MODE_XOR,
-                Box{x, y, x + glyph_width(), y + glyph_height()});
+    fg_fill_box(fg_foreground, FG_MODE_XOR, Box{x, y, x + glyph_width(), y + glyph_height()});
     shown = !shown;
   }
   void show() {
@@ -121,8 +120,7 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
     if (key >= 32 && key <= 126 && static_cast<int>(edit.size()) < limit) {
       const char typed[2] = {static_cast<char>(key), '\0'};
       edit += typed[0];
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed,
-                     prompt.box);
+      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed, prompt.box);
       cursor_x += glyph_width();
       continue;
     }
@@ -136,12 +134,12 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
         continue;
       }
       const size_t start = text_last_char_start(longer);
-      const int from = text_x + static_cast<int>(text_char_count(longer.substr(0, start))) *
-                                    glyph_width();
+      const int from =
+          text_x + static_cast<int>(text_char_count(longer.substr(0, start))) * glyph_width();
       fg_fill_box(fg_background, FG_MODE_REPLACE,
                   Box{from, cursor_y, cursor_x, cursor_y + glyph_height()});
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, from, cursor_y,
-                     longer.c_str() + start, prompt.box);
+      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, from, cursor_y, longer.c_str() + start,
+                     prompt.box);
       edit.swap(longer);
       cursor_x = text_x + static_cast<int>(after) * glyph_width();
       continue;

@@ -72,8 +72,7 @@ TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
 
 TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
   for (int i = 0; i < 720; i += 3)
-    fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{i, 0, 719 - i, 347},
-                 fg_displaybox);
+    fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{i, 0, 719 - i, 347}, fg_displaybox);
   const std::vector<uint8_t> before = snapshot();
   MenuRecord& menu = menu_table[MAIN_MENU];
   show_menu(menu);

@@ -16,8 +16,8 @@
 
 #include "devices/graphics.h"
 #include "document/document.h"
-#include "platform/keys.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
 #include "shell/startup.h"
 
 namespace menu_test {

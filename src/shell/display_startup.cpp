@@ -2,12 +2,14 @@
 
 #include <signal.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 #include "devices/display_modes.h"
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
+#include "devices/terminal_device.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
@@ -72,10 +74,10 @@ bool read_dimension(const char*& p, int min, int max, int& value) {
   return p > start && v >= min && v <= max;
 }
 
-// The size of "RAM:WIDTHxHEIGHT" (RAM in any case); false when the value has another
-// form or a size outside 320 x 200 to 4096 x 4096.
-bool ram_size(const char* value, int& width, int& height) {
-  const char* p = value + 4;
+// The size "WIDTHxHEIGHT" at `text` (what follows "RAM:" or "TERM:"); false for
+// another form or a size outside 320 x 200 to 4096 x 4096.
+bool surface_size(const char* text, int& width, int& height) {
+  const char* p = text;
   if (!read_dimension(p, 320, 4096, width) || (*p != 'x' && *p != 'X')) return false;
   ++p;
   return read_dimension(p, 200, 4096, height) && *p == '\0';
@@ -90,22 +92,60 @@ void start_ram(int width, int height, int cell_width, int cell_height) {
 
 }  // namespace
 
+bool selects_terminal_display(const char* value, DisplayMode& mode, bool& valid) {
+  valid = false;
+  if (!value || strncasecmp(value, "TERM", 4) != 0) return false;
+  mode = {"TERM", 720, 348, RAM_CELL_WIDTH, RAM_CELL_HEIGHT, FG_TERMINAL_IDENTIFICATION};
+  if (value[4] == '\0') {
+    valid = true;
+    return true;
+  }
+  if (value[4] != ':') return false;
+  if (const DisplayMode* named = find_display_mode(value + 5)) {
+    mode = *named;
+    valid = true;
+  } else if (surface_size(value + 5, mode.width, mode.height)) {
+    valid = true;
+  }
+  return true;
+}
+
 void display_startup(RunKind kind) {
   const char* value = std::getenv("FG_DISPLAY");
   const bool batch = kind == RunKind::batch;
+  DisplayMode terminal{};
+  bool terminal_valid = false;
+  auto start_terminal = [&] {
+    return terminal_valid && terminal_device_start(terminal, terminal.identification) != 0 &&
+           start_chart_surface(SurfaceDevice::installed);
+  };
   if (selects_ram_device(value) || (batch && (!value || !*value))) {
     // A batch run draws in memory unless told otherwise, whatever DISPLAY says.
     if (!start_chart_surface(SurfaceDevice::ram)) fatal_error(RAM_FAILED);
   } else if (value && strncasecmp(value, "RAM:", 4) == 0) {
     int width = 0, height = 0;
-    if (!ram_size(value, width, height)) fatal_error(DISPLAY_HELP_TEXT);
+    if (!surface_size(value + 4, width, height)) fatal_error(DISPLAY_HELP_TEXT);
     start_ram(width, height, RAM_CELL_WIDTH, RAM_CELL_HEIGHT);
+  } else if (selects_terminal_display(value, terminal, terminal_valid)) {
+    if (!terminal_valid) fatal_error(DISPLAY_HELP_TEXT);
+    // A batch run shows nothing: it draws in memory at the terminal display's size.
+    if (batch) {
+      start_ram(terminal.width, terminal.height, terminal.cell_width, terminal.cell_height);
+    } else if (!start_terminal()) {
+      fatal_error(DISPLAY_HELP_TEXT);
+    }
   } else if (!start_chart_surface(SurfaceDevice::display)) {
     // A batch run asked for a display mode that no window can show: the picture is
     // drawn in memory at that mode's size and character cell.
     const DisplayMode* mode = batch ? find_display_mode(value) : nullptr;
-    if (!mode) fatal_error(DISPLAY_HELP_TEXT);
-    start_ram(mode->width, mode->height, mode->cell_width, mode->cell_height);
+    if (mode) {
+      start_ram(mode->width, mode->height, mode->cell_width, mode->cell_height);
+    } else {
+      // No window: a terminal at both ends of an interactive run shows the chart.
+      selects_terminal_display("TERM", terminal, terminal_valid);
+      if (batch || (value && *value) || !isatty(0) || !isatty(1) || !start_terminal())
+        fatal_error(DISPLAY_HELP_TEXT);
+    }
   }
 
   struct sigaction action = {};
@@ -113,4 +153,5 @@ void display_startup(RunKind kind) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }

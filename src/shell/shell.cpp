@@ -18,12 +18,12 @@
 #include "document/reader.h"
 #include "draw/redraw.h"
 #include "layout/scales.h"
+#include "menus/main_menu.h"
+#include "platform/errors.h"
 #include "platform/keys.h"
 #include "screen/line_editor.h"
-#include "menus/main_menu.h"
 #include "screen/menu_record.h"
 #include "shell/display_startup.h"
-#include "platform/errors.h"
 #include "shell/startup.h"
 #include "shell/usage.h"
 
@@ -131,8 +131,8 @@ namespace {
   if (argc == 3) {
     const PictureFormat format = picture_format(argv[2]);
     if (format == PictureFormat::refused) {
-      std::string message = std::string("Cannot write ") + argv[2] +
-                            ": pictures are written as .png or .msp files\n";
+      std::string message =
+          std::string("Cannot write ") + argv[2] + ": pictures are written as .png or .msp files\n";
       std::fputs(message.c_str(), stderr);
       exit_program(1);
     } else if (format != PictureFormat::none) {
@@ -166,8 +166,8 @@ namespace {
       // with a failure status, so scripts can tell the picture is missing.
       const int reason = errno;
       fg_shutdown();
-      std::string message = std::string("Error writing ") + output_name + ": " +
-                            std::strerror(reason) + "\n";
+      std::string message =
+          std::string("Error writing ") + output_name + ": " + std::strerror(reason) + "\n";
       std::fputs(message.c_str(), stderr);
       exit_program(1);
     }

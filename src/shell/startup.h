@@ -24,5 +24,6 @@ void complete_chart(const RememberedRanges& file);
 // Every program-wide record back to its start state: document, series and axis title
 // references, key, scales and plot boxes, menu records, key reading, the device (shut
 // down), the error context, the batch-run and reader-warning settings, the
-// evaluator's error handler and the test seams of reading and saving. Program exits are left as the caller set them.
+// evaluator's error handler and the test seams of reading and saving. Program exits are left as the
+// caller set them.
 void reset_program_state();

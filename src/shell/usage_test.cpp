@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/picture_file.h"
-
 #include <sstream>
 #include <string>
+
+#include "devices/picture_file.h"
 
 // The text is printed on plain terminals: every line must fit 80 columns and the
 // text must end its last line.
@@ -30,14 +30,14 @@ TEST(Usage, PictureNamesFollowTheOneRule) {
     const char* name;
     PictureFormat format;
   } cases[] = {
-      {"pic.msp", PictureFormat::msp},      {"picture.png", PictureFormat::png},
-      {"keys.txt", PictureFormat::none},    {"OUT.MSPX", PictureFormat::msp},
-      {"a.Png", PictureFormat::png},        {"a.png.txt", PictureFormat::none},
-      {"a.msp.png", PictureFormat::msp},    {"png", PictureFormat::none},
-      {".png", PictureFormat::png},         {"", PictureFormat::none},
-      {"a.JPG", PictureFormat::refused},    {"a.msp.jpeg", PictureFormat::refused},
-      {"a.tiff", PictureFormat::refused},   {"a.Ps", PictureFormat::refused},
-      {"a.eps.txt", PictureFormat::none},   {"maps", PictureFormat::none},
+      {"pic.msp", PictureFormat::msp},    {"picture.png", PictureFormat::png},
+      {"keys.txt", PictureFormat::none},  {"OUT.MSPX", PictureFormat::msp},
+      {"a.Png", PictureFormat::png},      {"a.png.txt", PictureFormat::none},
+      {"a.msp.png", PictureFormat::msp},  {"png", PictureFormat::none},
+      {".png", PictureFormat::png},       {"", PictureFormat::none},
+      {"a.JPG", PictureFormat::refused},  {"a.msp.jpeg", PictureFormat::refused},
+      {"a.tiff", PictureFormat::refused}, {"a.Ps", PictureFormat::refused},
+      {"a.eps.txt", PictureFormat::none}, {"maps", PictureFormat::none},
   };
   for (const auto& c : cases) EXPECT_EQ(picture_format(c.name), c.format) << c.name;
 }

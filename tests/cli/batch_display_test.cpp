@@ -44,9 +44,15 @@ TEST(BatchDisplay, SizesAndModesWithoutAWindowSystem) {
     std::string display;
     int width, height;
   } cases[] = {
-      {"", 720, 348},          {"RAM:1280x720", 1280, 720}, {"ram:1920X1080", 1920, 1080},
-      {"RAM:320x200", 320, 200}, {"RAM:4096x4096", 4096, 4096}, {"VGA12", 640, 480},
-      {"HERC", 720, 348},      {"CGAHIRES", 640, 200},      {"vesa5", 1024, 768},
+      {"", 720, 348},
+      {"RAM:1280x720", 1280, 720},
+      {"ram:1920X1080", 1920, 1080},
+      {"RAM:320x200", 320, 200},
+      {"RAM:4096x4096", 4096, 4096},
+      {"VGA12", 640, 480},
+      {"HERC", 720, 348},
+      {"CGAHIRES", 640, 200},
+      {"vesa5", 1024, 768},
   };
   for (const auto& c : cases) {
     const Batch b = batch(c.display);

@@ -42,7 +42,9 @@ std::string source_path(const std::string& relative) {
   return std::string(ZEMBRA_SOURCE_DIR) + "/" + relative;
 }
 
-std::string fixture(const std::string& name) { return source_path("tests/fixtures/" + name); }
+std::string fixture(const std::string& name) {
+  return source_path("tests/fixtures/" + name);
+}
 
 RunResult run_zembra(const std::vector<std::string>& args, const RunOptions& options) {
   std::string cwd = options.cwd.empty() ? make_temp_dir() : options.cwd;
@@ -90,8 +92,10 @@ RunResult run_zembra(const std::vector<std::string>& args, const RunOptions& opt
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.status = 128 + WTERMSIG(status);
   result.output = read_file(out_path);
   result.errors += read_file(err_path);
   return result;

@@ -57,8 +57,7 @@ TEST(Drawing, RegionBarChart) {
 
   // The bars of Q1 stand on the x axis between device x 97 and 322, shared edges at
   // 172 and 247; Q2's start at 398. Nothing stands in the gap between the groups.
-  for (int x : {97, 172, 247, 322, 398})
-    EXPECT_TRUE(p.drawn(x, 60)) << x;
+  for (int x : {97, 172, 247, 322, 398}) EXPECT_TRUE(p.drawn(x, 60)) << x;
   EXPECT_FALSE(any_drawn(p, 324, 70, 396, 150));
 }
 

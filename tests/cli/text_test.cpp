@@ -9,8 +9,7 @@ namespace {
 // A chart whose main title, column titles (the key) and a floating title hold `text`.
 std::string chart(const std::string& text) {
   return "PARMS:V\nTITLE:" + text + "\nTITLEG:" + text + "\nTITLEG:" + text +
-         " North\nTITLEG:South\n10,12:Q1\n11,5:" + text + "\nTITLEF:0.5,0.3,90," + text +
-         "\n";
+         " North\nTITLEG:South\n10,12:Q1\n11,5:" + text + "\nTITLEF:0.5,0.3,90," + text + "\n";
 }
 
 std::string picture(const std::string& text) {
@@ -26,14 +25,16 @@ std::string picture(const std::string& text) {
 
 TEST(Utf8Text, OneGlyphPerCharacter) {
   // Latin-1 characters: UTF-8 draws exactly what the Latin-1 bytes draw.
-  EXPECT_EQ(picture("Z\xc3\xbcrich \xc2\xb0" "C \xc3\xa9t\xc3\xa9"),
-            picture("Z\xfcrich \xb0" "C \xe9t\xe9"));
+  EXPECT_EQ(picture("Z\xc3\xbcrich \xc2\xb0"
+                    "C \xc3\xa9t\xc3\xa9"),
+            picture("Z\xfcrich \xb0"
+                    "C \xe9t\xe9"));
   // A character beyond Latin-1 that the font has is its own glyph; one it lacks shows
   // the replacement glyph; both take one cell, as a plain letter does.
   const std::string euro = picture("Price \xe2\x82\xac");
   const std::string replacement = picture("Price \xef\xbf\xbd");
   EXPECT_NE(euro, replacement);
-  EXPECT_EQ(picture("Price \xe4\xb8\xad"), replacement);  // U+4E2D
+  EXPECT_EQ(picture("Price \xe4\xb8\xad"), replacement);      // U+4E2D
   EXPECT_EQ(picture("Price \xf0\x9f\x98\x80"), replacement);  // U+1F600
   EXPECT_NE(picture("Price X"), euro);
   // Bytes that are no UTF-8 show one glyph each, as before: a lone lead byte, a

@@ -6,7 +6,7 @@ Usage: window_test.py <zembra binary> <source dir>
 Runs zembra with FG_DISPLAY unset and DISPLAY on a private Xvfb, types commands into
 its window with xdotool and compares screenshots of the window with the MSP file the
 same run saved: the window must show exactly the device's pixels, each as a block of
-the scale factor, menus included. Skips (exit 0) only when Xvfb cannot be started.
+the scale factor, menus included. Skips (exit 77) only when Xvfb cannot be started.
 """
 
 import ctypes
@@ -18,6 +18,9 @@ import tempfile
 import time
 
 from PIL import Image, ImageChops, ImageGrab
+
+# The exit status CTest counts as a skipped test (SKIP_RETURN_CODE).
+SKIPPED = 77
 
 ZEMBRA = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zembra-window-")
@@ -324,8 +327,10 @@ def main():
     started = start_xvfb()
     test_no_window_system_prints_the_help_text()
     if started is None:
+        if failures:
+            return 1
         print("SKIP: Xvfb cannot be started here; window checks not run")
-        return 0
+        return SKIPPED
     xvfb, display = started
     try:
         test_window_shows_the_device_pixels(display)

@@ -1,0 +1,374 @@
+#include "devices/terminal_device.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "devices/bit_ops.h"
+#include "devices/graphics.h"
+#include "devices/sixel_library.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+using namespace one_bit;
+
+constexpr char kFile[] = "terminal_device.cpp";
+// How long the terminal may take to answer the start-up queries.
+constexpr int kAnswerMilliseconds = 500;
+
+// Alternate screen, hidden cursor, no line wrap, screen cleared; and back.
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[H\x1b[2J";
+constexpr char kLeaveScreen[] = "\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char kLeaveKittyScreen[] = "\x1b_Ga=d,q=2\x1b\\\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The kitty graphics query, the text area's size in pixels, the device attributes
+// (answered last by every terminal, so its answer ends the wait).
+constexpr char kQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c";
+
+// Set by SIGWINCH; the pipe wakes a wait for a key.
+volatile sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};
+
+void on_resize(int) {
+  resized = 1;
+  if (wake_pipe[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t ignored = write(wake_pipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+  }
+}
+
+bool write_all(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, data, n);
+    if (w > 0) {
+      data += w;
+      n -= static_cast<size_t>(w);
+    } else if (!(w < 0 && errno == EINTR)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+long long now_milliseconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The terminal's size on `fd`, or the defaults when it cannot be asked.
+TerminalSize size_of_terminal(int fd, const TerminalAnswers& answers) {
+  TerminalSize size;
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    size.columns = ws.ws_col;
+    size.rows = ws.ws_row;
+    size.pixel_width = ws.ws_xpixel;
+    size.pixel_height = ws.ws_ypixel;
+  }
+  if (size.pixel_width <= 0 || size.pixel_height <= 0) {
+    size.pixel_width = answers.pixel_width;
+    size.pixel_height = answers.pixel_height;
+  }
+  return size;
+}
+
+long long bytes_written = 0;
+
+class TerminalDevice : public Device {
+ public:
+  TerminalDevice(const DisplayMode& mode, TerminalGraphics graphics, const TerminalSize& size,
+                 int output, bool watch_size)
+      : surface_(mode.width, mode.height),
+        cell_width_(mode.cell_width),
+        cell_height_(mode.cell_height),
+        graphics_(graphics),
+        size_(size),
+        output_(output),
+        watch_size_(watch_size) {
+    bytes_written = 0;
+  }
+  ~TerminalDevice() override { shutdown(); }
+
+  int read_pixel(int x, int y) override {
+    check(x, y);
+    return surface_.read(x, y);
+  }
+  void write_pixel(int colour, int mode, int x, int y) override {
+    check(x, y);
+    surface_.write(colour, mode, x, y);
+  }
+  void fill_span(int colour, int mode, int x1, int x2, int y) override {
+    check(x1, y);
+    check(x2, y);
+    surface_.fill_span(colour, mode, x1, x2, y);
+  }
+  uint8_t* row_bits(int y) override {
+    return y >= 0 && y < surface_.height() ? surface_.mutable_row(y) : nullptr;
+  }
+  std::vector<TextCell>* text_cells() override {
+    return graphics_ == TerminalGraphics::kText ? &cells_ : nullptr;
+  }
+
+  void shutdown() override {
+    if (stopped_) return;
+    stopped_ = true;
+    if (watch_size_) {
+      signal(SIGWINCH, SIG_DFL);
+      for (int& fd : wake_pipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+      }
+    }
+    if (output_ == 1) keyboard_restore_screen();
+  }
+
+  // Shows the picture when it changed since it was last shown, or the terminal's
+  // size changed.
+  void present() override {
+    if (stopped_) return;
+    if (resized) {
+      resized = 0;
+      const TerminalSize now = size_of_terminal(output_, {});
+      if (now.columns != size_.columns || now.rows != size_.rows ||
+          now.pixel_width != size_.pixel_width || now.pixel_height != size_.pixel_height) {
+        size_.columns = now.columns;
+        size_.rows = now.rows;
+        if (now.pixel_width > 0) size_.pixel_width = now.pixel_width;
+        if (now.pixel_height > 0) size_.pixel_height = now.pixel_height;
+        shown_ = false;
+      }
+    }
+    const std::vector<uint8_t>& bits = surface_bytes();
+    if (shown_ && bits == shown_bits_ && cells_ == shown_cells_) return;
+    std::string out;
+    if (!shown_) out += "\x1b[H\x1b[2J";
+    switch (graphics_) {
+      case TerminalGraphics::kSixel:
+        out += "\x1b[H";
+        if (!encode_sixel(surface_,
+                          terminal_scale_factor(surface_.width(), surface_.height(), size_), out)) {
+          graphics_ = TerminalGraphics::kText;  // libsixel went missing: show text
+          out = "\x1b[H\x1b[2J";
+          shown_ = false;
+          show_text(out);
+        }
+        break;
+      case TerminalGraphics::kKitty:
+        out += "\x1b[H";
+        encode_kitty(surface_, terminal_scale_factor(surface_.width(), surface_.height(), size_),
+                     out);
+        break;
+      case TerminalGraphics::kText:
+        show_text(out);
+        break;
+    }
+    if (write_all(output_, out.data(), out.size()))
+      bytes_written += static_cast<long long>(out.size());
+    shown_bits_ = bits;
+    shown_cells_ = cells_;
+    shown_ = true;
+  }
+
+  // Keys from the terminal; a change of its size shows the picture again at once.
+  int read_key() override {
+    if (stopped_ || !watch_size_) return -1;
+    for (;;) {
+      if (resized) present();
+      if (keyboard_byte_pending()) return keyboard_read_key();
+      pollfd p[2] = {{0, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+      const int r = poll(p, 2, -1);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return keyboard_read_key();
+      }
+      if (p[1].revents & POLLIN) {
+        char drain[64];
+        while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+        }
+      }
+      if (p[0].revents) return keyboard_read_key();
+    }
+  }
+
+ private:
+  static void check(int x, int y) {
+    const Box& d = fg_displaybox;
+    if (!(x >= 0)) fg_abort("x >= 0", kFile, __LINE__);
+    if (!(x <= d.x2)) fg_abort("x <= xmax", kFile, __LINE__);
+    if (!(y >= 0)) fg_abort("y >= 0", kFile, __LINE__);
+    if (!(y <= d.y2)) fg_abort("y <= ymax", kFile, __LINE__);
+  }
+
+  const std::vector<uint8_t>& surface_bytes() {
+    const size_t n = static_cast<size_t>(surface_.row_bytes()) * surface_.height();
+    current_bits_.assign(surface_.row(0), surface_.row(0) + n);
+    return current_bits_;
+  }
+
+  // The rows that differ from those last shown (all of them after a clear).
+  void show_text(std::string& out) {
+    std::vector<std::string> rows = render_text(surface_, cells_, cell_width_, cell_height_, size_);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (shown_ && r < shown_rows_.size() && shown_rows_[r] == rows[r]) continue;
+      out += "\x1b[" + std::to_string(r + 1) + ";1H";
+      out += rows[r];
+    }
+    shown_rows_ = std::move(rows);
+  }
+
+  BitSurface surface_;
+  int cell_width_, cell_height_;
+  TerminalGraphics graphics_;
+  TerminalSize size_;
+  int output_;
+  bool watch_size_;
+  bool stopped_ = false;
+  bool shown_ = false;
+  std::vector<TextCell> cells_, shown_cells_;
+  std::vector<uint8_t> current_bits_, shown_bits_;
+  std::vector<std::string> shown_rows_;
+};
+
+// Sends the queries and collects the answers until the device attributes arrive or
+// the time is up.
+TerminalAnswers ask_terminal() {
+  if (!write_all(1, kQueries, sizeof kQueries - 1)) return {};
+  std::string replies;
+  const long long end = now_milliseconds() + kAnswerMilliseconds;
+  for (;;) {
+    const long long left = end - now_milliseconds();
+    if (left <= 0) break;
+    pollfd p{0, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(0, buffer, sizeof buffer);
+    if (n <= 0) break;
+    replies.append(buffer, static_cast<size_t>(n));
+    if (parse_terminal_answers(replies).answered) break;
+  }
+  return parse_terminal_answers(replies);
+}
+
+int install(const DisplayMode& mode, TerminalGraphics graphics, const TerminalSize& size,
+            int output, bool watch_size, int identification) {
+  std::unique_ptr<TerminalDevice> device;
+  try {
+    device = std::make_unique<TerminalDevice>(mode, graphics, size, output, watch_size);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  fg_install(std::move(device), {0, 0, mode.width - 1, mode.height - 1},
+             {0, 0, mode.cell_width - 1, mode.cell_height - 1}, kBackground, kForeground,
+             identification);
+  return identification;
+}
+
+}  // namespace
+
+TerminalAnswers parse_terminal_answers(const std::string& replies) {
+  TerminalAnswers answers;
+  for (size_t at = replies.find('\x1b'); at != std::string::npos;
+       at = replies.find('\x1b', at + 1)) {
+    if (replies.compare(at, 3, "\x1b_G") == 0) {
+      const size_t end = replies.find("\x1b\\", at);
+      if (end != std::string::npos && replies.compare(at, end - at, "\x1b_Gi=31;OK") == 0)
+        answers.kitty = true;
+      continue;
+    }
+    if (replies.compare(at, 2, "\x1b[") != 0) continue;
+    size_t end = at + 2;
+    while (end < replies.size() && (replies[end] == ';' || replies[end] == '?' ||
+                                    (replies[end] >= '0' && replies[end] <= '9')))
+      ++end;
+    if (end >= replies.size()) break;
+    const std::string body = replies.substr(at + 2, end - at - 2);
+    std::vector<int> numbers;
+    for (size_t p = body[0] == '?' ? 1 : 0; p <= body.size();) {
+      const size_t semicolon = std::min(body.find(';', p), body.size());
+      numbers.push_back(std::atoi(body.substr(p, semicolon - p).c_str()));
+      p = semicolon + 1;
+    }
+    if (replies[end] == 'c' && !body.empty() && body[0] == '?') {
+      answers.answered = true;
+      for (size_t i = 1; i < numbers.size(); ++i)
+        if (numbers[i] == 4) answers.sixel = true;
+    } else if (replies[end] == 't' && numbers.size() == 3 && numbers[0] == 4) {
+      answers.pixel_height = numbers[1];
+      answers.pixel_width = numbers[2];
+    }
+  }
+  return answers;
+}
+
+bool terminal_graphics_named(const char* value, TerminalGraphics& graphics) {
+  if (!value) return false;
+  if (strcasecmp(value, "sixel") == 0) {
+    graphics = TerminalGraphics::kSixel;
+  } else if (strcasecmp(value, "kitty") == 0) {
+    graphics = TerminalGraphics::kKitty;
+  } else if (strcasecmp(value, "text") == 0) {
+    graphics = TerminalGraphics::kText;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int terminal_device_start(const DisplayMode& mode, int identification) {
+  fg_shutdown();
+  if (!isatty(1)) return 0;
+  const bool keys = keyboard_prepare();
+  keyboard_set_screen_restore(kLeaveScreen);
+  write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
+  TerminalGraphics graphics = TerminalGraphics::kText;
+  const bool named = terminal_graphics_named(std::getenv("ZEMBRA_TERMINAL"), graphics);
+  TerminalAnswers answers;
+  // Answers come back on standard input, so only a terminal there can give them.
+  if (keys) answers = ask_terminal();
+  if (!named) {
+    graphics = answers.sixel   ? TerminalGraphics::kSixel
+               : answers.kitty ? TerminalGraphics::kKitty
+                               : TerminalGraphics::kText;
+  }
+  if (graphics == TerminalGraphics::kSixel && !sixel_functions())
+    graphics = TerminalGraphics::kText;
+
+  if (pipe(wake_pipe) == 0) {
+    for (int fd : wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : wake_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  resized = 0;
+  struct sigaction action = {};
+  action.sa_handler = on_resize;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+
+  if (graphics == TerminalGraphics::kKitty) keyboard_set_screen_restore(kLeaveKittyScreen);
+  return install(mode, graphics, size_of_terminal(1, answers), 1, true, identification);
+}
+
+int terminal_device_start_for_test(const DisplayMode& mode, TerminalGraphics graphics,
+                                   const TerminalSize& size, int output) {
+  fg_shutdown();
+  return install(mode, graphics, size, output, false, FG_TERMINAL_IDENTIFICATION);
+}
+
+long long terminal_device_bytes_written() {
+  return fg_device ? bytes_written : 0;
+}

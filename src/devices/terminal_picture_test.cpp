@@ -1,0 +1,331 @@
+#include "devices/terminal_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "devices/sixel_library.h"
+
+#ifdef ZEMBRA_HAVE_PNG
+#include <png.h>
+#endif
+
+namespace {
+
+// A surface with a fixed scatter of set pixels (and its corners set, so that an
+// image cut short or shifted shows).
+BitSurface scattered(int width, int height) {
+  BitSurface s(width, height);
+  uint32_t seed = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      if ((seed >> 16) % 3 == 0) s.write(1, FG_MODE_REPLACE, x, y);
+    }
+  s.write(1, FG_MODE_REPLACE, 0, 0);
+  s.write(1, FG_MODE_REPLACE, width - 1, height - 1);
+  s.write(0, FG_MODE_REPLACE, width - 1, 0);
+  return s;
+}
+
+// The picture the terminal should show: each surface pixel a scale x scale block,
+// rows from the top, 1 for the foreground.
+std::vector<int> expected_pixels(const BitSurface& s, int scale) {
+  const int w = s.width() * scale, h = s.height() * scale;
+  std::vector<int> out(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out[static_cast<size_t>(y) * w + x] = s.read(x / scale, s.height() - 1 - y / scale);
+  return out;
+}
+
+// A small sixel decoder: the image as 0/1 per pixel (1 where the colour register
+// painted is white), rows from the top; width and height from what was painted.
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<int> pixels;
+};
+
+Decoded decode_sixel(const std::string& text) {
+  size_t at = text.find("\x1bP");
+  EXPECT_NE(at, std::string::npos);
+  at = text.find('q', at);
+  EXPECT_NE(at, std::string::npos);
+  std::vector<std::vector<int>> image;  // [y][x], -1 unpainted
+  std::vector<int> white(256, 0);
+  int colour = 0, x = 0, band = 0;
+  auto number = [&](size_t& i) {
+    int v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
+    return v;
+  };
+  auto paint = [&](int bits, int count) {
+    for (int c = 0; c < count; ++c, ++x)
+      for (int b = 0; b < 6; ++b) {
+        if (!(bits & (1 << b))) continue;
+        const size_t y = static_cast<size_t>(band * 6 + b);
+        if (image.size() <= y) image.resize(y + 1);
+        if (static_cast<int>(image[y].size()) <= x) image[y].resize(x + 1, -1);
+        image[y][x] = white[colour];
+      }
+  };
+  for (size_t i = at + 1; i < text.size();) {
+    const char c = text[i];
+    if (c == '\x1b') break;  // ST
+    if (c == '"') {          // raster attributes
+      ++i;
+      for (int k = 0; k < 4 && i < text.size(); ++k) {
+        number(i);
+        if (i < text.size() && text[i] == ';') ++i;
+      }
+    } else if (c == '#') {
+      ++i;
+      colour = number(i);
+      if (i < text.size() && text[i] == ';') {
+        ++i;
+        const int system = number(i);
+        int rgb[3] = {};
+        for (int& v : rgb) {
+          ++i;  // ';'
+          v = number(i);
+        }
+        EXPECT_EQ(system, 2);
+        white[colour] = rgb[0] == 100 && rgb[1] == 100 && rgb[2] == 100;
+      }
+    } else if (c == '!') {
+      ++i;
+      const int count = number(i);
+      paint(text[i] - 0x3F, count);
+      ++i;
+    } else if (c == '$') {
+      x = 0;
+      ++i;
+    } else if (c == '-') {
+      x = 0;
+      ++band;
+      ++i;
+    } else if (c >= 0x3F && c <= 0x7E) {
+      paint(c - 0x3F, 1);
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  Decoded d;
+  d.height = static_cast<int>(image.size());
+  for (const auto& row : image) d.width = std::max(d.width, static_cast<int>(row.size()));
+  d.pixels.assign(static_cast<size_t>(d.width) * d.height, -1);
+  for (int y = 0; y < d.height; ++y)
+    for (size_t xx = 0; xx < image[y].size(); ++xx)
+      d.pixels[static_cast<size_t>(y) * d.width + xx] = image[y][xx];
+  return d;
+}
+
+struct SizeCase {
+  int width, height, scale;
+};
+const SizeCase kSizes[] = {{720, 348, 1}, {33, 13, 2}, {8, 7, 3}, {100, 6, 1}};
+
+TEST(Sixel, DecodesBackToTheSurfaceAtEachScale) {
+  if (!sixel_functions()) GTEST_SKIP() << "libsixel is not installed";
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " scale " +
+                 std::to_string(c.scale));
+    const BitSurface s = scattered(c.width, c.height);
+    std::string out;
+    ASSERT_TRUE(encode_sixel(s, c.scale, out));
+    const Decoded d = decode_sixel(out);
+    // Sixel bands are six rows high: rows past the picture stay unpainted.
+    ASSERT_EQ(d.width, c.width * c.scale);
+    ASSERT_GE(d.height, c.height * c.scale);
+    const std::vector<int> want = expected_pixels(s, c.scale);
+    int wrong = 0;
+    for (int y = 0; y < c.height * c.scale; ++y)
+      for (int x = 0; x < d.width; ++x)
+        wrong += d.pixels[static_cast<size_t>(y) * d.width + x] !=
+                 want[static_cast<size_t>(y) * d.width + x];
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+#ifdef ZEMBRA_HAVE_PNG
+
+std::string base64_decode(const std::string& text) {
+  std::string out;
+  uint32_t value = 0;
+  int bits = 0;
+  for (char c : text) {
+    int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+            : c >= 'a' && c <= 'z' ? c - 'a' + 26
+            : c >= '0' && c <= '9' ? c - '0' + 52
+            : c == '+'             ? 62
+            : c == '/'             ? 63
+                                   : -1;
+    if (v < 0) continue;
+    value = value << 6 | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((value >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+TEST(Kitty, DecodesBackToTheSurfaceAtEachScale) {
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " scale " +
+                 std::to_string(c.scale));
+    const BitSurface s = scattered(c.width, c.height);
+    std::string out;
+    ASSERT_TRUE(encode_kitty(s, c.scale, out));
+    // Commands of at most 4096 data bytes; the first names the image and its form,
+    // all but the last say more follows.
+    std::string data;
+    size_t at = 0;
+    int commands = 0;
+    bool last = false;
+    while ((at = out.find("\x1b_G", at)) != std::string::npos) {
+      const size_t end = out.find("\x1b\\", at);
+      ASSERT_NE(end, std::string::npos);
+      const std::string command = out.substr(at + 3, end - at - 3);
+      const size_t semicolon = command.find(';');
+      const std::string keys = command.substr(0, semicolon);
+      if (commands == 0) {
+        EXPECT_NE(keys.find("a=T"), std::string::npos);
+        EXPECT_NE(keys.find("f=100"), std::string::npos);
+        EXPECT_NE(keys.find("q=2"), std::string::npos);
+      }
+      EXPECT_FALSE(last);
+      last = keys.find("m=0") != std::string::npos;
+      EXPECT_LE(command.size() - semicolon - 1, 4096u);
+      data += command.substr(semicolon + 1);
+      ++commands;
+      at = end;
+    }
+    EXPECT_TRUE(last);
+    const std::string png = base64_decode(data);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
+    ASSERT_EQ(static_cast<int>(image.width), c.width * c.scale);
+    ASSERT_EQ(static_cast<int>(image.height), c.height * c.scale);
+    const std::vector<int> want = expected_pixels(s, c.scale);
+    int wrong = 0;
+    for (size_t i = 0; i < want.size(); ++i) wrong += (grey[i] == 255) != (want[i] == 1);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+#endif
+
+TEST(Base64, EncodesWithPadding) {
+  EXPECT_EQ(base64_encode(""), "");
+  EXPECT_EQ(base64_encode("f"), "Zg==");
+  EXPECT_EQ(base64_encode("fo"), "Zm8=");
+  EXPECT_EQ(base64_encode("foo"), "Zm9v");
+  EXPECT_EQ(base64_encode(std::string("\xff\x00\x10", 3)), "/wAQ");
+}
+
+TEST(TerminalScaleFactor, LargestWholeFactorWithARowToSpare) {
+  struct Case {
+    TerminalSize size;
+    int want;
+  } cases[] = {
+      {{130, 30, 780, 390}, 1},     // 390 - 13 = 377 holds 348 once
+      {{250, 58, 1500, 754}, 2},    // 754 - 13 = 741 holds 696
+      {{240, 53, 1440, 696}, 1},    // exactly 2 x 348 high, but the last row must stay free
+      {{80, 24, 640, 384}, 1},      // too small: shown at 1 all the same
+      {{80, 24, 0, 0}, 1},          // size unknown
+      {{400, 100, 2880, 1420}, 4},  // 1420 - 14 = 1406 holds 4 x 348
+  };
+  for (const Case& c : cases) EXPECT_EQ(terminal_scale_factor(720, 348, c.size), c.want);
+}
+
+// A surface drawn from text rows, top row first ('#' set).
+BitSurface surface_of(std::initializer_list<const char*> rows) {
+  const int height = static_cast<int>(rows.size());
+  const int width = static_cast<int>(std::string(*rows.begin()).size());
+  BitSurface s(width, height);
+  int y = height - 1;
+  for (const char* row : rows) {
+    for (int x = 0; row[x]; ++x)
+      if (row[x] == '#') s.write(1, FG_MODE_REPLACE, x, y);
+    --y;
+  }
+  return s;
+}
+
+TEST(RenderText, BrailleDotsOnePixelEachWhenTheTerminalIsLargeEnough) {
+  // Cells of 2 x 4 pixels: one braille character each.
+  const BitSurface s = surface_of({"#..#",  //
+                                   ".#..",  //
+                                   "..#.",  //
+                                   "#..#",  //
+                                   "....",  //
+                                   "....",  //
+                                   "....",  //
+                                   "...."});
+  const auto rows = render_text(s, {}, 2, 4, {10, 10, 0, 0});
+  ASSERT_EQ(rows.size(), 2u);
+  // Left: dots 1 (0,0), 5 (1,1), 7 (0,3) = 0x01 | 0x10 | 0x40; right: 4 (1,0), 3 (0,2),
+  // 8 (1,3) = 0x08 | 0x04 | 0x80.
+  EXPECT_EQ(rows[0], "\u2851\u288c");
+  EXPECT_EQ(rows[1], "  ");  // empty cells are blanks
+}
+
+TEST(RenderText, ShrinksToTheTerminalSettingADotForAnyPixel) {
+  // 8 x 8 pixels on a terminal of 1 x 1 characters: each dot covers 4 x 2 pixels.
+  const BitSurface s = surface_of({"........",  //
+                                   "........",  //
+                                   "........",  //
+                                   "........",  //
+                                   "........",  //
+                                   "........",  //
+                                   "........",  //
+                                   ".......#"});
+  const auto rows = render_text(s, {}, 2, 4, {1, 1, 0, 0});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], "\u2880");  // only the bottom-right dot (8)
+}
+
+TEST(RenderText, TextStandsAsCharactersInPlaceOfItsPixels) {
+  // A 12 x 8 surface of 2 x 4 cells: a box outline, and "ab" drawn in its second row
+  // of cells (cells' lower-left corners at (2, 0) and (4, 0)), glyph pixels set.
+  BitSurface s = surface_of({"############",  //
+                             "#..........#",  //
+                             "#..........#",  //
+                             "#..........#",  //
+                             "#.####.....#",  //
+                             "#.####.....#",  //
+                             "#..........#",  //
+                             "############"});
+  const std::vector<TextCell> text = {{2, 0, 'a'}, {4, 0, 'b'}};
+  const auto rows = render_text(s, text, 2, 4, {20, 20, 0, 0});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1], "\u28c7ab\u28c0\u28c0\u28f8");  // the glyphs' dots are gone
+  // Text drawn later wins where runs meet; a terminal too narrow cuts text off.
+  const std::vector<TextCell> overlap = {{2, 0, 'a'}, {4, 0, 'b'}, {4, 0, 'c'}};
+  EXPECT_EQ(render_text(s, overlap, 2, 4, {20, 20, 0, 0})[1], "\u28c7ac\u28c0\u28c0\u28f8");
+  EXPECT_EQ(render_text(s, text, 2, 4, {2, 20, 0, 0})[1], "ab");
+}
+
+TEST(RenderText, LinesOfTextKeepRowsOfTheirOwnWhenSqueezed) {
+  // Three lines of text in cells 1 x 2 pixels high on a terminal of 1 row: they
+  // would share it; each takes the next row while there is one.
+  BitSurface s(4, 8);
+  const std::vector<TextCell> text = {{0, 6, 'x'}, {0, 4, 'y'}, {0, 2, 'z'}};
+  const auto rows = render_text(s, text, 1, 2, {4, 2, 0, 0});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(0, 1), "x");
+  // y is pushed to row 1; z, with no row left below, is written over it.
+  EXPECT_EQ(rows[1].substr(0, 1), "z");
+}
+
+}  // namespace

@@ -1,0 +1,451 @@
+#!/usr/bin/python3
+"""End-to-end checks of the terminal display in real terminals.
+
+Usage: terminal_test.py <zembra binary> <source dir>
+
+- xterm in VT340 mode (sixel graphics) on a private Xvfb: an interactive run with no
+  window system shows the chart pixel for pixel as the batch run draws it, with and
+  without the command bar; Q ends it with status 0 and the terminal as it was.
+- tmux (a terminal without pictures): the chart in braille with the menus as text;
+  keys typed through a sub-menu and a prompt; every way out (Q, Ctrl-C, SIGTERM,
+  SIGHUP, a fatal error) leaves the alternate screen with the cursor shown.
+Exits 77 (skipped) when neither xterm with Xvfb nor tmux can be run here.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageGrab
+
+ZEMBRA = os.path.abspath(sys.argv[1])
+WORK = tempfile.mkdtemp(prefix="zembra-terminal-")
+SCREEN = (1400, 900)
+
+CHART = """PARMS:V
+TITLE:Sales by region
+TITLEC:Quarter
+TITLEV:Units
+TITLEG:Region
+TITLEG:North
+TITLEG:South
+10,12:Q1
+11,OMIT:Q2
+7,9:Q3
+YSCALE:ON
+KEY:ON
+"""
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+    return condition
+
+
+def clean_env(**extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("FG_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY", "ZEMBRA_TERMINAL", "TMUX")}
+    env["LANG"] = "C.UTF-8"
+    env.update(extra)
+    return env
+
+
+def wait_until(condition, seconds=15, step=0.1):
+    deadline = time.time() + seconds
+    while True:
+        value = condition()
+        if value or time.time() > deadline:
+            return value
+        time.sleep(step)
+
+
+def write_runner(name, zembra_args, extra_env=""):
+    """A shell script for the terminal to run: prints a marker, runs zembra, records
+    its status and the terminal's modes, then stays so the screen can be looked at."""
+    path = os.path.join(WORK, name)
+    args = " ".join(zembra_args)
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n"
+                "trap : INT\n"  # the shell lives on to record how zembra ended
+                "echo BEFORE-ZEMBRA\n"
+                "%s %s %s\n"
+                "echo $? > %s.status\n"
+                "stty -a > %s.stty\n"
+                "echo AFTER-ZEMBRA\n"
+                "sleep 600\n" % (extra_env, ZEMBRA, args, name, name))
+    os.chmod(path, 0o755)
+    return path
+
+
+def read_status(name, seconds=15):
+    path = os.path.join(WORK, name + ".status")
+    if not wait_until(lambda: os.path.exists(path) and open(path).read().strip(), seconds):
+        return None
+    return int(open(path).read().strip())
+
+
+def terminal_modes_restored(name):
+    """Canonical input and echo are back on (stty writes "-icanon" while raw)."""
+    path = os.path.join(WORK, name + ".stty")
+    if not wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 5):
+        return False
+    words = open(path).read().split()
+    return "icanon" in words and "echo" in words
+
+
+# ---------------------------------------------------------------------------- xterm
+
+def start_xvfb():
+    xvfb = shutil.which("Xvfb")
+    if not xvfb:
+        return None
+    read_end, write_end = os.pipe()
+    try:
+        proc = subprocess.Popen(
+            [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except OSError:
+        return None
+    os.close(write_end)
+    number = b""
+    deadline = time.time() + 15
+    while time.time() < deadline and not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip().isdigit():
+        proc.kill()
+        proc.wait()
+        return None
+    return proc, ":" + number.strip().decode()
+
+
+def xdotool(display, *args):
+    return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display},
+                          capture_output=True, text=True, timeout=20)
+
+
+def batch_picture(name):
+    """The batch run's picture with light drawing on dark, as the terminal shows it."""
+    out = os.path.join(WORK, name)
+    subprocess.run([ZEMBRA, "chart.txt", out], cwd=WORK, env=clean_env(FG_DISPLAY="RAM"),
+                   check=True, stdout=subprocess.DEVNULL, timeout=60)
+    return Image.eval(Image.open(out).convert("L"), lambda v: 255 - v)
+
+
+def find_picture(shot, expected, blank=None):
+    """The offset (within a few pixels of the corner) where `expected` sits in `shot`,
+    comparing everything but the box `blank` of the picture; None when it is nowhere."""
+    for dy in range(0, 6):
+        for dx in range(0, 6):
+            part = shot.crop((dx, dy, dx + expected.width, dy + expected.height))
+            want = expected
+            if blank:
+                part, want = part.copy(), expected.copy()
+                part.paste(0, blank)
+                want.paste(0, blank)
+            if ImageChops.difference(part, want).getbbox() is None:
+                return dx, dy
+    return None
+
+
+def test_xterm_shows_the_chart_pixel_for_pixel(display):
+    expected = batch_picture("batch.png")
+    runner = write_runner("xterm_run", ["chart.txt"], "env -u DISPLAY")
+    # 130 x 30 cells of 6 x 13 pixels hold the 720 x 348 picture once, with a row to spare.
+    term = subprocess.Popen(
+        ["xterm", "-ti", "vt340", "-fn", "fixed", "-geometry", "130x30+0+0",
+         "-xrm", "XTerm*maxGraphicSize: 2000x2000", "-e", runner],
+        cwd=WORK, env={**clean_env(), "DISPLAY": display},
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = wait_until(lambda: xdotool(display, "search", "--class", "xterm").stdout.split())
+        if not check(window, "xterm did not start"):
+            return
+        window = window[0]
+        out = xdotool(display, "getwindowgeometry", "--shell", window).stdout
+        g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        box = (int(g["X"]), int(g["Y"]), int(g["X"]) + int(g["WIDTH"]), int(g["Y"]) + int(g["HEIGHT"]))
+
+        def shot():
+            return ImageGrab.grab(bbox=box, xdisplay=display).convert("L")
+
+        # Keys go to the window under the pointer.
+        xdotool(display, "mousemove", str(box[0] + 50), str(box[1] + 50))
+
+        # With the command bar: the batch picture everywhere but in the bar's box
+        # (columns 10 to 70, rows 0 to 6 of the 9 x 14 cells from the bottom).
+        bar = (90, 348 - 85, 631, 348)
+
+        def outside_bar_matches(image):
+            at = find_picture(image, expected, bar)
+            if at is None:
+                return None
+            part = image.crop((at[0], at[1], at[0] + 720, at[1] + 348))
+            return at if ImageChops.difference(part, expected).getbbox() is not None else None
+
+        with_bar = wait_until(lambda: outside_bar_matches(shot()), seconds=20, step=0.3)
+        if not check(with_bar, "with the command bar, xterm's picture is not the batch picture "
+                     "outside the bar"):
+            shot().save(os.path.join(WORK, "xterm_with_bar.png"))
+        else:
+            part = shot().crop((with_bar[0], with_bar[1], with_bar[0] + 720, with_bar[1] + 348))
+            part.save(os.path.join(WORK, "xterm_with_bar.png"))
+            # The bar's outline is whole: its top edge and its left edge are lit.
+            check(all(part.getpixel((x, 348 - 85)) == 255 for x in range(90, 631)) and
+                  all(part.getpixel((90, y)) == 255 for y in range(348 - 85, 348)),
+                  "the command bar's box is not drawn whole")
+
+        xdotool(display, "key", "m")
+        at = wait_until(lambda: find_picture(shot(), expected), seconds=15, step=0.3)
+        if not check(at is not None, "after M, xterm's picture is not exactly the batch picture"):
+            shot().save(os.path.join(WORK, "xterm_without_bar.png"))
+            expected.save(os.path.join(WORK, "expected.png"))
+
+        xdotool(display, "key", "q")
+        status = read_status("xterm_run")
+        check(status == 0, "Q in xterm ended the run with status %s" % status)
+        if status is not None:
+            check(terminal_modes_restored("xterm_run"), "xterm's modes were not restored")
+            # The normal screen is back: the marker printed before the run shows again
+            # and no picture is left.
+            time.sleep(0.5)
+            after = shot()
+            after.save(os.path.join(WORK, "xterm_after.png"))
+            # xterm's own screen is dark text on light: the chart's dark screen is gone.
+            lit = sum(1 for v in after.getdata() if v > 128)
+            check(lit > after.width * after.height * 3 // 4,
+                  "after Q xterm still shows a dark screen (the alternate screen)")
+    finally:
+        term.terminate()
+        try:
+            term.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            term.kill()
+            term.wait()
+
+
+# ----------------------------------------------------------------------------- tmux
+
+class Tmux:
+    def __init__(self, name, runner, width=80, height=24, env=None):
+        self.socket = "zembra-%d-%s" % (os.getpid(), name)
+        self.name = name
+        self.env = env or clean_env()
+        subprocess.run(["tmux", "-L", self.socket, "-u", "-f", "/dev/null", "new-session", "-d",
+                        "-x", str(width), "-y", str(height), "-c", WORK, runner],
+                       env=self.env, check=True, timeout=20)
+
+    def run(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, *args], env=self.env,
+                              capture_output=True, text=True, timeout=20)
+
+    def screen(self):
+        return self.run("capture-pane", "-p").stdout
+
+    def flag(self, name):
+        return self.run("display-message", "-p", "#{%s}" % name).stdout.strip()
+
+    def keys(self, *keys):
+        for k in keys:
+            self.run("send-keys", k)
+            time.sleep(0.15)
+
+    def wait_for(self, text, seconds=15):
+        return wait_until(lambda: text in self.screen(), seconds)
+
+    def pane_pid(self):
+        return int(self.run("display-message", "-p", "#{pane_pid}").stdout.strip())
+
+    def kill(self):
+        self.run("kill-server")
+
+
+def braille_cells(screen):
+    return sum(1 for c in screen if 0x2801 <= ord(c) <= 0x28FF)
+
+
+def zembra_pid(shell_pid):
+    out = subprocess.run(["pgrep", "-P", str(shell_pid)], capture_output=True, text=True).stdout
+    for pid in out.split():
+        try:
+            if os.readlink("/proc/%s/exe" % pid) == ZEMBRA:
+                return int(pid)
+        except OSError:
+            pass
+    return None
+
+
+def screen_restored(t):
+    return t.flag("alternate_on") == "0" and t.flag("cursor_flag") == "1"
+
+
+def test_tmux_text_display():
+    runner = write_runner("tmux_run", ["chart.txt"])
+    t = Tmux("text", runner)
+    try:
+        if not check(t.wait_for("Vertical bar chart"), "tmux: no command bar:\n" + t.screen()):
+            return
+        screen = t.screen()
+        check(t.flag("alternate_on") == "1" and t.flag("cursor_flag") == "0",
+              "tmux: the run is not on the alternate screen with the cursor hidden")
+        for text in ["Scatter chart", "Regression + mean", "hide Menu", "Quit", "Sales by region",
+                     "North", "South"]:
+            check(text in screen, "tmux: %r is not on the screen:\n%s" % (text, screen))
+        check(braille_cells(screen) > 100, "tmux: no picture in braille:\n" + screen)
+
+        # Arrows and a function key are one key each, never Escape and letters (the A
+        # of an arrow would open the axes menu); then the axes menu by its letter.
+        t.keys("Up", "Down", "F5", "Left")
+        time.sleep(0.3)
+        check("Toggle X axis" not in t.screen(), "tmux: an arrow or function key opened a menu")
+        t.keys("a")
+        check(t.wait_for("1. Toggle X axis   OFF"), "tmux: no axes menu:\n" + t.screen())
+        t.keys("1")
+        check(t.wait_for("1. Toggle X axis   ON "), "tmux: toggle not shown:\n" + t.screen())
+        t.keys("Enter")
+        check(wait_until(lambda: "Toggle X axis" not in t.screen() and "Quit" in t.screen()),
+              "tmux: the axes menu did not close:\n" + t.screen())
+
+        # A prompt: save the chart as text under a typed name (with a typing slip
+        # taken back by Backspace), then leave the files menu.
+        t.keys("f")
+        check(t.wait_for("2. Save as text file"), "tmux: no files menu:\n" + t.screen())
+        t.keys("2")
+        check(t.wait_for("Enter text file name:"), "tmux: no prompt:\n" + t.screen())
+        for _ in range(len("chart.txt")):
+            t.keys("BSpace")
+        t.keys("saved.txtx", "BSpace")
+        check(t.wait_for("saved.txt"), "tmux: typed text not shown:\n" + t.screen())
+        t.keys("Enter")
+        saved = os.path.join(WORK, "saved.txt")
+        check(wait_until(lambda: os.path.exists(saved)), "tmux: the prompt saved no file")
+        t.keys("Enter")
+        check(wait_until(lambda: "Save as text file" not in t.screen()),
+              "tmux: the files menu did not close:\n" + t.screen())
+
+        t.keys("q")
+        status = read_status("tmux_run")
+        check(status == 0, "tmux: Q ended the run with status %s" % status)
+        if status is not None:
+            check(t.wait_for("AFTER-ZEMBRA") and "BEFORE-ZEMBRA" in t.screen(),
+                  "tmux: the screen before the run is not back:\n" + t.screen())
+            check(screen_restored(t), "tmux: alternate screen or hidden cursor left behind")
+            check(terminal_modes_restored("tmux_run"), "tmux: terminal modes not restored")
+    finally:
+        t.kill()
+
+
+def test_tmux_every_way_out_restores_the_terminal():
+    cases = [
+        ("ctrl_c", ["chart.txt"], lambda t, pid: t.keys("C-c")),
+        ("sigterm", ["chart.txt"], lambda t, pid: os.kill(pid, signal.SIGTERM)),
+        ("sighup", ["chart.txt"], lambda t, pid: os.kill(pid, signal.SIGHUP)),
+    ]
+    for name, args, action in cases:
+        runner = write_runner("tmux_" + name, args)
+        t = Tmux(name, runner)
+        try:
+            if not check(t.wait_for("Vertical bar chart"), "%s: no command bar" % name):
+                continue
+            pid = zembra_pid(t.pane_pid())
+            if not check(pid is not None, "%s: zembra's process not found" % name):
+                continue
+            action(t, pid)
+            status = read_status("tmux_" + name)
+            check(status is not None and status != 0, "%s: status %s" % (name, status))
+            check(t.wait_for("AFTER-ZEMBRA"), "%s: the run did not end" % name)
+            check(screen_restored(t), "%s: alternate screen or hidden cursor left" % name)
+            check(terminal_modes_restored("tmux_" + name), "%s: terminal modes not restored" % name)
+        finally:
+            t.kill()
+
+
+def test_tmux_fatal_error_is_printed_on_the_restored_screen():
+    with open(os.path.join(WORK, "bad.txt"), "w") as f:
+        f.write("PARMS:V\nMINY:5\nMAXY:1\n1,2\n")
+    runner = write_runner("tmux_fatal", ["bad.txt"])
+    t = Tmux("fatal", runner)
+    try:
+        check(t.wait_for("Fatal error in ZEMBRA"), "fatal: no message:\n" + t.screen())
+        check(screen_restored(t), "fatal: the message is not on the normal screen")
+        check("BEFORE-ZEMBRA" in t.screen(), "fatal: the screen before the run is not back")
+        t.keys("x")
+        check(read_status("tmux_fatal") == 1, "fatal: status is not 1")
+        check(terminal_modes_restored("tmux_fatal"), "fatal: terminal modes not restored")
+    finally:
+        t.kill()
+
+
+def test_terminal_display_needs_a_terminal():
+    # FG_DISPLAY=TERM with output to a pipe: the display help text, status 1; with the
+    # variable unset and no window system, a run with pipes prints the help text too.
+    for env in [clean_env(FG_DISPLAY="term"), clean_env()]:
+        proc = subprocess.run([ZEMBRA, "chart.txt"], cwd=WORK, env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=30)
+        out = proc.stdout.decode(errors="replace")
+        check(proc.returncode == 1 and "Unable to initialize graphics display device." in out
+              and "\x1b" not in out,
+              "FG_DISPLAY=%s to a pipe: status %d, output %r" % (env.get("FG_DISPLAY"),
+                                                                 proc.returncode, out[:200]))
+
+
+def test_batch_runs_do_not_load_the_sixel_library():
+    env = clean_env(FG_DISPLAY="RAM", LD_DEBUG="libs")
+    proc = subprocess.run([ZEMBRA, "chart.txt", "batch_libs.png"], cwd=WORK, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    loaded = proc.stderr.decode(errors="replace")
+    check(proc.returncode == 0 and "calling init" in loaded and "libsixel" not in loaded,
+          "a batch run loaded libsixel (status %d)" % proc.returncode)
+
+
+def main():
+    with open(os.path.join(WORK, "chart.txt"), "w") as f:
+        f.write(CHART)
+    test_terminal_display_needs_a_terminal()
+    test_batch_runs_do_not_load_the_sixel_library()
+    ran = False
+    if shutil.which("tmux"):
+        ran = True
+        test_tmux_text_display()
+        test_tmux_every_way_out_restores_the_terminal()
+        test_tmux_fatal_error_is_printed_on_the_restored_screen()
+    started = start_xvfb() if shutil.which("xterm") and shutil.which("xdotool") else None
+    if started:
+        ran = True
+        xvfb, display = started
+        try:
+            test_xterm_shows_the_chart_pixel_for_pixel(display)
+        finally:
+            xvfb.terminate()
+            try:
+                xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                xvfb.kill()
+                xvfb.wait()
+    else:
+        print("xterm under Xvfb cannot be run here; sixel checks not run")
+    if failures:
+        print("%d check(s) failed; pictures and files in %s" % (len(failures), WORK))
+        return 1
+    if not ran:
+        print("SKIP: neither tmux nor xterm under Xvfb can be run here")
+        return 77
+    shutil.rmtree(WORK, ignore_errors=True)
+    print("terminal tests passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
