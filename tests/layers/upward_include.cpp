@@ -2,4 +2,6 @@
 // graphics layer's header must not be found, so this file must not compile.
 #include "devices/graphics.h"
 
-int upward_include_probe() { return 0; }
+int upward_include_probe() {
+  return 0;
+}
