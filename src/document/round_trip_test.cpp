@@ -88,6 +88,11 @@ class ChartMaker {
       default:
         break;
     }
+    // Pairs entered, then another layout chosen: both are kept.
+    if (pick(4) == 0) {
+      out << "DATATYPE:XY" << 1 + pick(columns) << "," << 1 + pick(columns) << ",-1\n";
+      out << "DATATYPE:" << (const char*[]){"GRC", "GCR", "GR", "GC"}[pick(4)] << "\n";
+    }
     for (int i = pick(3); i > 0; --i) {
       out << "TITLEF:" << number_text() << "," << number_text() << "," << 90 * pick(4) << ","
           << title() << "\n";
