@@ -40,11 +40,15 @@ void BM_DiagonalLines(benchmark::State& state) {
 }
 BENCHMARK(BM_DiagonalLines);
 
+// The file goes to memory (/dev/shm) where there is one: the writer syncs every file it
+// saves, and the time a disk takes for that is the disk's, not the writer's.
 void BM_WriteMsp(benchmark::State& state) {
+  const char* name =
+      access("/dev/shm", W_OK) == 0 ? "/dev/shm/zembra-bench.msp" : "/tmp/zembra-bench.msp";
   fg_ram_start();
   fg_fill_box(0, FG_MODE_REPLACE, kScreen);
-  for (auto _ : state) benchmark::DoNotOptimize(write_msp_image("/tmp/zembra-bench.msp"));
-  std::remove("/tmp/zembra-bench.msp");
+  for (auto _ : state) benchmark::DoNotOptimize(write_msp_image(name));
+  std::remove(name);
   fg_shutdown();
 }
 BENCHMARK(BM_WriteMsp);

@@ -1,4 +1,4 @@
-// fg_ram's private interface for the MSP writer's fast path and for tests.
+// fg_ram's interface for tests: its rows and its allocation seams.
 #pragma once
 
 #include <cstdint>

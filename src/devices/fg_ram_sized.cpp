@@ -15,36 +15,15 @@ constexpr char kFile[] = "fg_ram";
 using one_bit::kBackground;
 using one_bit::kForeground;
 
-class SizedRamDevice : public Device {
+class SizedRamDevice : public BitSurfaceDevice {
  public:
-  SizedRamDevice(int width, int height) : surface_(width, height) {}
-
-  int read_pixel(int x, int y) override {
-    check(x, y);
-    return surface_.read(x, y);
-  }
-  void write_pixel(int colour, int mode, int x, int y) override {
-    check(x, y);
-    surface_.write(colour, mode, x, y);
-  }
-  void fill_span(int colour, int mode, int x1, int x2, int y) override {
-    check(x1, y);
-    check(x2, y);
-    surface_.fill_span(colour, mode, x1, x2, y);
-  }
-  uint8_t* row_bits(int y) override {
-    return y >= 0 && y < surface_.height() ? surface_.mutable_row(y) : nullptr;
-  }
+  SizedRamDevice(int width, int height) : BitSurfaceDevice(width, height, kFile) {}
 
  private:
-  // Every drawing operation clips to the display first: a pixel outside it is a
-  // programming error.
-  void check(int x, int y) const {
+  void check(int x, int y) const override {
     if (!(x >= 0 && x < surface_.width())) fg_abort("x inside the display", kFile, __LINE__);
     if (!(y >= 0 && y < surface_.height())) fg_abort("y inside the display", kFile, __LINE__);
   }
-
-  BitSurface surface_;
 };
 
 }  // namespace

@@ -88,11 +88,11 @@ TerminalSize size_of_terminal(int fd, const TerminalAnswers& answers) {
 
 long long bytes_written = 0;
 
-class TerminalDevice : public Device {
+class TerminalDevice : public BitSurfaceDevice {
  public:
   TerminalDevice(const DisplayMode& mode, TerminalGraphics graphics, const TerminalSize& size,
                  int output, bool watch_size)
-      : surface_(mode.width, mode.height),
+      : BitSurfaceDevice(mode.width, mode.height, kFile),
         cell_width_(mode.cell_width),
         cell_height_(mode.cell_height),
         graphics_(graphics),
@@ -103,22 +103,6 @@ class TerminalDevice : public Device {
   }
   ~TerminalDevice() override { shutdown(); }
 
-  int read_pixel(int x, int y) override {
-    check(x, y);
-    return surface_.read(x, y);
-  }
-  void write_pixel(int colour, int mode, int x, int y) override {
-    check(x, y);
-    surface_.write(colour, mode, x, y);
-  }
-  void fill_span(int colour, int mode, int x1, int x2, int y) override {
-    check(x1, y);
-    check(x2, y);
-    surface_.fill_span(colour, mode, x1, x2, y);
-  }
-  uint8_t* row_bits(int y) override {
-    return y >= 0 && y < surface_.height() ? surface_.mutable_row(y) : nullptr;
-  }
   std::vector<TextCell>* text_cells() override {
     return graphics_ == TerminalGraphics::kText ? &cells_ : nullptr;
   }
@@ -205,14 +189,6 @@ class TerminalDevice : public Device {
   }
 
  private:
-  static void check(int x, int y) {
-    const Box& d = fg_displaybox;
-    if (!(x >= 0)) fg_abort("x >= 0", kFile, __LINE__);
-    if (!(x <= d.x2)) fg_abort("x <= xmax", kFile, __LINE__);
-    if (!(y >= 0)) fg_abort("y >= 0", kFile, __LINE__);
-    if (!(y <= d.y2)) fg_abort("y <= ymax", kFile, __LINE__);
-  }
-
   const std::vector<uint8_t>& surface_bytes() {
     const size_t n = static_cast<size_t>(surface_.row_bytes()) * surface_.height();
     current_bits_.assign(surface_.row(0), surface_.row(0) + n);
@@ -230,7 +206,6 @@ class TerminalDevice : public Device {
     shown_rows_ = std::move(rows);
   }
 
-  BitSurface surface_;
   int cell_width_, cell_height_;
   TerminalGraphics graphics_;
   TerminalSize size_;

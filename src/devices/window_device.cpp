@@ -128,33 +128,12 @@ constexpr int kTerminalPollMilliseconds = 40;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-class WindowDevice : public Device {
+class WindowDevice : public BitSurfaceDevice {
  public:
   WindowDevice(const DisplayMode& mode, SDL_Window* window, int scale)
-      : surface_(mode.width, mode.height), window_(window), scale_(scale) {}
+      : BitSurfaceDevice(mode.width, mode.height, kFile), window_(window), scale_(scale) {}
   ~WindowDevice() override { shutdown(); }
 
-  int read_pixel(int x, int y) override {
-    check(x, y);
-    return surface_.read(x, y);
-  }
-
-  void write_pixel(int colour, int mode, int x, int y) override {
-    check(x, y);
-    surface_.write(colour, mode, x, y);
-    changed_ = true;
-  }
-
-  void fill_span(int colour, int mode, int x1, int x2, int y) override {
-    check(x1, y);
-    check(x2, y);
-    surface_.fill_span(colour, mode, x1, x2, y);
-    changed_ = true;
-  }
-
-  uint8_t* row_bits(int y) override {
-    return y >= 0 && y < surface_.height() ? surface_.mutable_row(y) : nullptr;
-  }
   void rows_changed() override { changed_ = true; }
 
   void shutdown() override {
@@ -200,14 +179,6 @@ class WindowDevice : public Device {
   }
 
  private:
-  static void check(int x, int y) {
-    const Box& d = fg_displaybox;
-    if (!(x >= 0)) fg_abort("x >= 0", kFile, __LINE__);
-    if (!(x <= d.x2)) fg_abort("x <= xmax", kFile, __LINE__);
-    if (!(y >= 0)) fg_abort("y >= 0", kFile, __LINE__);
-    if (!(y <= d.y2)) fg_abort("y <= ymax", kFile, __LINE__);
-  }
-
   // Standard input is watched too while it has not ended, unless it is a terminal
   // that belongs to another job (reading it would stop this program).
   bool terminal_in_use() {
@@ -308,7 +279,6 @@ class WindowDevice : public Device {
     if (SDL_MUSTLOCK(frame_)) SDL_UnlockSurface(frame_);
   }
 
-  BitSurface surface_;
   SDL_Window* window_;
   int scale_;
   SDL_Surface* frame_ = nullptr;

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/bit_ops.h"
 #include "devices/display_modes.h"
+#include "devices/graphics.h"
 
 // A one-bit surface laid out like fg_ram's: row y (0 = bottom) holds pixel x in bit
 // (x mod 8) of byte (x div 8), 1 = foreground colour (1), 0 = background colour (0).
@@ -24,7 +26,7 @@ class BitSurface {
   uint8_t* mutable_row(int y) { return &bits_[static_cast<size_t>(y) * row_bytes_]; }
 
   // The colour of a pixel inside the surface.
-  int read(int x, int y) const { return (row(y)[x >> 3] >> (x & 7)) & 1; }
+  int read(int x, int y) const { return one_bit::bit_at(row(y), x); }
   // Background with replace clears the bit, foreground with replace sets it and with
   // xor inverts it; anything else changes nothing. (x, y) must be inside the surface.
   void write(int colour, int mode, int x, int y);
@@ -34,6 +36,50 @@ class BitSurface {
  private:
   int width_, height_, row_bytes_;
   std::vector<uint8_t> bits_;
+};
+
+// A device whose pixels are a BitSurface (the window, the terminal and the RAM device in
+// other sizes): every pixel access checks its coordinates first, and the rows are
+// offered to the graphics layer. A write tells rows_changed, as drawing through the
+// rows does.
+class BitSurfaceDevice : public Device {
+ public:
+  // `module` names the device in the abort message of a failed check.
+  BitSurfaceDevice(int width, int height, const char* module)
+      : surface_(width, height), module_(module) {}
+
+  int read_pixel(int x, int y) override {
+    check(x, y);
+    return surface_.read(x, y);
+  }
+  void write_pixel(int colour, int mode, int x, int y) override {
+    check(x, y);
+    surface_.write(colour, mode, x, y);
+    rows_changed();
+  }
+  void fill_span(int colour, int mode, int x1, int x2, int y) override {
+    check(x1, y);
+    check(x2, y);
+    surface_.fill_span(colour, mode, x1, x2, y);
+    rows_changed();
+  }
+  uint8_t* row_bits(int y) override {
+    return y >= 0 && y < surface_.height() ? surface_.mutable_row(y) : nullptr;
+  }
+
+ protected:
+  // Ends the program through fg_abort when (x, y) lies outside the display: every
+  // drawing operation clips to the display first, so that is a programming error.
+  virtual void check(int x, int y) const {
+    const Box& d = fg_displaybox;
+    if (!(x >= 0)) fg_abort("x >= 0", module_, __LINE__);
+    if (!(x <= d.x2)) fg_abort("x <= xmax", module_, __LINE__);
+    if (!(y >= 0)) fg_abort("y >= 0", module_, __LINE__);
+    if (!(y <= d.y2)) fg_abort("y <= ymax", module_, __LINE__);
+  }
+
+  BitSurface surface_;
+  const char* module_;
 };
 
 // Starts the window device for `mode` (shutting down any running device first) and

@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "document/reader.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void read_text(benchmark::State& state, const std::string& text) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
-  reset_document();
+  reset_program_state();
 }
 
 void BM_ReadWideTable(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string examples_dir() {
 class RoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document();
+    reset_program_state();
     set_reader_warnings(false);  // generated cells that are no numbers are meant
     char tmpl[] = "/tmp/zembra-round-trip-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -35,8 +36,7 @@ class RoundTrip : public ::testing::Test {
   void TearDown() override {
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    reset_document();
-    set_reader_warnings(true);
+    reset_program_state();
   }
   std::string dir;
 };
@@ -87,6 +87,11 @@ class ChartMaker {
         break;
       default:
         break;
+    }
+    // Pairs entered, then another layout chosen: both are kept.
+    if (pick(4) == 0) {
+      out << "DATATYPE:XY" << 1 + pick(columns) << "," << 1 + pick(columns) << ",-1\n";
+      out << "DATATYPE:" << (const char*[]){"GRC", "GCR", "GR", "GC"}[pick(4)] << "\n";
     }
     for (int i = pick(3); i > 0; --i) {
       out << "TITLEF:" << number_text() << "," << number_text() << "," << 90 * pick(4) << ","

@@ -112,12 +112,13 @@ bool write_fields(FILE* f) {
   for (const auto& [name, value] : ranges) {
     put(std::fprintf(f, "%s:%s\n", name, value_text(value).c_str()));
   }
-  if (doc.data_layout == LAYOUT_XY) {
-    for (const XYPair& p : doc.xy_pairs) {
-      put(std::fprintf(f, "DATATYPE:XY%lld,%lld,%s\n", p.x_column + 1LL, p.y_column + 1LL,
-                       value_text(p.z_value).c_str()));
-    }
-  } else {
+  // The XY pairs are written also under another layout (whose line follows them and
+  // wins on reading), so pairs entered in the data layout menu survive a save.
+  for (const XYPair& p : doc.xy_pairs) {
+    put(std::fprintf(f, "DATATYPE:XY%lld,%lld,%s\n", p.x_column + 1LL, p.y_column + 1LL,
+                     value_text(p.z_value).c_str()));
+  }
+  if (doc.data_layout != LAYOUT_XY) {
     int layout = doc.data_layout >= 0 && doc.data_layout < LAYOUT_XY ? doc.data_layout : LAYOUT_GRC;
     put(std::fprintf(f, "DATATYPE:%s\n", DATA_LAYOUT_NAMES[layout]));
   }

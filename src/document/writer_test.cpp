@@ -192,6 +192,20 @@ TEST_F(Writer, ReadingBackGivesTheSameChart) {
   EXPECT_EQ(ranges.MAXY, 100.0f);
 }
 
+// Pairs entered in the data layout menu and then left for another layout are kept:
+// written before the layout's line, which wins on reading.
+TEST_F(Writer, XYPairsSurviveUnderAnotherLayout) {
+  doc.data_layout = LAYOUT_GC;
+  doc.xy_pairs = {{0, 2, -1.0f}};
+  std::string path = dir + "/chart.txt";
+  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  EXPECT_NE(slurp(path).find("DATATYPE:XY1,3,-1.000000\nDATATYPE:GC\n"), std::string::npos);
+  read_back(path);
+  EXPECT_EQ(doc.data_layout, LAYOUT_GC);
+  ASSERT_EQ(doc.xy_pairs.size(), 1u);
+  EXPECT_EQ(doc.xy_pairs[0].y_column, 2);
+}
+
 // A value is written with "%f" when that reads back as the same float, else with
 // the shortest text that does.
 TEST_F(Writer, ValuesAreWrittenSoTheyReadBackTheSame) {

@@ -5,12 +5,12 @@
 
 #include "layout/scales.h"
 #include "layout/series.h"
+#include "shell/startup.h"
 
 namespace {
 
 void fill_table(int rows, int columns) {
-  reset_document();
-  reset_scales();
+  reset_program_state();
   plot_box = Box{60, 44, 660, 304};
   doc.row_count = rows;
   doc.column_count = columns;
@@ -35,7 +35,7 @@ void BM_BuildSeriesGRC(benchmark::State& state) {
     benchmark::DoNotOptimize(series_list.data());
   }
   state.SetItemsProcessed(state.iterations() * 2000 * 10);
-  clear_series_list();
+  reset_program_state();
 }
 BENCHMARK(BM_BuildSeriesGRC);
 
@@ -48,7 +48,7 @@ void BM_BuildSeriesXY(benchmark::State& state) {
     benchmark::DoNotOptimize(series_list.data());
   }
   state.SetItemsProcessed(state.iterations() * 2000);
-  clear_series_list();
+  reset_program_state();
 }
 BENCHMARK(BM_BuildSeriesXY);
 

@@ -53,6 +53,10 @@ TEST(BatchDisplay, SizesAndModesWithoutAWindowSystem) {
       {"HERC", 720, 348},
       {"CGAHIRES", 640, 200},
       {"vesa5", 1024, 768},
+      // The terminal display shows nothing in a batch run: memory of its size.
+      {"TERM", 720, 348},
+      {"term:1024x768", 1024, 768},
+      {"Term:VGA12", 640, 480},
   };
   for (const auto& c : cases) {
     const Batch b = batch(c.display);
@@ -67,14 +71,16 @@ TEST(BatchDisplay, SizesAndModesWithoutAWindowSystem) {
   EXPECT_EQ(batch("").picture.bytes, ram.picture.bytes);
   EXPECT_EQ(batch("HERC").picture.bytes, ram.picture.bytes);
   EXPECT_EQ(batch("RAM:720x348").picture.bytes, ram.picture.bytes);
+  EXPECT_EQ(batch("TERM").picture.bytes, ram.picture.bytes);
 }
 
 TEST(BatchDisplay, SizesOutsideTheRangeGetTheDeviceChoiceMessage) {
   const std::string help = read_file(fixture("display_help.txt"));
   ASSERT_FALSE(help.empty());
-  for (const char* display : {"RAM:319x200", "RAM:320x199", "RAM:4097x300", "RAM:300x4097",
-                              "RAM:1280", "RAM:x720", "RAM:1280x720x", "RAM:-1280x720",
-                              "RAM: 1280x720", "RAM:", "RAM:0x0", "RAM:99999999999x720"}) {
+  for (const char* display :
+       {"RAM:319x200", "RAM:320x199", "RAM:4097x300", "RAM:300x4097", "RAM:1280", "RAM:x720",
+        "RAM:1280x720x", "RAM:-1280x720", "RAM: 1280x720", "RAM:", "RAM:0x0", "RAM:99999999999x720",
+        "TERM:319x200", "TERM:", "TERM:NOSUCHBOARD", "TERM:1280"}) {
     const Batch b = batch(display);
     EXPECT_EQ(b.result.status, 1) << display;
     EXPECT_EQ(b.result.output, "Fatal error in ZEMBRA\n\n" + help + "\n") << display;

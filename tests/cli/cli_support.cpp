@@ -70,6 +70,8 @@ RunResult run_zembra(const std::vector<std::string>& args, const RunOptions& opt
     for (const auto& name : options.unset_env) unsetenv(name.c_str());
     if (options.as_nobody && geteuid() == 0) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+      // A checkout in a folder only root may enter cannot be run as nobody.
+      if (access(ZEMBRA_BINARY, X_OK) != 0) _exit(RUN_AS_NOBODY_IMPOSSIBLE);
     }
     std::vector<char*> argv;
     argv.push_back(strdup(ZEMBRA_BINARY));

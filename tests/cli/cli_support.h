@@ -21,6 +21,10 @@ struct RunOptions {
                                        // file permissions apply
 };
 
+// The status of a run as nobody when that user cannot reach the program (the test
+// then has nothing to check).
+constexpr int RUN_AS_NOBODY_IMPOSSIBLE = 124;
+
 // Runs zembra with `args`; FG_DISPLAY=RAM unless options.env sets FG_DISPLAY.
 RunResult run_zembra(const std::vector<std::string>& args, const RunOptions& options = {});
 

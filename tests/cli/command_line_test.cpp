@@ -132,6 +132,7 @@ TEST(BatchFailures, AReadOnlyFolder) {
   o.as_nobody = true;
   for (const char* name : {"locked/out.msp", "locked/out.png"}) {
     RunResult r = run_zembra({"chart.txt", name}, o);
+    if (r.status == RUN_AS_NOBODY_IMPOSSIBLE) GTEST_SKIP() << "nobody cannot run the program here";
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_EQ(r.errors, std::string("Error writing ") + name + ": Permission denied\n");
   }
@@ -247,6 +248,7 @@ TEST(Saves, AFailedSaveFromTheMenuKeepsTheOldFile) {
   o.cwd = dir;
   o.as_nobody = true;
   RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+  if (r.status == RUN_AS_NOBODY_IMPOSSIBLE) GTEST_SKIP() << "nobody cannot run the program here";
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "");
   EXPECT_EQ(read_file(locked + "/chart.txt"), "the user's data");

@@ -22,6 +22,8 @@ import time
 
 from PIL import Image, ImageChops, ImageGrab
 
+from xvfb_support import start_xvfb, stop_xvfb
+
 ZEMBRA = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zembra-terminal-")
 SCREEN = (1400, 900)
@@ -102,34 +104,6 @@ def terminal_modes_restored(name):
 
 
 # ---------------------------------------------------------------------------- xterm
-
-def start_xvfb():
-    xvfb = shutil.which("Xvfb")
-    if not xvfb:
-        return None
-    read_end, write_end = os.pipe()
-    try:
-        proc = subprocess.Popen(
-            [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    except OSError:
-        return None
-    os.close(write_end)
-    number = b""
-    deadline = time.time() + 15
-    while time.time() < deadline and not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip().isdigit():
-        proc.kill()
-        proc.wait()
-        return None
-    return proc, ":" + number.strip().decode()
-
 
 def xdotool(display, *args):
     return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display},
@@ -421,19 +395,14 @@ def main():
         test_tmux_text_display()
         test_tmux_every_way_out_restores_the_terminal()
         test_tmux_fatal_error_is_printed_on_the_restored_screen()
-    started = start_xvfb() if shutil.which("xterm") and shutil.which("xdotool") else None
+    started = start_xvfb(SCREEN) if shutil.which("xterm") and shutil.which("xdotool") else None
     if started:
         ran = True
         xvfb, display = started
         try:
             test_xterm_shows_the_chart_pixel_for_pixel(display)
         finally:
-            xvfb.terminate()
-            try:
-                xvfb.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                xvfb.kill()
-                xvfb.wait()
+            stop_xvfb(xvfb)
     else:
         print("xterm under Xvfb cannot be run here; sixel checks not run")
     if failures:

@@ -19,6 +19,8 @@ import time
 
 from PIL import Image, ImageChops, ImageGrab
 
+from xvfb_support import start_xvfb, stop_xvfb
+
 # The exit status CTest counts as a skipped test (SKIP_RETURN_CODE).
 SKIPPED = 77
 
@@ -53,35 +55,6 @@ def check(condition, message):
         failures.append(message)
         print("FAIL:", message)
     return condition
-
-
-def start_xvfb():
-    """A private Xvfb on a free display number; (process, ":n") or None."""
-    xvfb = shutil.which("Xvfb")
-    if not xvfb:
-        return None
-    read_end, write_end = os.pipe()
-    try:
-        proc = subprocess.Popen(
-            [xvfb, "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    except OSError:
-        return None
-    os.close(write_end)
-    number = b""
-    deadline = time.time() + 15
-    while time.time() < deadline and not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)  # Xvfb writes its number once it is ready
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip().isdigit():
-        proc.kill()
-        proc.wait()
-        return None
-    return proc, ":" + number.strip().decode()
 
 
 def zembra_env(display, fg_display=None):
@@ -324,7 +297,7 @@ def test_no_window_system_prints_the_help_text():
 def main():
     with open(os.path.join(WORK, "chart.txt"), "w") as f:
         f.write(CHART)
-    started = start_xvfb()
+    started = start_xvfb(SCREEN)
     test_no_window_system_prints_the_help_text()
     if started is None:
         if failures:
@@ -338,12 +311,7 @@ def main():
         test_standard_input_keys_count_while_the_window_waits(display)
         test_named_modes_set_the_surface(display)
     finally:
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-            xvfb.wait()
+        stop_xvfb(xvfb)
     if failures:
         print("%d check(s) failed; pictures and files in %s" % (len(failures), WORK))
         return 1
