@@ -1,6 +1,7 @@
 #include "devices/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "devices/bit_ops.h"
 #include "devices/font.h"
@@ -15,8 +17,14 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 
-const uint16_t FG_LINE_STYLE_MASKS[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
-                                         0xFF24, 0xCCCC, 0xAAAA, 0x8080};
+namespace {
+constexpr uint16_t kStyleMasks[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
+                                     0xFF24, 0xCCCC, 0xAAAA, 0x8080};
+}  // namespace
+
+const uint16_t FG_LINE_STYLE_MASKS[9] = {kStyleMasks[0], kStyleMasks[1], kStyleMasks[2],
+                                         kStyleMasks[3], kStyleMasks[4], kStyleMasks[5],
+                                         kStyleMasks[6], kStyleMasks[7], kStyleMasks[8]};
 
 Device* fg_device = nullptr;
 Box fg_displaybox;
@@ -213,18 +221,65 @@ const PatternSpots& spots_of(unsigned pattern) {
   return last;
 }
 
-// Pixels y, y + sy, ... (count of them) of column x, drawn where `spot` (n entries,
-// one group of 16 pixels, repeating) says. Each whole group draws the same number of
-// pixels, so the loops run a number of times the processor can foresee.
+// The first `left` pixels of a group of 16 in column byte/bit from row pointer p, drawn
+// where `spot` (n entries) says.
 template <BitOp Op>
-void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count, const uint8_t* spot,
-                    int n) {
+inline void spot_pixels(uint8_t* const* rows, int y, int sy, int byte, unsigned bit,
+                        const uint8_t* spot, int n, int left) {
+  for (int k = 0; k < n && spot[k] < left; ++k) apply_bits<Op>(rows[y + spot[k] * sy][byte], bit);
+}
+
+// One whole group of 16 pixels of a column in a pattern known when compiled, starting
+// at its bit 15: the drawn pixels written one after another, with no loop or test.
+template <BitOp Op, uint16_t Pattern, int Sy>
+void pattern_group(uint8_t* const* at, int byte, unsigned bit) {
+  [&]<int... J>(std::integer_sequence<int, J...>) {
+    ((((Pattern >> (15 - J)) & 1u) ? apply_bits<Op>(at[J * Sy][byte], bit) : void()), ...);
+  }
+  (std::make_integer_sequence<int, 16>{});
+}
+
+using GroupWriter = void (*)(uint8_t* const*, int, unsigned);
+
+template <BitOp Op, int Sy, size_t... S>
+constexpr std::array<GroupWriter, 9> group_writers(std::index_sequence<S...>) {
+  return {&pattern_group<Op, kStyleMasks[S], Sy>...};
+}
+
+// The group writer of a line style's pattern going up (sy = 1) or down; null for a
+// pattern of no line style.
+template <BitOp Op>
+GroupWriter group_writer(unsigned pattern, int sy) {
+  static constexpr auto up = group_writers<Op, 1>(std::make_index_sequence<9>{});
+  static constexpr auto down = group_writers<Op, -1>(std::make_index_sequence<9>{});
+  for (size_t s = 0; s < 9; ++s)
+    if (kStyleMasks[s] == pattern) return sy > 0 ? up[s] : down[s];
+  return nullptr;
+}
+
+// Pixels y, y + sy, ... (count of them) of column x, the first taking pattern bit
+// 15 - turn: up to the next group start and after the last whole group as `spots`
+// says, whole groups by the pattern's own writer when it has one.
+template <BitOp Op>
+void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count,
+                    const PatternSpots& spots, int turn, GroupWriter whole_group) {
   const int byte = x >> 3;
   const unsigned bit = 1u << (x & 7);
+  const int n = spots.count;
   int left = count;
-  for (; left >= 16; left -= 16, y += 16 * sy)
-    for (int k = 0; k < n; ++k) apply_bits<Op>(rows[y + spot[k] * sy][byte], bit);
-  for (int k = 0; k < n && spot[k] < left; ++k) apply_bits<Op>(rows[y + spot[k] * sy][byte], bit);
+  if (turn != 0) {
+    const int head = std::min(16 - turn, left);
+    spot_pixels<Op>(rows, y, sy, byte, bit, spots.spot[turn], n, head);
+    y += head * sy;
+    left -= head;
+  }
+  for (; left >= 16; left -= 16, y += 16 * sy) {
+    if (whole_group)
+      whole_group(rows + y, byte, bit);
+    else
+      spot_pixels<Op>(rows, y, sy, byte, bit, spots.spot[0], n, 16);
+  }
+  spot_pixels<Op>(rows, y, sy, byte, bit, spots.spot[0], n, left);
 }
 
 // Pixels x, x + sx, ... (count of them) of row y in the pattern, the bits of each byte
@@ -280,6 +335,7 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
   }
   const bool solid = pattern == 0xFFFF;
   const PatternSpots* spots = steep && !solid ? &spots_of(pattern) : nullptr;
+  const GroupWriter whole_group = spots ? group_writer<Op>(pattern, sy) : nullptr;
   int turn = 0;  // the next pixel takes pattern bit 15 - turn
   while (remaining > 0) {
     int run;
@@ -293,7 +349,7 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
       if (solid)
         painter.column(x, sy > 0 ? y : y - run + 1, sy > 0 ? y + run - 1 : y);
       else
-        pattern_column<Op>(rows, x, y, sy, run, spots->spot[turn], spots->count);
+        pattern_column<Op>(rows, x, y, sy, run, *spots, turn, whole_group);
       y += run * sy;
       err += (run - 1) * dx;
       remaining -= run;
@@ -459,6 +515,73 @@ void fg_fill_box(int colour, int mode, const Box& box) {
   for (int y = b.y1; y <= b.y2; ++y) painter.span(b.x1, b.x2, y);
 }
 
+namespace {
+
+// fg_fill_columns on a device with rows, one byte of eight columns at a time: the
+// rows where the byte's mask stays the same (between two ends of the columns' runs)
+// get the mask at once. Each pixel is covered by its own column only, so this is
+// the same as filling the columns one by one, for inverting too.
+template <BitOp Op>
+void fill_columns_by_byte(uint8_t* const* rows, int x_lo, int x_hi, const int* low, const int* high,
+                          int x0) {
+  const Box& d = fg_displaybox;
+  for (int byte = x_lo >> 3; byte <= x_hi >> 3; ++byte) {
+    int lo[8], hi[8], n = 0;
+    unsigned bits[8];
+    int ends[16], m = 0;
+    for (int x = std::max(byte * 8, x_lo); x <= std::min(byte * 8 + 7, x_hi); ++x) {
+      const int a = std::max(low[x - x0], d.y1), b = std::min(high[x - x0], d.y2);
+      if (a > b) continue;
+      lo[n] = a;
+      hi[n] = b;
+      bits[n++] = 1u << (x & 7);
+      ends[m++] = a;
+      ends[m++] = b + 1;
+    }
+    if (n == 0) continue;
+    std::sort(ends, ends + m);
+    m = static_cast<int>(std::unique(ends, ends + m) - ends);
+    for (int k = 0; k + 1 < m; ++k) {
+      unsigned mask = 0;
+      for (int j = 0; j < n; ++j)
+        if (lo[j] <= ends[k] && hi[j] >= ends[k]) mask |= bits[j];
+      if (mask == 0) continue;
+      for (int y = ends[k]; y < ends[k + 1]; ++y) apply_bits<Op>(rows[y][byte], mask);
+    }
+  }
+}
+
+}  // namespace
+
+void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high, int count) {
+  if (!fg_device || count <= 0) return;
+  const Box& d = fg_displaybox;
+  const int x_lo = std::max(x0, d.x1);
+  const int x_hi = static_cast<int>(std::min<int64_t>(int64_t{x0} + count - 1, d.x2));
+  if (x_lo > x_hi) return;
+  Painter painter(colour, mode);
+  if (uint8_t* const* rows = painter.rows()) {
+    switch (painter.op()) {
+      case BitOp::kClear:
+        fill_columns_by_byte<BitOp::kClear>(rows, x_lo, x_hi, low, high, x0);
+        break;
+      case BitOp::kSet:
+        fill_columns_by_byte<BitOp::kSet>(rows, x_lo, x_hi, low, high, x0);
+        break;
+      case BitOp::kInvert:
+        fill_columns_by_byte<BitOp::kInvert>(rows, x_lo, x_hi, low, high, x0);
+        break;
+      case BitOp::kNone:
+        break;
+    }
+    return;
+  }
+  for (int x = x_lo; x <= x_hi; ++x) {
+    const int a = std::max(low[x - x0], d.y1), b = std::min(high[x - x0], d.y2);
+    if (a <= b) painter.column(x, a, b);
+  }
+}
+
 void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip) {
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
   const Box b = normalized(box);
@@ -564,6 +687,18 @@ void fg_draw_line(int colour, int mode, int line_style, const Box& line, const B
   if (!whole && !clip_line(l, c)) return;
   Painter painter(colour, mode);
   raster_line(painter, style_mask(line_style), l, false);
+}
+
+void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip) {
+  Box c;
+  if (!fg_device || count == 0 || !cut_to_display(clip, c)) return;
+  Painter painter(colour, mode);
+  for (size_t i = 0; i < count; ++i) {
+    Box l = lines[i].line;
+    const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);
+    if (!whole && !clip_line(l, c)) continue;
+    raster_line(painter, style_mask(lines[i].line_style), l, false);
+  }
 }
 
 void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& clip) {

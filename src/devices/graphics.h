@@ -5,6 +5,7 @@
 // Knows nothing of charts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -92,6 +93,12 @@ void fg_shutdown();
 // Every box of pixels set (replace) or inverted (xor). The box is cut to the display.
 void fg_fill_box(int colour, int mode, const Box& box);
 
+// For each of `count` neighbouring columns x0 + i, the rows low[i] to high[i] set
+// (replace) or inverted (xor); a column with low[i] > high[i] is left alone. Cut to
+// the display. The same pixels as fg_fill_box on each column; on a device with rows
+// the columns sharing a byte are filled together, a byte per row.
+void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high, int count);
+
 // The four edges of `box` in a line style, clipped to `clip`.
 void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip);
 
@@ -99,6 +106,17 @@ void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box
 // `clip` by clip_line; the style pattern restarts at bit 15 at the first end after
 // clipping.
 void fg_draw_line(int colour, int mode, int line_style, const Box& line, const Box& clip);
+
+// One line of fg_draw_lines and its line style.
+struct StyledLine {
+  Box line;
+  int line_style = 0;
+};
+
+// fg_draw_line for each of `count` lines in turn, all with one colour, mode and clip
+// box: the same pixels, with the clip box cut and the device's rows looked up once
+// (a long polyline costs little more than its pixels).
+void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip);
 
 // An ellipse arc: centre, radii, and the angles it runs between in tenths of a degree
 // (0 to 3600 is a full ellipse).

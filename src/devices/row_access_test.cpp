@@ -188,6 +188,64 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
   }
 }
 
+// Many lines in one call are the lines drawn one call at a time.
+TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    Random r(seed);
+    std::vector<StyledLine> lines;
+    for (int i = 0; i < 500; ++i) {
+      const int x1 = r.between(-40, 240), y1 = r.between(-40, 190);
+      lines.push_back(
+          {Box{x1, y1, x1 + r.between(-150, 150), y1 + r.between(-150, 150)}, r.between(-1, 9)});
+    }
+    const Box clip{r.between(-10, 60), r.between(-10, 60), r.between(100, 210), r.between(80, 160)};
+    const int colour = r.below(3) ? 1 : 0, mode = r.below(3) ? FG_MODE_REPLACE : FG_MODE_XOR;
+    std::vector<uint8_t> surfaces[2];
+    for (const bool batch : {true, false}) {
+      int changes = 0;
+      auto device = std::make_unique<BitDevice>(203, 150, seed % 2 == 0, &changes);
+      BitDevice* raw = device.get();
+      fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, 0, 1, 1);
+      if (batch) {
+        fg_draw_lines(colour, mode, lines.data(), lines.size(), clip);
+      } else {
+        for (const StyledLine& l : lines) fg_draw_line(colour, mode, l.line_style, l.line, clip);
+      }
+      surfaces[batch] = raw->bits();
+      fg_shutdown();
+    }
+    ASSERT_EQ(surfaces[1], surfaces[0]) << "seed " << seed;
+  }
+}
+
+// Neighbouring columns filled together a byte at a time must be the columns filled
+// one by one: runs of any length, empty ones, runs past the display, every mode.
+TEST(RowAccess, ColumnsMatchDrawingPixelByPixel) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    std::vector<uint8_t> surfaces[2];
+    for (const bool rows : {true, false}) {
+      Random r(seed);
+      int changes = 0;
+      auto device = std::make_unique<BitDevice>(203, 150, rows, &changes);
+      BitDevice* raw = device.get();
+      fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, 0, 1, 1);
+      for (int i = 0; i < 40; ++i) {
+        const int count = r.between(1, 120), x0 = r.between(-30, 190);
+        std::vector<int> low(count), high(count);
+        for (int j = 0; j < count; ++j) {
+          low[j] = r.between(-20, 160);
+          high[j] = r.below(6) == 0 ? low[j] - 1 : low[j] + r.between(0, 100);
+        }
+        const int colour = r.below(3) ? 1 : 0, mode = r.below(3) ? FG_MODE_REPLACE : FG_MODE_XOR;
+        fg_fill_columns(colour, mode, x0, low.data(), high.data(), count);
+      }
+      surfaces[rows] = raw->bits();
+      fg_shutdown();
+    }
+    ASSERT_EQ(surfaces[1], surfaces[0]) << "seed " << seed;
+  }
+}
+
 TEST(RowAccess, RamDeviceMatchesDrawingPixelByPixel) {
   for (uint32_t seed = 100; seed < 104; ++seed) {
     int changes = 0;

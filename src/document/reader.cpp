@@ -172,6 +172,10 @@ class LineSource {
     if (length > room) return TOO_LONG;
     dst[length] = '\0';
     length = std::strlen(dst);
+    // A carriage return that still ends the text (the text was cut at a NUL, or the
+    // last line has no newline) goes as well: a saved line, which ends in a newline,
+    // would lose it on reading, so the chart would not read back as it was.
+    if (length > 0 && dst[length - 1] == '\r') dst[--length] = '\0';
     return LINE;
   }
 

@@ -306,6 +306,11 @@ TEST_F(Reader, LineEdges) {
   reset_document();
   read("TITLE:abc\\");
   EXPECT_EQ(doc.first_title, "abc");
+  // A carriage return that ends the text, before a NUL or at the very end, is dropped
+  // as before a newline: a saved title then reads back the same.
+  reset_document();
+  read("TITLEG:g\nTITLEG:a\r\0\0\nTITLEG:b\r"s);
+  EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{std::string("a"), std::string("b")}));
 }
 
 TEST_F(Reader, AllocationFailuresReportOutOfMemory) {

@@ -149,20 +149,35 @@ void draw_scatter_series(const Series& series) {
 
 void draw_line_series(const Series& series) {
   size_t count = stored_points(series);
+  // The segments (and 3-D drop lines) in drawing order, each end mapped as
+  // draw_chart_line maps it, drawn with one device call. Each point is mapped once: its
+  // position is the same as the end of one segment and the start of the next.
+  static std::vector<StyledLine> lines;
+  lines.clear();
+  DevicePoint next{};
+  bool next_known = false;
   for (size_t i = 0; i + 1 < count; ++i) {
     const Point& from = series.points[i];
     const Point& to = series.points[i + 1];
-    if (skipped(from) || skipped(to)) continue;
+    if (skipped(from) || skipped(to)) {
+      next_known = false;
+      continue;
+    }
     int shade = effective_shade(from.shade);
     if (doc.THREED) {
       Displaced a = displace(from);
       Displaced b = displace(to);
-      draw_drop_line(a);
-      draw_chart_line(a.x, a.y, b.x, b.y, shade);
+      const DevicePoint top = chart_point_on_device(a.x, a.y);
+      add_styled_line(lines, chart_point_on_device(a.x, a.floor), top, 0);
+      add_styled_line(lines, top, chart_point_on_device(b.x, b.y), shade);
     } else {
-      draw_chart_line(from.x, from.y, to.x, to.y, shade);
+      const DevicePoint start = next_known ? next : chart_point_on_device(from.x, from.y);
+      next = chart_point_on_device(to.x, to.y);
+      next_known = true;
+      add_styled_line(lines, start, next, shade);
     }
   }
+  draw_styled_lines(lines);
   // In 3-D every point got its drop line with the segment starting at it; the last
   // point has no such segment.
   if (doc.THREED && count > 0 && !skipped(series.points[count - 1])) {

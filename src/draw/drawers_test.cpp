@@ -8,6 +8,7 @@
 
 #include "devices/fg_ram_internal.h"
 #include "draw/draw_test_support.h"
+#include "layout/chart_lines.h"
 
 namespace {
 
@@ -272,6 +273,65 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
     clear_display();
     draw(type, s);
     EXPECT_EQ(count_drawn_outside(outer_plot_box), 0) << type;
+  }
+}
+
+// A line series is drawn as one batch of device lines; the picture must be that of
+// drawing each segment (and in 3-D each drop line) with draw_chart_line in turn.
+TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
+  auto surface = [] {
+    std::vector<uint8_t> bits;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+    return bits;
+  };
+  auto displaced = [](const Point& p, float& x, float& y, float& floor) {
+    float depth = p.z * z_pixels_per_unit;
+    double dx = 0.15 * (depth / x_pixels_per_unit), dy = 0.2 * (depth / y_pixels_per_unit);
+    x = static_cast<float>(p.x + dx);
+    y = static_cast<float>(p.y + dy);
+    floor = static_cast<float>(dy);
+  };
+  uint32_t state = 11;
+  auto below = [&state](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  for (int round = 0; round < 80; ++round) {
+    doc.THREED = round % 4 == 3;
+    doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
+    std::vector<Point> points;
+    for (int n = below(300); n > 0; --n) {
+      Point p{real(-3, 13), real(-30, 30), real(0, 2), below(14) - 1};
+      if (below(20) == 0) p.y = OMIT;
+      points.push_back(p);
+    }
+    const Series series = series_of(points);
+    clear_display();
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+      const Point &from = points[i], &to = points[i + 1];
+      if (from.y == OMIT || to.y == OMIT) continue;
+      const int shade = effective_shade(from.shade);
+      if (doc.THREED) {
+        float ax, ay, af, bx, by, bf;
+        displaced(from, ax, ay, af);
+        displaced(to, bx, by, bf);
+        draw_chart_line(ax, af, ax, ay, 0);
+        draw_chart_line(ax, ay, bx, by, shade);
+      } else {
+        draw_chart_line(from.x, from.y, to.x, to.y, shade);
+      }
+    }
+    if (doc.THREED && !points.empty() && points.back().y != OMIT) {
+      float x, y, floor;
+      displaced(points.back(), x, y, floor);
+      draw_chart_line(x, floor, x, y, 0);
+    }
+    const auto one_by_one = surface();
+    clear_display();
+    draw_line_series(series);
+    ASSERT_EQ(surface(), one_by_one) << "round " << round;
   }
 }
 

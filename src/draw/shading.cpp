@@ -259,8 +259,13 @@ void BarBatch::fill(int x) {
 }
 
 void BarBatch::flush() {
+  if (pending_.empty()) return;
+  // All kept-back columns in one call, which fills them a byte of eight at a time.
+  const auto [first, last] = std::minmax_element(pending_.begin(), pending_.end());
+  const size_t from = static_cast<size_t>(*first - display_.x1);
+  fg_fill_columns(fg_foreground, FG_MODE_REPLACE, *first, &low_[from], &high_[from],
+                  *last - *first + 1);
   for (int x : pending_) {
-    fill(x);
     const size_t i = static_cast<size_t>(x - display_.x1);
     low_[i] = 0;
     high_[i] = -1;

@@ -19,8 +19,20 @@ void draw_styled_line(int x1, int y1, int x2, int y2, int shade) {
 }
 
 void draw_chart_line(float x1, float y1, float x2, float y2, int shade) {
-  float dx1, dy1, dx2, dy2;
-  map_to_device(x1, y1, dx1, dy1);
-  map_to_device(x2, y2, dx2, dy2);
-  draw_styled_line(to_pixel(dx1), to_pixel(dy1), to_pixel(dx2), to_pixel(dy2), shade);
+  const DevicePoint a = chart_point_on_device(x1, y1), b = chart_point_on_device(x2, y2);
+  draw_styled_line(a.x, a.y, b.x, b.y, shade);
+}
+
+DevicePoint chart_point_on_device(float x, float y) {
+  float dx, dy;
+  map_to_device(x, y, dx, dy);
+  return {to_pixel(dx), to_pixel(dy)};
+}
+
+void add_styled_line(std::vector<StyledLine>& lines, DevicePoint a, DevicePoint b, int shade) {
+  lines.push_back({Box{a.x, a.y, b.x, b.y}, line_style_for_shade(shade)});
+}
+
+void draw_styled_lines(const std::vector<StyledLine>& lines) {
+  fg_draw_lines(fg_foreground, FG_MODE_REPLACE, lines.data(), lines.size(), outer_plot_box);
 }
