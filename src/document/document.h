@@ -101,6 +101,16 @@ struct ChartDocument {
   char text_buffer[TEXT_BUFFER_SIZE] = {};
 };
 
+// The document's on/off switches with KEYPOS and SHADE: the settings saved as
+// "NAME:value" lines, for code that treats them all alike.
+inline constexpr int ChartDocument::*DOCUMENT_SWITCHES[] = {
+    &ChartDocument::XAXIS,   &ChartDocument::YAXIS,     &ChartDocument::XTICKS,
+    &ChartDocument::YTICKS,  &ChartDocument::XSCALE,    &ChartDocument::YSCALE,
+    &ChartDocument::MEAN,    &ChartDocument::XONY,      &ChartDocument::YONX,
+    &ChartDocument::KEY,     &ChartDocument::MAINTITLE, &ChartDocument::MAINXTITLE,
+    &ChartDocument::XTITLES, &ChartDocument::YTITLE,    &ChartDocument::FLOATTITLES,
+    &ChartDocument::THREED,  &ChartDocument::KEYPOS,    &ChartDocument::SHADE};
+
 // The chart document of this run.
 extern ChartDocument doc;
 

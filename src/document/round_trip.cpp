@@ -55,14 +55,7 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
       d.check_float("XY pair z value", a.xy_pairs[i].z_value, b.xy_pairs[i].z_value);
     }
   }
-  int ChartDocument::*const switches[] = {
-      &ChartDocument::XAXIS,   &ChartDocument::YAXIS,     &ChartDocument::XTICKS,
-      &ChartDocument::YTICKS,  &ChartDocument::XSCALE,    &ChartDocument::YSCALE,
-      &ChartDocument::MEAN,    &ChartDocument::XONY,      &ChartDocument::YONX,
-      &ChartDocument::KEY,     &ChartDocument::MAINTITLE, &ChartDocument::MAINXTITLE,
-      &ChartDocument::XTITLES, &ChartDocument::YTITLE,    &ChartDocument::FLOATTITLES,
-      &ChartDocument::THREED,  &ChartDocument::KEYPOS,    &ChartDocument::SHADE};
-  for (auto field : switches) d.check("a switch, KEYPOS or SHADE", a.*field, b.*field);
+  for (auto field : DOCUMENT_SWITCHES) d.check("a switch, KEYPOS or SHADE", a.*field, b.*field);
   d.check("first title", a.first_title, b.first_title);
   d.check("second title", a.second_title, b.second_title);
   d.check("TITLEC", a.TITLEC, b.TITLEC);

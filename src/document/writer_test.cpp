@@ -165,14 +165,7 @@ TEST_F(Writer, ReadingBackGivesTheSameChart) {
     EXPECT_EQ(doc.xy_pairs[i].y_column, before.xy_pairs[i].y_column);
     EXPECT_EQ(doc.xy_pairs[i].z_value, before.xy_pairs[i].z_value);
   }
-  int ChartDocument::*switches[] = {
-      &ChartDocument::XAXIS,   &ChartDocument::YAXIS,     &ChartDocument::XTICKS,
-      &ChartDocument::YTICKS,  &ChartDocument::XSCALE,    &ChartDocument::YSCALE,
-      &ChartDocument::MEAN,    &ChartDocument::XONY,      &ChartDocument::YONX,
-      &ChartDocument::KEY,     &ChartDocument::MAINTITLE, &ChartDocument::MAINXTITLE,
-      &ChartDocument::XTITLES, &ChartDocument::YTITLE,    &ChartDocument::FLOATTITLES,
-      &ChartDocument::THREED,  &ChartDocument::KEYPOS,    &ChartDocument::SHADE};
-  for (auto field : switches) EXPECT_EQ(doc.*field, before.*field);
+  for (auto field : DOCUMENT_SWITCHES) EXPECT_EQ(doc.*field, before.*field);
   EXPECT_EQ(doc.first_title, before.first_title);
   EXPECT_EQ(doc.second_title, before.second_title);
   EXPECT_EQ(doc.TITLEC, before.TITLEC);

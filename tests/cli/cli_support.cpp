@@ -132,3 +132,23 @@ std::string MspPicture::ascii(int x1, int y1, int x2, int y2) const {
   }
   return out;
 }
+
+const char* const kSalesChart =
+    "PARMS:V\nTITLE:Sales by region\nTITLEC:Quarter\nTITLEV:Units\nTITLEG:Region\n"
+    "TITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\nYSCALE:ON\n";
+
+std::string sales_chart_dir() {
+  std::string dir = make_temp_dir();
+  write_file(dir + "/chart.txt", kSalesChart);
+  return dir;
+}
+
+RunResult run_in(const std::string& dir, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.cwd = dir;
+  return run_zembra(args, o);
+}
+
+std::string fatal_text(const std::string& message) {
+  return "Fatal error in ZEMBRA\n\n" + message + "\n";
+}

@@ -36,6 +36,15 @@ bool file_exists(const std::string& path);
 std::string fixture(const std::string& name);  // path of tests/fixtures/<name>
 std::string source_path(const std::string& relative);
 
+// A small two-series bar chart most command-line tests start from.
+extern const char* const kSalesChart;
+// A fresh directory holding kSalesChart as chart.txt.
+std::string sales_chart_dir();
+// Runs the program in `dir` on the RAM device with standard input empty.
+RunResult run_in(const std::string& dir, const std::vector<std::string>& args);
+// What a fatal error prints on standard output before its context line.
+std::string fatal_text(const std::string& message);
+
 // An MSP picture loaded for pixel checks; pixel(x, y) uses device coordinates
 // (y upward) and is true where something is drawn (bit 0 in the file).
 struct MspPicture {

@@ -8,29 +8,9 @@
 
 namespace {
 
-const char* const kChart =
-    "PARMS:V\nTITLE:Sales by region\nTITLEC:Quarter\nTITLEV:Units\nTITLEG:Region\n"
-    "TITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\nYSCALE:ON\n";
-
 const char* const kBanner =
     "\n\nZEMBRA v1.2 - business and scientific charts from plain text; free software, "
     "provided as is, without warranty.\n";
-
-std::string chart_dir() {
-  std::string dir = make_temp_dir();
-  write_file(dir + "/chart.txt", kChart);
-  return dir;
-}
-
-RunResult run_in(const std::string& dir, const std::vector<std::string>& args) {
-  RunOptions o;
-  o.cwd = dir;
-  return run_zembra(args, o);
-}
-
-std::string fatal(const std::string& message) {
-  return "Fatal error in ZEMBRA\n\n" + message + "\n";
-}
 
 std::string usage() {
   RunResult r = run_zembra({"--help"});
@@ -58,9 +38,12 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
       {{"-h"}, 0, help, ""},
       {{"/?"}, 0, help, ""},
       // Paths that merely begin like a flag are files.
-      {{"/var/data/chart.txt", "out.png"}, 1, fatal("Could not open file /var/data/chart.txt"), ""},
-      {{"-version", "out.png"}, 1, fatal("Could not open file -version"), ""},
-      {{"/vault.txt"}, 1, fatal("Could not open file /vault.txt"), ""},
+      {{"/var/data/chart.txt", "out.png"},
+       1,
+       fatal_text("Could not open file /var/data/chart.txt"),
+       ""},
+      {{"-version", "out.png"}, 1, fatal_text("Could not open file -version"), ""},
+      {{"/vault.txt"}, 1, fatal_text("Could not open file /vault.txt"), ""},
       // Any other argument beginning with "--" is a mistake on the command line.
       {{"--bogus"}, 2, "", help},
       {{"chart.txt", "--output=x.png"}, 2, "", help},
@@ -84,7 +67,7 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
       {{"chart.txt", "-q", "out.msp"}, 0, "", ""},
   };
   for (const auto& c : cases) {
-    std::string dir = chart_dir();
+    std::string dir = sales_chart_dir();
     // A file of the refused name that would run a save if it were replayed as keys.
     write_file(dir + "/old.jpg", "F2\nreplayed.txt\n\nQ\n");
     RunResult r = run_in(dir, c.args);
@@ -97,7 +80,7 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
 }
 
 TEST(BatchFailures, AFailedWriteSaysWhyOnStandardErrorAndEndsWithStatusOne) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   ASSERT_EQ(mkdir((dir + "/taken.png").c_str(), 0755), 0);
   write_file(dir + "/taken.png/inside", "x");
   struct Case {
@@ -120,7 +103,7 @@ TEST(BatchFailures, AFailedWriteSaysWhyOnStandardErrorAndEndsWithStatusOne) {
 // A folder the user may not write to: the picture is refused by the system, the
 // run says so, and nothing is left behind.
 TEST(BatchFailures, AReadOnlyFolder) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   std::string locked = dir + "/locked";
   ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
   write_file(locked + "/out.msp", "earlier");
@@ -162,8 +145,8 @@ TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
       {"TITLEF:1,2,0,Note: look\n", ""},
   };
   for (const auto& c : cases) {
-    std::string dir = chart_dir();
-    write_file(dir + "/chart.txt", std::string(kChart) + c.lines);
+    std::string dir = sales_chart_dir();
+    write_file(dir + "/chart.txt", std::string(kSalesChart) + c.lines);
     RunResult r = run_in(dir, {"chart.txt", "warned.msp"});
     EXPECT_EQ(r.status, 0) << c.lines;
     EXPECT_EQ(r.output, "") << c.lines;
@@ -176,7 +159,7 @@ TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
 }
 
 TEST(ReadingWarnings, TenAreShownThenACount) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   std::string lines, expected;
   for (int i = 0; i < 13; ++i) {
     lines += "x" + std::to_string(i) + ",1\n";
@@ -186,25 +169,25 @@ TEST(ReadingWarnings, TenAreShownThenACount) {
     }
   }
   expected += "chart.txt: 3 more warnings\n";
-  write_file(dir + "/chart.txt", std::string(kChart) + lines);
+  write_file(dir + "/chart.txt", std::string(kSalesChart) + lines);
   RunResult r = run_in(dir, {"chart.txt", "out.msp"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, expected);
 
   // Warnings before a fatal error are shown, and the fatal message follows as ever.
-  write_file(dir + "/chart.txt", std::string(kChart) + "SHADDE:2\n1,2,3\n");
+  write_file(dir + "/chart.txt", std::string(kSalesChart) + "SHADDE:2\n1,2,3\n");
   r = run_in(dir, {"chart.txt", "out.msp"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors,
             "chart.txt:11: warning: \"SHADDE\" is not a keyword; the line is read as a data "
             "line\n");
-  EXPECT_EQ(r.output, fatal("Too many values in a row") + "at line 12 of chart.txt\n");
+  EXPECT_EQ(r.output, fatal_text("Too many values in a row") + "at line 12 of chart.txt\n");
 }
 
 // Saves through a symbolic link write the file it names and keep the link; the new
 // file keeps the old one's permissions.
 TEST(Saves, ThroughALinkKeepingTheLinkAndThePermissions) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
   write_file(dir + "/real/picture.png", "old picture");
   write_file(dir + "/real/chart.txt", "old chart");
@@ -235,7 +218,7 @@ TEST(Saves, ThroughALinkKeepingTheLinkAndThePermissions) {
 // A save from the files menu into a folder the user may not write to: the message
 // box as designed, the old file whole, and the run goes on.
 TEST(Saves, AFailedSaveFromTheMenuKeepsTheOldFile) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   std::string locked = dir + "/locked";
   ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
   write_file(locked + "/chart.txt", "the user's data");

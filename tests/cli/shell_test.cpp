@@ -3,31 +3,6 @@
 
 #include "cli_support.h"
 
-namespace {
-
-const char* const kChart =
-    "PARMS:V\nTITLE:Sales by region\nTITLEC:Quarter\nTITLEV:Units\nTITLEG:Region\n"
-    "TITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\nYSCALE:ON\n";
-
-std::string chart_dir() {
-  std::string dir = make_temp_dir();
-  write_file(dir + "/chart.txt", kChart);
-  return dir;
-}
-
-// Runs the program in `dir` on the RAM device with standard input empty.
-RunResult run_in(const std::string& dir, const std::vector<std::string>& args) {
-  RunOptions o;
-  o.cwd = dir;
-  return run_zembra(args, o);
-}
-
-std::string fatal(const std::string& message) {
-  return "Fatal error in ZEMBRA\n\n" + message + "\n";
-}
-
-}  // namespace
-
 TEST(CommandLine, VersionBannerExitsZeroWithoutReading) {
   for (const char* flag : {"-v", "/V", "-V", "/v"}) {
     RunResult r = run_zembra({flag, "no-such-file.txt"});
@@ -38,7 +13,7 @@ TEST(CommandLine, VersionBannerExitsZeroWithoutReading) {
 }
 
 TEST(CommandLine, MissingFilesAreFatalAndNamedAsTyped) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
   struct Case {
     std::vector<std::string> args;
@@ -56,12 +31,12 @@ TEST(CommandLine, MissingFilesAreFatalAndNamedAsTyped) {
     o.cwd = dir;
     RunResult r = run_zembra(c.args, o);
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.output, fatal("Could not open file " + c.name));
+    EXPECT_EQ(r.output, fatal_text("Could not open file " + c.name));
   }
 }
 
 TEST(CommandLine, BatchRunWritesTheNameAsTypedWithACaseBlindTest) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   for (const char* out : {"out.msp", "Pic.Mspx", "UPPER.MSP"}) {
     RunResult r = run_in(dir, {"chart.txt", out});
     EXPECT_EQ(r.status, 0) << r.output;
@@ -71,7 +46,7 @@ TEST(CommandLine, BatchRunWritesTheNameAsTypedWithACaseBlindTest) {
 }
 
 TEST(CommandLine, ThreeArgumentsRunInteractivelyOnTheFirst) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   RunOptions o;
   o.cwd = dir;
   o.stdin_text = "Q";
@@ -81,7 +56,7 @@ TEST(CommandLine, ThreeArgumentsRunInteractivelyOnTheFirst) {
 }
 
 TEST(CommandLine, FailedBatchWriteIsReportedAndEndsWithStatusOne) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   RunResult r = run_in(dir, {"chart.txt", "no/such/dir/out.msp"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors, "Error writing no/such/dir/out.msp: No such file or directory\n");
@@ -89,7 +64,7 @@ TEST(CommandLine, FailedBatchWriteIsReportedAndEndsWithStatusOne) {
 }
 
 TEST(DisplayChoice, RamNamesAreCaseBlindAndExact) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   for (const char* value : {"FG_DISPLAY=ram", "FG_DISPLAY=Fg_Ram", "FG_DISPLAY=RAM"}) {
     RunOptions o;
     o.cwd = dir;
@@ -102,14 +77,14 @@ TEST(DisplayChoice, RamNamesAreCaseBlindAndExact) {
 TEST(DisplayChoice, NoUsableDisplayPrintsTheHelpText) {
   std::string help = read_file(fixture("display_help.txt"));
   ASSERT_FALSE(help.empty());
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   for (const char* value : {"FG_DISPLAY=RAM ", "FG_DISPLAY=NOSUCHBOARD"}) {
     RunOptions o;
     o.cwd = dir;
     o.env = {value, "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen"};
     RunResult r = run_zembra({"chart.txt", "out.msp"}, o);
     EXPECT_EQ(r.status, 1) << value;
-    EXPECT_EQ(r.output, fatal(help)) << value;
+    EXPECT_EQ(r.output, fatal_text(help)) << value;
     EXPECT_FALSE(file_exists(dir + "/out.msp"));
   }
 }
@@ -126,11 +101,11 @@ TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
       {"MINY:-inf\n", "MINY and MAXY must be finite numbers"},
   };
   for (const auto& c : cases) {
-    std::string dir = chart_dir();
-    write_file(dir + "/chart.txt", std::string(kChart) + c.lines);
+    std::string dir = sales_chart_dir();
+    write_file(dir + "/chart.txt", std::string(kSalesChart) + c.lines);
     RunResult r = run_in(dir, {"chart.txt", "out.msp"});
     EXPECT_EQ(r.status, 1) << c.lines;
-    EXPECT_EQ(r.output, fatal(c.message) + "in chart.txt\n") << c.lines;
+    EXPECT_EQ(r.output, fatal_text(c.message) + "in chart.txt\n") << c.lines;
   }
 }
 
@@ -138,8 +113,8 @@ TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
 // gives an infinite one, a span near the smallest float 0; the axes then have no ticks.
 TEST(FileRanges, WorkedOutIncrementsAreAccepted) {
   for (const char* lines : {"3e38,1\n", "MINX:0\nMAXX:1e-44\n", "MINY:-3e38\nMAXY:3e38\n"}) {
-    std::string dir = chart_dir();
-    write_file(dir + "/chart.txt", std::string(kChart) + lines);
+    std::string dir = sales_chart_dir();
+    write_file(dir + "/chart.txt", std::string(kSalesChart) + lines);
     RunResult r = run_in(dir, {"chart.txt", "out.msp"});
     EXPECT_EQ(r.status, 0) << lines << r.output;
     EXPECT_EQ(r.output, "") << lines;
@@ -147,7 +122,7 @@ TEST(FileRanges, WorkedOutIncrementsAreAccepted) {
 }
 
 TEST(Keys, EndOfKeyboardInputEndsAnInteractiveRunLikeQuit) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   write_file(dir + "/keys.txt", "A1\n");
   RunResult r = run_in(dir, {"chart.txt", "keys.txt"});
   EXPECT_EQ(r.status, 0);
@@ -166,16 +141,16 @@ TEST(CommandLine, HelpFlagsPrintTheUsageAndExitZero) {
 TEST(CommandLine, ChartFromStandardInput) {
   RunOptions o;
   o.cwd = make_temp_dir();
-  o.stdin_text = kChart;
+  o.stdin_text = kSalesChart;
   RunResult r = run_zembra({"-", "piped.msp"}, o);
   EXPECT_EQ(r.status, 0) << r.output;
-  std::string from_file_dir = chart_dir();
+  std::string from_file_dir = sales_chart_dir();
   ASSERT_EQ(run_in(from_file_dir, {"chart.txt", "file.msp"}).status, 0);
   EXPECT_EQ(read_file(o.cwd + "/piped.msp"), read_file(from_file_dir + "/file.msp"));
 }
 
 TEST(FilesMenu, APictureNameEndingInPngIsSavedAsPng) {
-  std::string dir = chart_dir();
+  std::string dir = sales_chart_dir();
   write_file(dir + "/keys.txt", "F1\nshot.PNG\n^Q\n");
   RunResult r = run_in(dir, {"chart.txt", "keys.txt"});
   ASSERT_EQ(r.status, 0) << r.output;
