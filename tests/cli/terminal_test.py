@@ -20,37 +20,13 @@ import sys
 import tempfile
 import time
 
-from PIL import Image, ImageChops, ImageGrab
+from PIL import Image, ImageChops
 
-from xvfb_support import start_xvfb, stop_xvfb
+from xvfb_support import CHART, check, failures, grab, start_xvfb, stop_process, stop_xvfb, xdotool
 
 ZEMBRA = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zembra-terminal-")
 SCREEN = (1400, 900)
-
-CHART = """PARMS:V
-TITLE:Sales by region
-TITLEC:Quarter
-TITLEV:Units
-TITLEG:Region
-TITLEG:North
-TITLEG:South
-10,12:Q1
-11,OMIT:Q2
-7,9:Q3
-YSCALE:ON
-KEY:ON
-"""
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message)
-    return condition
-
 
 def clean_env(**extra):
     env = {k: v for k, v in os.environ.items()
@@ -105,11 +81,6 @@ def terminal_modes_restored(name):
 
 # ---------------------------------------------------------------------------- xterm
 
-def xdotool(display, *args):
-    return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display},
-                          capture_output=True, text=True, timeout=20)
-
-
 def batch_picture(name):
     """The batch run's picture with light drawing on dark, as the terminal shows it."""
     out = os.path.join(WORK, name)
@@ -153,7 +124,7 @@ def test_xterm_shows_the_chart_pixel_for_pixel(display):
         box = (int(g["X"]), int(g["Y"]), int(g["X"]) + int(g["WIDTH"]), int(g["Y"]) + int(g["HEIGHT"]))
 
         def shot():
-            return ImageGrab.grab(bbox=box, xdisplay=display).convert("L")
+            return grab(display, box)
 
         # Keys go to the window under the pointer.
         xdotool(display, "mousemove", str(box[0] + 50), str(box[1] + 50))
@@ -202,12 +173,7 @@ def test_xterm_shows_the_chart_pixel_for_pixel(display):
             check(lit > after.width * after.height * 3 // 4,
                   "after Q xterm still shows a dark screen (the alternate screen)")
     finally:
-        term.terminate()
-        try:
-            term.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            term.kill()
-            term.wait()
+        stop_process(term)
 
 
 # ----------------------------------------------------------------------------- tmux

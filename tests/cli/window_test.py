@@ -17,9 +17,9 @@ import sys
 import tempfile
 import time
 
-from PIL import Image, ImageChops, ImageGrab
+from PIL import Image, ImageChops
 
-from xvfb_support import start_xvfb, stop_xvfb
+from xvfb_support import CHART, check, failures, grab, start_xvfb, stop_xvfb, xdotool
 
 # The exit status CTest counts as a skipped test (SKIP_RETURN_CODE).
 SKIPPED = 77
@@ -30,32 +30,8 @@ WORK = tempfile.mkdtemp(prefix="zembra-window-")
 SCREEN = (1300, 1000)
 SCALE = 2
 
-CHART = """PARMS:V
-TITLE:Sales by region
-TITLEC:Quarter
-TITLEV:Units
-TITLEG:Region
-TITLEG:North
-TITLEG:South
-10,12:Q1
-11,OMIT:Q2
-7,9:Q3
-YSCALE:ON
-KEY:ON
-"""
-
 # SDL's session bus connection stays allocated until exit; it is not ours to free.
 LEAK_SUPPRESSIONS = "leak:libdbus-1.so\n"
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message)
-    return condition
-
 
 def zembra_env(display, fg_display=None):
     env = {k: v for k, v in os.environ.items()
@@ -75,11 +51,6 @@ def start_zembra(display, *args):
     return subprocess.Popen([ZEMBRA, "chart.txt", *args], cwd=WORK, env=zembra_env(display),
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT)
-
-
-def xdotool(display, *args):
-    return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display},
-                          capture_output=True, text=True, timeout=20)
 
 
 def wait_for_window(display, proc):
@@ -105,7 +76,7 @@ def window_geometry(display, window):
 
 def screenshot(display, geometry):
     x, y, w, h = geometry
-    return ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=display).convert("L")
+    return grab(display, (x, y, x + w, y + h))
 
 
 def load_msp(path):

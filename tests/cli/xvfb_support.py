@@ -1,8 +1,45 @@
-"""A private virtual X server for the tests that drive windows and terminals."""
+"""A private virtual X server and the shared helpers of the tests that drive windows
+and terminals."""
 import os
 import shutil
 import subprocess
 import time
+
+from PIL import ImageGrab
+
+# The chart both tests draw.
+CHART = """PARMS:V
+TITLE:Sales by region
+TITLEC:Quarter
+TITLEV:Units
+TITLEG:Region
+TITLEG:North
+TITLEG:South
+10,12:Q1
+11,OMIT:Q2
+7,9:Q3
+YSCALE:ON
+KEY:ON
+"""
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+    return condition
+
+
+def xdotool(display, *args):
+    return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display},
+                          capture_output=True, text=True, timeout=20)
+
+
+def grab(display, box):
+    """The grey picture of `box` (left, top, right, bottom) on `display`."""
+    return ImageGrab.grab(bbox=box, xdisplay=display).convert("L")
 
 
 def start_xvfb(screen):
@@ -35,10 +72,14 @@ def start_xvfb(screen):
     return proc, ":" + number.strip().decode()
 
 
-def stop_xvfb(proc):
+def stop_process(proc):
+    """Terminates `proc`, killing it when it does not end within ten seconds."""
     proc.terminate()
     try:
         proc.wait(timeout=10)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
+
+
+stop_xvfb = stop_process
