@@ -8,24 +8,20 @@
 #if ZEMBRA_HAVE_SDL2
 
 #include <SDL.h>
-#include <dlfcn.h>
+
+#include "devices/shared_library.h"
 
 namespace {
 
 void* sdl_library() {
-  static void* const library = [] {
-    void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) handle = dlopen("libSDL2.so", RTLD_NOW | RTLD_LOCAL);
-    return handle;
-  }();
+  static void* const library = open_shared_library({"libSDL2-2.0.so.0", "libSDL2.so"});
   return library;
 }
 
 // The library's function `name` of type F, or null when SDL is not there.
 template <typename F>
 F find(const char* name) {
-  void* library = sdl_library();
-  return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+  return shared_library_function<F>(sdl_library(), name);
 }
 
 }  // namespace

@@ -3,23 +3,18 @@
 // declared here with the library's own types reduced to what the calls need.
 #include "devices/sixel_library.h"
 
-#include <dlfcn.h>
+#include "devices/shared_library.h"
 
 namespace {
 
 void* sixel_library() {
-  static void* const library = [] {
-    void* handle = dlopen("libsixel.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) handle = dlopen("libsixel.so", RTLD_NOW | RTLD_LOCAL);
-    return handle;
-  }();
+  static void* const library = open_shared_library({"libsixel.so.1", "libsixel.so"});
   return library;
 }
 
 template <typename F>
 F find(const char* name) {
-  void* library = sixel_library();
-  return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+  return shared_library_function<F>(sixel_library(), name);
 }
 
 }  // namespace

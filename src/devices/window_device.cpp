@@ -9,10 +9,10 @@
 
 #include "devices/bit_ops.h"
 #include "devices/graphics.h"
+#include "devices/shared_library.h"
 
 #if ZEMBRA_HAVE_SDL2
 #include <SDL.h>
-#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -318,10 +318,9 @@ int x_error(void* display, void* error) {
 
 void let_lost_window_events_pass() {
   static const bool installed = [] {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11) return false;
     using SetHandler = XErrorHandler (*)(XErrorHandler);
-    auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+    auto set = shared_library_function<SetHandler>(open_shared_library({"libX11.so.6"}),
+                                                   "XSetErrorHandler");
     if (!set) return false;
     previous_x_error_handler = set(x_error);
     return true;
