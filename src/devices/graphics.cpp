@@ -380,6 +380,23 @@ class TileCanvas {
       even = kSpreadBits[drawn & 0xFF];
       odd = kSpreadBits[drawn >> 8];
     }
+    const int lay_y = sy > 0 ? y : l.y2;  // the top end
+    if (dx == 0) {
+      lay<Invert>(x, lay_y, lay_y + remaining - 1, even, odd);
+      return;
+    }
+    if (dx == 1) {
+      // Two runs: the walk's first (|dy| + 1) / 2 pixels in the first column.
+      const int first = remaining / 2, second = remaining - first;
+      if (sy > 0) {
+        lay<Invert>(x, y, y + first - 1, even, odd);
+        lay<Invert>(x + sx, y + first, l.y2, even, odd);
+      } else {
+        lay<Invert>(x, y - first + 1, y, even, odd);
+        lay<Invert>(x + sx, l.y2, l.y2 + second - 1, even, odd);
+      }
+      return;
+    }
     while (remaining > 0) {
       int run;
       // The run goes on while 2 err < dy; err grows by dx with every pixel.
