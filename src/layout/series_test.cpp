@@ -519,9 +519,12 @@ ScalingInput build(std::vector<Series>& list) {
 
 }  // namespace plain
 
-// Equal to the bit (so 0 and -0 differ, and NaN equals the same NaN).
+// Equal to the bit, so 0 and -0 differ; any NaN matches any NaN (which of two NaNs an
+// operation passes on, and so its sign, is up to the compiler's choice of operand
+// order, and a line with a NaN is not drawn).
 template <typename T>
 bool same_bits(T a, T b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
