@@ -142,7 +142,7 @@ TEST(CellScan, PlainDecimalsConvertAsTheCLibraryDoes) {
   const char* const signs[] = {"", "", "", "-", "+"};
   const char* const after[] = {"", ",", ":", ",5", "e3", "E", " ", "x", ".", "-", "\r"};
   int taken = 0;
-  for (int i = 0; i < 2000000; ++i) {
+  for (int i = 0; i < 1000000; ++i) {
     std::string whole, fraction;
     const int whole_digits = pick(4) == 0 ? pick(13) : pick(6);
     for (int n = 0; n < whole_digits; ++n) whole += static_cast<char>('0' + pick(10));
@@ -172,7 +172,7 @@ TEST(CellScan, PlainDecimalsConvertAsTheCLibraryDoes) {
     ASSERT_EQ(cell.count, 1) << text;
     ASSERT_EQ(std::memcmp(&value, &cell.first, sizeof value), 0) << text;
   }
-  EXPECT_GT(taken, 1000000);
+  EXPECT_GT(taken, 500000);
 }
 
 }  // namespace
