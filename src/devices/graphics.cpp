@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -304,6 +305,219 @@ void pattern_row(uint8_t* row, int x, int sx, int count, unsigned pattern) {
 // down a column, and a flat line's in runs along a row. The length of each run is
 // worked out from the walk's error term instead of stepping through it; the runs are
 // the walk's pixels exactly, in its order, with the pattern bits they take there.
+// The bits of a byte spread to bit 0 of the bytes of a word: bit i to byte i.
+constexpr std::array<uint64_t, 256> kSpreadBits = [] {
+  std::array<uint64_t, 256> t{};
+  for (unsigned v = 0; v < 256; ++v)
+    for (int i = 0; i < 8; ++i)
+      if ((v >> i) & 1u) t[v] |= uint64_t{1} << (8 * i);
+  return t;
+}();
+
+// Eight words as an 8 x 8 matrix of bytes (word k, byte i), transposed in place.
+inline void transpose_bytes(uint64_t w[8]) {
+  constexpr uint64_t k1 = 0x00FF00FF00FF00FFull, k2 = 0x0000FFFF0000FFFFull,
+                     k4 = 0x00000000FFFFFFFFull;
+  for (int k = 0; k < 8; k += 2) {
+    const uint64_t a = w[k], b = w[k + 1];
+    w[k] = (a & k1) | ((b & k1) << 8);
+    w[k + 1] = ((a >> 8) & k1) | (b & ~k1);
+  }
+  for (int k = 0; k < 8; k += 4)
+    for (int m = k; m < k + 2; ++m) {
+      const uint64_t a = w[m], b = w[m + 2];
+      w[m] = (a & k2) | ((b & k2) << 16);
+      w[m + 2] = ((a >> 16) & k2) | (b & ~k2);
+    }
+  for (int m = 0; m < 4; ++m) {
+    const uint64_t a = w[m], b = w[m + 4];
+    w[m] = (a & k4) | ((b & k4) << 32);
+    w[m + 4] = ((a >> 32) & k4) | (b & ~k4);
+  }
+}
+
+// The steep lines of a batch in one colour and mode, gathered in tiles of eight rows
+// by eight columns (one word each: byte i is the tile's row i) and put into the
+// device's rows once at the end. A steep line's pixels fall in runs down a column,
+// which touch one byte per row of the rows but one word per eight rows here. Setting
+// and clearing pixels gives the same picture whatever order they come in, and so
+// does inverting them (each pixel ends inverted as often as it was hit), so gathering
+// the lines first changes no pixel: set and clear gather the union of their pixels,
+// invert their sum modulo 2.
+class TileCanvas {
+ public:
+  // Ready for lines inside `clip` (a box inside the display).
+  void start(const Box& clip) {
+    clip_ = clip;
+    b0_ = clip.x1 >> 3;
+    g0_ = clip.y1 >> 3;
+    // Whole groups of eight tiles along a row of tiles, so that the tiles of eight
+    // neighbouring bytes of a row can be taken together.
+    stride_ = ((clip.x2 >> 3) - b0_ + 8) & ~7;
+    const size_t size =
+        static_cast<size_t>(stride_) * static_cast<size_t>((clip.y2 >> 3) - g0_ + 1);
+    if (tiles_.size() < size) tiles_.resize(size);
+  }
+
+  // The pixels of the steep line l (|dy| > |dx|, both ends inside the clip box) as
+  // walk_rows draws them, pattern starting at bit 15. The runs are the walk's; a
+  // pixel's pattern bit depends only on its distance from the first end, so along
+  // the column it repeats every 16 rows whichever run it is in.
+  template <bool Invert>
+  void steep_line(const Box& l, uint16_t pattern) {
+    int x = l.x1, y = l.y1;
+    const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
+    const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
+    int err = dx + dy;
+    int remaining = -dy + 1;
+    uint64_t even, odd;  // a tile column's bits in groups of even and odd number
+    if (pattern == 0xFFFF) {
+      even = odd = kSpreadBits[0xFF];
+    } else {
+      // Row r takes pattern bit 15 - (r - y) going down and 15 - (y - r) going up.
+      set_pattern(pattern);
+      const unsigned drawn = sy > 0 ? rotr16(down_, (-y) & 15) : rotl16(up_, y & 15);
+      even = kSpreadBits[drawn & 0xFF];
+      odd = kSpreadBits[drawn >> 8];
+    }
+    const int lay_y = sy > 0 ? y : l.y2;  // the top end
+    if (dx == 0) {
+      lay<Invert>(x, lay_y, lay_y + remaining - 1, even, odd);
+      return;
+    }
+    if (dx == 1) {
+      // Two runs: the walk's first (|dy| + 1) / 2 pixels in the first column.
+      const int first = remaining / 2, second = remaining - first;
+      if (sy > 0) {
+        lay<Invert>(x, y, y + first - 1, even, odd);
+        lay<Invert>(x + sx, y + first, l.y2, even, odd);
+      } else {
+        lay<Invert>(x, y - first + 1, y, even, odd);
+        lay<Invert>(x + sx, l.y2, l.y2 + second - 1, even, odd);
+      }
+      return;
+    }
+    while (remaining > 0) {
+      int run;
+      // The run goes on while 2 err < dy; err grows by dx with every pixel.
+      const int need = dy - 2 * err;
+      if (dx == 0)
+        run = remaining;
+      else
+        run = std::min(need <= 0 ? 1 : (need + 2 * dx - 1) / (2 * dx) + 1, remaining);
+      const int lo = sy > 0 ? y : y - run + 1;
+      lay<Invert>(x, lo, lo + run - 1, even, odd);
+      y += run * sy;
+      err += (run - 1) * dx;
+      remaining -= run;
+      if (remaining > 0) {
+        err += dy + dx;
+        x += sx;
+      }
+    }
+  }
+
+  // Applies the gathered pixels to the rows, 64 columns of eight rows at a time, and
+  // clears the tiles for the next batch.
+  template <BitOp Op>
+  void put_into(uint8_t* const* rows) {
+    const int last_byte = clip_.x2 >> 3;
+    for (int g = g0_; g <= clip_.y2 >> 3; ++g) {
+      uint64_t* line = &tiles_[static_cast<size_t>(g - g0_) * stride_];
+      for (int chunk = 0; chunk < stride_; chunk += 8) {
+        uint64_t w[8], any = 0;
+        for (int k = 0; k < 8; ++k) any |= line[chunk + k];
+        if (any == 0) continue;
+        for (int k = 0; k < 8; ++k) {
+          w[k] = line[chunk + k];
+          line[chunk + k] = 0;
+        }
+        transpose_bytes(w);
+        const int byte = b0_ + chunk;
+        const int bytes = std::min(8, last_byte - byte + 1);
+        for (int i = 0; i < 8; ++i) {
+          if (w[i] == 0) continue;
+          uint8_t* at = rows[8 * g + i] + byte;
+          if (bytes == 8) {
+            uint64_t v;
+            std::memcpy(&v, at, 8);
+            if constexpr (Op == BitOp::kClear) v &= ~w[i];
+            if constexpr (Op == BitOp::kSet) v |= w[i];
+            if constexpr (Op == BitOp::kInvert) v ^= w[i];
+            std::memcpy(at, &v, 8);
+          } else {
+            for (int k = 0; k < bytes; ++k)
+              apply_bits<Op>(at[k], static_cast<unsigned>((w[i] >> (8 * k)) & 0xFF));
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  // Rows lo..hi of column x take the column's bits: `even` in groups of eight rows of
+  // even number, `odd` in the others.
+  template <bool Invert>
+  void lay(int x, int lo, int hi, uint64_t even, uint64_t odd) {
+    const int first = lo >> 3, last = hi >> 3, shift = x & 7;
+    even <<= shift;
+    odd <<= shift;
+    uint64_t* tile = &tiles_[static_cast<size_t>(first - g0_) * stride_ + ((x >> 3) - b0_)];
+    const uint64_t head = ~uint64_t{0} << (8 * (lo & 7));
+    const uint64_t tail = ~uint64_t{0} >> (8 * (7 - (hi & 7)));
+    const ptrdiff_t stride = stride_;
+    auto put = [](uint64_t* t, uint64_t bits) {
+      if constexpr (Invert)
+        *t ^= bits;
+      else
+        *t |= bits;
+    };
+    auto of = [&](int g) { return (g & 1) ? odd : even; };
+    if (first == last) {
+      put(tile, of(first) & head & tail);
+      return;
+    }
+    put(tile, of(first) & head);
+    tile += stride;
+    int g = first + 1;
+    if (g < last && (g & 1)) {
+      put(tile, odd);
+      tile += stride;
+      ++g;
+    }
+    for (; g + 1 < last; g += 2, tile += 2 * stride) {
+      put(tile, even);
+      put(tile + stride, odd);
+    }
+    if (g < last) {
+      put(tile, even);
+      tile += stride;
+    }
+    put(tile, of(last) & tail);
+  }
+
+  static unsigned rotr16(unsigned v, int n) { return ((v >> n) | (v << (16 - n))) & 0xFFFFu; }
+  static unsigned rotl16(unsigned v, int n) { return ((v << n) | (v >> (16 - n))) & 0xFFFFu; }
+
+  // Bit j of down_ is pattern bit 15 - j, bit j of up_ pattern bit 15 - (-j mod 16):
+  // the pattern laid along 16 rows of a column going down and going up.
+  void set_pattern(uint16_t pattern) {
+    if (pattern == pattern_) return;
+    pattern_ = pattern;
+    down_ = up_ = 0;
+    for (int j = 0; j < 16; ++j) {
+      if ((pattern >> (15 - j)) & 1u) down_ |= 1u << j;
+      if ((pattern >> (15 - ((16 - j) & 15))) & 1u) up_ |= 1u << j;
+    }
+  }
+
+  std::vector<uint64_t> tiles_;  // all clear between batches
+  Box clip_;
+  int b0_ = 0, g0_ = 0, stride_ = 0;
+  uint32_t pattern_ = 0x10000;  // none yet
+  unsigned down_ = 0, up_ = 0;
+};
+
 template <BitOp Op>
 void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l,
                bool skip_first) {
@@ -689,10 +903,55 @@ void fg_draw_line(int colour, int mode, int line_style, const Box& line, const B
   raster_line(painter, style_mask(line_style), l, false);
 }
 
+namespace {
+
+// A batch this long gathers its steep lines in a TileCanvas: below it, putting the
+// canvas into the rows costs more than it saves.
+constexpr size_t kCanvasBatch = 32;
+
+// One canvas serves every batch (its words are kept between them).
+TileCanvas canvas;
+
+template <BitOp Op>
+void draw_lines_on_canvas(Painter& painter, uint8_t* const* rows, const StyledLine* lines,
+                          size_t count, const Box& c) {
+  canvas.start(c);
+  for (size_t i = 0; i < count; ++i) {
+    Box l = lines[i].line;
+    const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);
+    if (!whole && !clip_line(l, c)) continue;
+    const uint16_t pattern = style_mask(lines[i].line_style);
+    if (std::abs(l.y2 - l.y1) > std::abs(l.x2 - l.x1))
+      canvas.steep_line<Op == BitOp::kInvert>(l, pattern);
+    else if (pattern == 0xFFFF && l.y1 == l.y2)
+      painter.span(std::min(l.x1, l.x2), std::max(l.x1, l.x2), l.y1);
+    else
+      walk_rows<Op>(painter, rows, pattern, l, false);
+  }
+  canvas.put_into<Op>(rows);
+}
+
+}  // namespace
+
 void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip) {
   Box c;
   if (!fg_device || count == 0 || !cut_to_display(clip, c)) return;
   Painter painter(colour, mode);
+  if (uint8_t* const* rows = painter.rows(); rows && count >= kCanvasBatch) {
+    switch (painter.op()) {
+      case BitOp::kClear:
+        draw_lines_on_canvas<BitOp::kClear>(painter, rows, lines, count, c);
+        return;
+      case BitOp::kSet:
+        draw_lines_on_canvas<BitOp::kSet>(painter, rows, lines, count, c);
+        return;
+      case BitOp::kInvert:
+        draw_lines_on_canvas<BitOp::kInvert>(painter, rows, lines, count, c);
+        return;
+      case BitOp::kNone:
+        return;
+    }
+  }
   for (size_t i = 0; i < count; ++i) {
     Box l = lines[i].line;
     const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);

@@ -188,33 +188,67 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
   }
 }
 
-// Many lines in one call are the lines drawn one call at a time.
+// Many lines in one call are the lines drawn one call at a time. A long call gathers
+// its steep lines apart and puts them in at the end, so the calls are drawn over a
+// scattered picture (clearing and inverting must meet set pixels), in every mode and
+// colour, as loose segments and as dense polylines like a long line graph's, with
+// clip boxes and displays that end inside a byte, a group of eight rows and a word.
 TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
-    Random r(seed);
-    std::vector<StyledLine> lines;
-    for (int i = 0; i < 500; ++i) {
-      const int x1 = r.between(-40, 240), y1 = r.between(-40, 190);
-      lines.push_back(
-          {Box{x1, y1, x1 + r.between(-150, 150), y1 + r.between(-150, 150)}, r.between(-1, 9)});
-    }
-    const Box clip{r.between(-10, 60), r.between(-10, 60), r.between(100, 210), r.between(80, 160)};
-    const int colour = r.below(3) ? 1 : 0, mode = r.below(3) ? FG_MODE_REPLACE : FG_MODE_XOR;
-    std::vector<uint8_t> surfaces[2];
-    for (const bool batch : {true, false}) {
-      int changes = 0;
-      auto device = std::make_unique<BitDevice>(203, 150, seed % 2 == 0, &changes);
-      BitDevice* raw = device.get();
-      fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, 0, 1, 1);
-      if (batch) {
-        fg_draw_lines(colour, mode, lines.data(), lines.size(), clip);
+  const struct { int width, height; } sizes[] = {{203, 150}, {720, 348}, {67, 77}};
+  for (const auto& size : sizes) {
+    const int w = size.width, h = size.height;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      Random r(seed);
+      std::vector<StyledLine> lines;
+      const size_t count = seed % 4 == 1 ? static_cast<size_t>(r.between(1, 40)) : 600;
+      if (seed % 3 == 0) {
+        // A polyline stepping a column or two at a time across the display.
+        int x = r.between(-20, 10), y = r.between(-20, h + 20);
+        const int style = r.between(-1, 9);
+        for (size_t i = 0; i < count; ++i) {
+          const int nx = x + r.between(0, 2), ny = r.between(-30, h + 30);
+          lines.push_back({Box{x, y, nx, ny}, style});
+          x = nx;
+          y = ny;
+        }
       } else {
-        for (const StyledLine& l : lines) fg_draw_line(colour, mode, l.line_style, l.line, clip);
+        for (size_t i = 0; i < count; ++i) {
+          const int x1 = r.between(-40, w + 40), y1 = r.between(-40, h + 40);
+          const int span = r.below(3) == 0 ? 4 : 150;
+          lines.push_back({Box{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)},
+                           r.between(-1, 9)});
+        }
       }
-      surfaces[batch] = raw->bits();
-      fg_shutdown();
+      const Box clip = r.below(3) == 0 ? Box{0, 0, w - 1, h - 1}
+                                       : Box{r.between(-10, w / 3), r.between(-10, h / 3),
+                                             r.between(w / 2, w + 10), r.between(h / 2, h + 10)};
+      const int colour = r.below(3) ? 1 : 0, mode = r.below(3) ? FG_MODE_REPLACE : FG_MODE_XOR;
+      std::vector<Box> background;
+      for (int i = 0; i < 30; ++i) {
+        const int x1 = r.between(0, w - 1), y1 = r.between(0, h - 1);
+        background.push_back({x1, y1, x1 + r.between(0, 60), y1 + r.between(0, 60)});
+      }
+      std::vector<uint8_t> surfaces[2];
+      for (const bool batch : {true, false}) {
+        int changes = 0;
+        auto device = std::make_unique<BitDevice>(w, h, seed % 2 == 0, &changes);
+        BitDevice* raw = device.get();
+        fg_install(std::move(device), {0, 0, w - 1, h - 1}, {0, 0, 8, 13}, 0, 1, 1);
+        for (const Box& b : background) fg_fill_box(1, FG_MODE_REPLACE, b);
+        if (batch) {
+          fg_draw_lines(colour, mode, lines.data(), lines.size(), clip);
+          // A second batch on the same display: nothing of the first is left over.
+          fg_draw_lines(colour, mode, lines.data(), lines.size() / 2, clip);
+        } else {
+          for (const StyledLine& l : lines) fg_draw_line(colour, mode, l.line_style, l.line, clip);
+          for (size_t i = 0; i < lines.size() / 2; ++i)
+            fg_draw_line(colour, mode, lines[i].line_style, lines[i].line, clip);
+        }
+        surfaces[batch] = raw->bits();
+        fg_shutdown();
+      }
+      ASSERT_EQ(surfaces[1], surfaces[0]) << w << "x" << h << " seed " << seed;
     }
-    ASSERT_EQ(surfaces[1], surfaces[0]) << "seed " << seed;
   }
 }
 

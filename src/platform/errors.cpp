@@ -35,8 +35,15 @@ void set_exit_hook(ExitHook hook) {
 void exit_program(int status) {
   if (exit_hook) exit_hook(status);
   keyboard_restore();
-  std::fflush(stdout);
-  std::exit(status);
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  std::exit(status);  // the leak check runs as the program exits
+#else
+  // Every stream is written out above. What the program holds (the table, the series,
+  // the picture) is handed back by the system at once; freeing it piece by piece in
+  // the static destructors only costs time.
+  std::_Exit(status);
+#endif
 }
 
 void beep() {
