@@ -8,10 +8,8 @@
 
 namespace {
 
-// Whole numbers up to 2^24 and the powers of ten up to 10^10 are exact floats.
+// Whole numbers up to 2^24 are exact floats.
 constexpr uint64_t kExactWhole = uint64_t{1} << 24;
-constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 // Digits stop adding to the whole number once it is past any exact one.
 constexpr uint64_t kWholeLimit = uint64_t{1} << 40;
 
@@ -57,10 +55,10 @@ Scan scan_plain_float(const char*& p, float& out) {
     if (!is_digit(*e)) return Scan::UNUSUAL;
     while (is_digit(*e)) ++e;
     s = e;
-  } else if (whole <= kExactWhole && decimals < static_cast<int>(std::size(kExactPowers))) {
+  } else if (whole <= kExactWhole && decimals < static_cast<int>(std::size(kExactPowersOfTen))) {
     // Both numbers are exact floats, so one division rounds the quotient once: the
     // nearest float to the decimal, as the C library gives it.
-    const float value = static_cast<float>(whole) / kExactPowers[decimals];
+    const float value = static_cast<float>(whole) / kExactPowersOfTen[decimals];
     out = negative ? -value : value;
     p = s;
     return Scan::NUMBER;

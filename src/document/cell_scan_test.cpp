@@ -133,4 +133,46 @@ TEST(CellScan, MatchesTheCLibraryOnPlainDecimals) {
   }
 }
 
+// The quick conversion against a plain statement of what it takes (a sign, one to nine
+// digits with at most one point, a whole number of at most 2^24) and against the C
+// library's value for the number, on decimals of every shape and what may follow them.
+TEST(CellScan, PlainDecimalsConvertAsTheCLibraryDoes) {
+  std::mt19937 rng(77);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const char* const signs[] = {"", "", "", "-", "+"};
+  const char* const after[] = {"", ",", ":", ",5", "e3", "E", " ", "x", ".", "-", "\r"};
+  int taken = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    std::string whole, fraction;
+    const int whole_digits = pick(4) == 0 ? pick(13) : pick(6);
+    for (int n = 0; n < whole_digits; ++n) whole += static_cast<char>('0' + pick(10));
+    if (pick(4) == 0 && !whole.empty()) whole[0] = '0';  // leading zeros
+    const bool point = pick(3) != 0;
+    const int fraction_digits = point ? (pick(4) == 0 ? pick(13) : pick(5)) : 0;
+    for (int n = 0; n < fraction_digits; ++n) fraction += static_cast<char>('0' + pick(10));
+    const std::string number = signs[pick(5)] + whole + (point ? "." : "") + fraction;
+    std::string text = number + after[pick(std::size(after))];
+    if (!point && text[number.size()] == '.') text.pop_back();  // the point would be the number's
+
+    const std::string digits = whole + fraction;
+    const bool plain = !digits.empty() && digits.size() <= 9 && std::stoul(digits) <= (1u << 24);
+    float value = -99;
+    const char* end = scan_plain_decimal(text.c_str(), value);
+    if (!plain) {
+      ASSERT_EQ(end, nullptr) << text;
+      ASSERT_EQ(value, -99) << text;
+      continue;
+    }
+    ++taken;
+    ASSERT_EQ(end, text.c_str() + number.size()) << text;
+    float expected = 0;
+    ASSERT_EQ(std::sscanf(number.c_str(), "%f", &expected), 1) << text;
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << ": " << value;
+    const Scanned cell = ours(number.c_str());
+    ASSERT_EQ(cell.count, 1) << text;
+    ASSERT_EQ(std::memcmp(&value, &cell.first, sizeof value), 0) << text;
+  }
+  EXPECT_GT(taken, 500000);
+}
+
 }  // namespace

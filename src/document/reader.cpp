@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -32,6 +33,7 @@ const char REALLOC_FAILED[] = "Out of memory (realloc failed)";
 
 ReaderErrorSink error_sink = nullptr;
 int allocations_until_failure = 0;
+bool quick_lines = true;
 
 // Where reading is, for the messages of errors found while reading (the
 // expression error handler is called from inside the parser).
@@ -179,6 +181,31 @@ class LineSource {
     return LINE;
   }
 
+  // Reads the next physical line as read() does, leaving it where it lies in the block
+  // when it is whole there (it is ended in place): `line` points at it, or at `buffer`
+  // (room for LINE_LIMIT + 2 characters) when it had to be put together there.
+  Result next(char*& line, char* buffer, size_t& length) {
+    if (pos_ < end_) {
+      char* s = block_.get() + pos_;
+      char* nl = static_cast<char*>(std::memchr(s, '\n', end_ - pos_));
+      if (nl && static_cast<size_t>(nl - s) <= LINE_LIMIT + 1) {
+        pos_ += static_cast<size_t>(nl - s) + 1;
+        ++line_number;
+        size_t n = static_cast<size_t>(nl - s);
+        if (n > 0 && s[n - 1] == '\r') --n;
+        if (n > LINE_LIMIT) return TOO_LONG;
+        s[n] = '\0';
+        n = std::strlen(s);
+        if (n > 0 && s[n - 1] == '\r') s[--n] = '\0';
+        line = s;
+        length = n;
+        return LINE;
+      }
+    }
+    line = buffer;
+    return read(buffer, LINE_LIMIT, length);
+  }
+
   int line_number = 0;
 
  private:
@@ -287,15 +314,21 @@ class Reader {
   void read(FILE* in) {
     start();
     LineSource source(in);
-    char* line = doc.text_buffer;
     for (;;) {
+      char* line = nullptr;
       size_t length = 0;
-      LineSource::Result r = source.read(line, LINE_LIMIT, length);
+      LineSource::Result r = source.next(line, doc.text_buffer, length);
       reading_line = source.line_number;
       if (r == LineSource::END) break;
       if (r == LineSource::TOO_LONG) fail("Data line too long");
+      if (!parse_mode_ && quick_lines && read_plain_data_line(line)) continue;
       // Continuations: cut at the first backslash and append the next line there.
       const char* backslash = static_cast<const char*>(std::memchr(line, '\\', length));
+      if (backslash && line != doc.text_buffer) {
+        std::memcpy(doc.text_buffer, line, length + 1);
+        backslash = doc.text_buffer + (backslash - line);
+        line = doc.text_buffer;
+      }
       while (backslash) {
         size_t at = static_cast<size_t>(backslash - line);
         size_t more = 0;
@@ -525,6 +558,52 @@ class Reader {
     ++doc.row_count;
   }
 
+  // A data line of plain decimal cells (see scan_plain_decimal), with or without a row
+  // title, the commonest line by far: read in one pass over the line, which is left as
+  // it is. Stores the row exactly as read_line would; false, having changed nothing,
+  // for any other line.
+  bool read_plain_data_line(const char* line) {
+    const char c = *line;
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.')) return false;
+    const int columns = doc.column_count;
+    if (plain_row_.size() != static_cast<size_t>(columns)) plain_row_.resize(columns);
+    float* cells = plain_row_.data();
+    const char* p = line;
+    int n = 0;
+    for (;;) {
+      if (n >= columns) return false;
+      p = scan_plain_decimal(p, cells[n]);
+      if (!p) return false;
+      ++n;
+      if (*p != ',') break;
+      ++p;
+    }
+    const char* colon = nullptr;
+    if (*p == ':') {
+      colon = p;
+      if (std::strchr(colon, '\\')) return false;  // continued on the next line
+    } else if (*p != '\0') {
+      return false;
+    }
+    std::fill(cells + n, cells + columns, MISSING_VALUE);
+    cell_warnings_ = true;
+    header_ = false;
+    const int row = doc.row_count;
+    TitleSlot title;
+    if (colon && row < ROW_TITLE_LIMIT) {
+      allocate(MALLOC_FAILED, [&] { title = title_from(colon + 1); });
+    }
+    std::vector<float> values;
+    allocate(MALLOC_FAILED, [&] { values.assign(cells, cells + columns); });
+    allocate(MALLOC_FAILED, [&] {
+      if (row < ROW_TITLE_LIMIT) doc.row_titles.reserve(ROW_TITLE_LIMIT);
+      doc.data.push_back(std::move(values));
+    });
+    if (row < ROW_TITLE_LIMIT) doc.row_titles.push_back(std::move(title));
+    ++doc.row_count;
+    return true;
+  }
+
   // One cell, terminated at its end; `value` holds MISSING_VALUE on entry.
   void read_cell(char* cell, float& value) {
     while (is_scan_space(*cell)) ++cell;
@@ -581,6 +660,8 @@ class Reader {
   bool cell_warnings_ = true;
   express::ExpressionParser parser_;
   bool parse_mode_ = false;
+  // The cells of the plain data line being read.
+  std::vector<float> plain_row_;
   bool header_ = true;
   bool seen_first_titleg_ = false;
 };
@@ -593,6 +674,10 @@ void set_reader_warnings(bool on) {
 
 void set_reader_error_sink(ReaderErrorSink sink) {
   error_sink = sink;
+}
+
+void set_reader_quick_lines(bool on) {
+  quick_lines = on;
 }
 
 void set_reader_allocation_failure(int n) {

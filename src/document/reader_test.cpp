@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "document/document.h"
 #include "document/reader_testing.h"
@@ -22,6 +25,101 @@ struct ReaderFailure {
 
 void throw_failure(const std::string& message) {
   throw ReaderFailure{message, error_context};
+}
+
+// What reading a file left: the table, the titles, the warnings and the error.
+struct ReadResult {
+  std::vector<std::vector<float>> data;
+  std::vector<TitleSlot> row_titles;
+  std::vector<std::string> typed_rows;
+  int row_count = 0;
+  std::string warnings, message, context;
+};
+
+// The same bits in every cell (NaN and -0 count), and the same of everything else.
+::testing::AssertionResult same_reading(const ReadResult& a, const ReadResult& b) {
+  bool same_cells = a.data.size() == b.data.size();
+  for (size_t r = 0; same_cells && r < a.data.size(); ++r) {
+    same_cells = a.data[r].size() == b.data[r].size() &&
+                 std::memcmp(a.data[r].data(), b.data[r].data(), a.data[r].size() * 4) == 0;
+  }
+  if (!same_cells) return ::testing::AssertionFailure() << "the cells differ";
+  if (a.row_titles != b.row_titles) return ::testing::AssertionFailure() << "row titles differ";
+  if (a.typed_rows != b.typed_rows) return ::testing::AssertionFailure() << "typed rows differ";
+  if (a.row_count != b.row_count) return ::testing::AssertionFailure() << "row counts differ";
+  if (a.warnings != b.warnings) {
+    return ::testing::AssertionFailure() << "warnings:\n"
+                                         << a.warnings << "against:\n"
+                                         << b.warnings;
+  }
+  if (a.message != b.message || a.context != b.context) {
+    return ::testing::AssertionFailure()
+           << a.message << " " << a.context << " against " << b.message << " " << b.context;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A cell of one of the shapes a data line may hold: mostly plain decimals of every
+// length, with signs, points and leading zeros, and now and then anything else.
+std::string random_cell(std::mt19937& rng) {
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto digits = [&](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + pick(10));
+    return d;
+  };
+  if (pick(4) != 0) {
+    std::string cell = pick(4) == 0 ? (pick(2) ? "-" : "+") : "";
+    cell += digits(pick(3) == 0 ? pick(12) : pick(5));
+    if (pick(2)) cell += "." + digits(pick(3) == 0 ? pick(12) : pick(4));
+    return cell;
+  }
+  static const char* const odd[] = {
+      "",           " 5",       "5 ",       "\t7",      "OMIT",       "omit",
+      "Omitted",    "abc",      "1e3",      "2E-2",     "1e",         "0x1A",
+      "inf",        "-nan",     "5-3",      "5 - 3",    "6/4",        "2*3",
+      "-",          "+",        ".",        "-.",       "+.5",        "-0",
+      "-0.0",       "16777216", "16777217", "33554432", "0000000001", "1234567890",
+      "99999999.9", "2\r",      "3\r\r",    "--1",      "7 junk",     "1e50"};
+  return odd[pick(static_cast<int>(std::size(odd)))];
+}
+
+// A chart file of `rows` data lines under `columns` columns.
+std::string random_chart(std::mt19937& rng, int columns, int rows) {
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  std::string text = "TITLE:random\nTITLEG:rows\n";
+  for (int c = 0; c < columns; ++c) text += "TITLEG:c" + std::to_string(c) + "\n";
+  const char* const endings[] = {"\n", "\n", "\n", "\r\n", "\r\r\n"};
+  static const char* const titles[] = {"Row",
+                                       "",
+                                       "  spaced ",
+                                       "x\\",
+                                       "a\rb",
+                                       "t\r",
+                                       "long title long title long title long title long title "
+                                       "long title long title long title long"};
+  for (int r = 0; r < rows; ++r) {
+    const int cells = pick(8) == 0 ? pick(columns + 1) : columns;
+    std::string line;
+    for (int c = 0; c < cells; ++c) line += (c ? "," : "") + random_cell(rng);
+    if (pick(6) == 0) line += ":" + std::string(titles[pick(std::size(titles))]);
+    if (pick(40) == 0) line += std::string(1, '\0') + (pick(2) ? "9,9" : "\\");
+    // A line continued on the next one, with or without text after the backslash.
+    if (pick(15) == 0) {
+      line.insert(pick(static_cast<int>(line.size()) + 1), pick(2) ? "\\\n" : "\\ cut\n");
+    }
+    text += line;
+    // Now and then a line that ends the reading or changes it.
+    if (pick(2000) == 0) {
+      const char* const fatal[] = {"\nPARSE", "\nTITLE:late", "\n3x4",
+                                   "\n1,1,1,1,1,1,1,1,1,1,1,1,1"};
+      text += fatal[pick(std::size(fatal))];
+    }
+    if (pick(3000) == 0) text += "\n" + std::string(1000, '1');
+    // The last line may have no newline.
+    if (r + 1 < rows || pick(2)) text += endings[pick(std::size(endings))];
+  }
+  return text;
 }
 
 class Reader : public ::testing::Test {
@@ -52,6 +150,26 @@ class Reader : public ::testing::Test {
     }
     ADD_FAILURE() << "no error for:\n" << text;
     return {};
+  }
+
+  // Reads `text` with the one-pass reading of plain data lines on or off.
+  ReadResult read_result(const std::string& text, bool quick_lines) {
+    set_reader_quick_lines(quick_lines);
+    ReadResult result;
+    ::testing::internal::CaptureStderr();
+    try {
+      read(text);
+    } catch (const ReaderFailure& f) {
+      result.message = f.message;
+      result.context = f.context;
+    }
+    result.warnings = ::testing::internal::GetCapturedStderr();
+    set_reader_quick_lines(true);
+    result.data = doc.data;
+    result.row_titles = doc.row_titles;
+    result.typed_rows = doc.typed_rows;
+    result.row_count = doc.row_count;
+    return result;
   }
 
   RememberedRanges ranges{};
@@ -332,6 +450,25 @@ TEST_F(Reader, AllocationFailuresReportOutOfMemory) {
     EXPECT_EQ(failure(c.text).message, c.message) << c.text;
     set_reader_allocation_failure(0);
   }
+}
+
+// Plain data lines are read in one pass; any other line goes the general way. Both
+// must leave the same table, titles, warnings and errors on files of every sort of
+// line, small ones and ones longer than a read block.
+TEST_F(Reader, PlainDataLinesReadAsTheGeneralWayReadsThem) {
+  std::mt19937 rng(99);
+  int quick_rows = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int columns = 1 + static_cast<int>(rng() % 12);
+    const int rows = i % 100 == 0 ? 6000 : static_cast<int>(rng() % 60);
+    const std::string text = random_chart(rng, columns, rows);
+    ReadResult quick = read_result(text, true);
+    ReadResult general = read_result(text, false);
+    ASSERT_TRUE(same_reading(quick, general))
+        << (text.size() < 4000 ? text : "file " + std::to_string(i) + " of the run");
+    quick_rows += quick.row_count;
+  }
+  EXPECT_GT(quick_rows, 10000);
 }
 
 }  // namespace
