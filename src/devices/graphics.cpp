@@ -11,12 +11,14 @@
 #include <new>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "devices/bit_ops.h"
 #include "devices/font.h"
 #include "devices/utf8.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
+#include "platform/numeric.h"
 
 namespace {
 constexpr uint16_t kStyleMasks[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
@@ -977,11 +979,35 @@ void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& cli
   const double length = std::max(rx, ry) * 2.0 * kPi * static_cast<double>(sweep) / 3600.0;
   const int pieces = static_cast<int>(std::clamp(std::ceil(length), 1.0, 8192.0));
   constexpr double kFar = 1.0e9;
+  // The points' distances from the centre depend only on the radii, the angles and
+  // the number of pieces: kept for the last arc, as markers draw the same one at many
+  // places.
+  static struct {
+    double rx = -1, ry = -1;
+    int start_angle = 0, pieces = 0;
+    int64_t sweep = -1;
+    std::vector<double> dx, dy;
+  } offsets;
+  if (offsets.rx != rx || offsets.ry != ry || offsets.start_angle != start_angle ||
+      offsets.sweep != sweep || offsets.pieces != pieces) {
+    offsets.rx = rx;
+    offsets.ry = ry;
+    offsets.start_angle = start_angle;
+    offsets.sweep = sweep;
+    offsets.pieces = pieces;
+    offsets.dx.resize(static_cast<size_t>(pieces) + 1);
+    offsets.dy.resize(static_cast<size_t>(pieces) + 1);
+    for (int k = 0; k <= pieces; ++k) {
+      const double tenths = start_angle + static_cast<double>(sweep) * k / pieces;
+      const double a = tenths * kPi / 1800.0;
+      offsets.dx[static_cast<size_t>(k)] = rx * std::cos(a);
+      offsets.dy[static_cast<size_t>(k)] = ry * std::sin(a);
+    }
+  }
   auto point = [&](int k, int& px, int& py) {
-    const double tenths = start_angle + static_cast<double>(sweep) * k / pieces;
-    const double a = tenths * kPi / 1800.0;
-    px = static_cast<int>(std::clamp(std::round(x + rx * std::cos(a)), -kFar, kFar));
-    py = static_cast<int>(std::clamp(std::round(y + ry * std::sin(a)), -kFar, kFar));
+    const auto i = static_cast<size_t>(k);
+    px = static_cast<int>(std::clamp(round_half_away(x + offsets.dx[i]), -kFar, kFar));
+    py = static_cast<int>(std::clamp(round_half_away(y + offsets.dy[i]), -kFar, kFar));
   };
 
   Painter painter(colour, mode);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <utility>
@@ -295,6 +297,49 @@ TEST_F(Ellipses, FullCircleIsSymmetricClosedAndDrawnOnce) {
   fg_fill_box(0, FG_MODE_REPLACE, kScreen);
   fg_draw_ellipse(1, FG_MODE_XOR, {10, 10, 4, 4, 0, 3600}, kScreen);
   EXPECT_EQ(drawn({0, 0, 40, 40}), replaced);
+}
+
+// An ellipse drawn over is the union of its pieces: the polygon of one-pixel sides
+// whose corners are the rounded points of the arc, worked out here as plainly as can
+// be. Arcs of many sizes and angles, at places on, partly off and off the display,
+// each drawn twice in a row (the second time from the points kept of the first) and
+// after another arc.
+TEST_F(Ellipses, SameAsTheirPiecesWhereverTheyAreDrawn) {
+  std::mt19937 random(7);
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int i = 0; i < 300; ++i) {
+    const EllipseArc arc = {
+        between(-30, MY_XMAX + 30), between(-30, MY_YMAX + 30), between(1, 40), between(1, 40),
+        between(-3600, 3600),       between(-3600, 7200)};
+    const Box clip = between(0, 2) ? kScreen
+                                   : Box{between(0, 300), between(0, 150), between(300, MY_XMAX),
+                                         between(150, MY_YMAX)};
+    // The pieces, as plainly as can be.
+    fg_fill_box(0, FG_MODE_REPLACE, kScreen);
+    const double rx = arc.x_radius, ry = arc.y_radius;
+    int64_t sweep = int64_t{arc.end_angle} - arc.start_angle;
+    if (sweep < 0) sweep = (sweep % 3600 + 3600) % 3600;
+    if (sweep >= 3600) sweep = 3600;
+    const double pi = 3.14159265358979323846;
+    const double length = std::max(rx, ry) * 2.0 * pi * static_cast<double>(sweep) / 3600.0;
+    const int pieces = static_cast<int>(std::clamp(std::ceil(length), 1.0, 8192.0));
+    auto point = [&](int k) {
+      const double a = (arc.start_angle + static_cast<double>(sweep) * k / pieces) * pi / 1800.0;
+      return std::pair<int, int>{static_cast<int>(std::round(arc.x + rx * std::cos(a))),
+                                 static_cast<int>(std::round(arc.y + ry * std::sin(a)))};
+    };
+    for (int k = 0; k < pieces; ++k) {
+      const auto [x1, y1] = point(k);
+      const auto [x2, y2] = point(k + 1);
+      fg_draw_line(1, FG_MODE_REPLACE, 0, {x1, y1, x2, y2}, clip);
+    }
+    const auto expected = drawn(kScreen);
+    for (int time = 0; time < 2; ++time) {
+      fg_fill_box(0, FG_MODE_REPLACE, kScreen);
+      fg_draw_ellipse(1, FG_MODE_REPLACE, arc, clip);
+      ASSERT_EQ(drawn(kScreen), expected) << "arc " << i << ", time " << time;
+    }
+  }
 }
 
 TEST_F(Ellipses, ArcsClipsAndDegenerateSizes) {

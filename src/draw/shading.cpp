@@ -84,6 +84,55 @@ void hatch_interior(const Box& b, int k) {
 
 }  // namespace
 
+namespace {
+
+// The solid lines of marker k (0 to 7, but 6, the ellipse) centred on x, y, in the
+// order they are drawn, appended to `lines`.
+void add_marker_lines(int x, int y, long long k, StyledLine* lines, int& n) {
+  const int qx = cell_width() / 4, hx = cell_width() / 2;
+  const int qy = cell_height() / 4, hy = cell_height() / 2;
+  const int solid = line_style_for_shade(0);
+  auto line = [&](int x1, int y1, int x2, int y2) { lines[n++] = {Box{x1, y1, x2, y2}, solid}; };
+  switch (k) {
+    case 0:  // plus
+      line(x - qx, y, x - qx + hx, y);
+      line(x, y - qy, x, y - qy + hy);
+      break;
+    case 1:  // cross
+      line(x - qx, y - qy, x - qx + hx, y - qy + hy);
+      line(x - qx, y - qy + hy, x - qx + hx, y - qy);
+      break;
+    case 2:  // square
+      line(x - qx, y - qy, x - qx + hx, y - qy);
+      line(x - qx, y - qy, x - qx, y - qy + hy);
+      line(x - qx, y + hy - qy, x - qx + hx, y + hy - qy);
+      line(x + qx, y - qy, x + qx, y - qy + hy);
+      break;
+    case 3:  // diamond
+      line(x, y - qy, x - qy, y);
+      line(x, y + qy, x - qy, y);
+      line(x, y + qy, x + qy, y);
+      line(x, y - qy, x + qy, y);
+      break;
+    case 4:  // triangle pointing down
+      line(x, y - qy, x - qy, y + qy);
+      line(x, y - qy, x + qy, y + qy);
+      line(x - qy, y + qy, x + qy, y + qy);
+      break;
+    case 5:  // triangle pointing up
+      line(x, y + qy, x - qy, y - qy);
+      line(x, y + qy, x + qy, y - qy);
+      line(x - qy, y - qy, x + qy, y - qy);
+      break;
+    default:  // star: both triangles
+      add_marker_lines(x, y, 4, lines, n);
+      add_marker_lines(x, y, 5, lines, n);
+      break;
+  }
+}
+
+}  // namespace
+
 void draw_marker(int x, int y, int shade) {
   if (!inside(outer_plot_box, x, y)) return;
   if (shade == 1) {
@@ -96,47 +145,16 @@ void draw_marker(int x, int y, int shade) {
   const long long k = (static_cast<long long>(shade) - 3) % 8;
   if (k < 0) return;
 
-  const int qx = cell_width() / 4, hx = cell_width() / 2;
-  const int qy = cell_height() / 4, hy = cell_height() / 2;
-  switch (k) {
-    case 0:  // plus
-      solid_line(x - qx, y, x - qx + hx, y);
-      solid_line(x, y - qy, x, y - qy + hy);
-      break;
-    case 1:  // cross
-      solid_line(x - qx, y - qy, x - qx + hx, y - qy + hy);
-      solid_line(x - qx, y - qy + hy, x - qx + hx, y - qy);
-      break;
-    case 2:  // square
-      solid_line(x - qx, y - qy, x - qx + hx, y - qy);
-      solid_line(x - qx, y - qy, x - qx, y - qy + hy);
-      solid_line(x - qx, y + hy - qy, x - qx + hx, y + hy - qy);
-      solid_line(x + qx, y - qy, x + qx, y - qy + hy);
-      break;
-    case 3:  // diamond
-      solid_line(x, y - qy, x - qy, y);
-      solid_line(x, y + qy, x - qy, y);
-      solid_line(x, y + qy, x + qy, y);
-      solid_line(x, y - qy, x + qy, y);
-      break;
-    case 4:  // triangle pointing down
-      solid_line(x, y - qy, x - qy, y + qy);
-      solid_line(x, y - qy, x + qy, y + qy);
-      solid_line(x - qy, y + qy, x + qy, y + qy);
-      break;
-    case 5:  // triangle pointing up
-      solid_line(x, y + qy, x - qy, y - qy);
-      solid_line(x, y + qy, x + qy, y - qy);
-      solid_line(x - qy, y - qy, x + qy, y - qy);
-      break;
-    case 6:  // ellipse
-      fg_draw_ellipse(fg_foreground, FG_MODE_REPLACE, {x, y, hx, qy, 0, 3600}, outer_plot_box);
-      break;
-    default:  // star: both triangles
-      draw_marker(x, y, 7);
-      draw_marker(x, y, 8);
-      break;
+  if (k == 6) {  // ellipse
+    fg_draw_ellipse(fg_foreground, FG_MODE_REPLACE,
+                    {x, y, cell_width() / 2, cell_height() / 4, 0, 3600}, outer_plot_box);
+    return;
   }
+  // The marker's lines in one call: the same pixels as one call per line.
+  StyledLine lines[6];
+  int n = 0;
+  add_marker_lines(x, y, k, lines, n);
+  draw_styled_lines(lines, static_cast<size_t>(n));
 }
 
 void draw_chart_marker(float x, float y, int shade) {

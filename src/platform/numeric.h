@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -44,4 +45,16 @@ inline int16_t truncate_to_int16(double v) {
 // A wide integer held inside the int range.
 inline int clamp_to_int(long long v) {
   return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+// std::round (halves away from zero) without a call into the maths library: the same
+// value for every double, as the ellipse's many points ask it.
+inline double round_half_away(double v) {
+  // From 2^52 on every double is a whole number (and NaN and the infinities stay).
+  if (!(v < 0x1p52 && v > -0x1p52)) return v;
+  const double whole = static_cast<double>(static_cast<int64_t>(v));  // toward zero
+  const double part = v - whole;                                      // exact
+  if (part >= 0.5) return whole + 1.0;
+  if (part <= -0.5) return whole - 1.0;
+  return whole == 0.0 ? std::copysign(0.0, v) : whole;
 }

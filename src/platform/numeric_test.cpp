@@ -4,7 +4,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,54 @@ TEST(Numeric, TruncationSaturatesAndNaNGivesZero) {
   EXPECT_EQ(clamp_to_int(1LL << 40), INT_MAX);
   EXPECT_EQ(clamp_to_int(-(1LL << 40)), INT_MIN);
   EXPECT_EQ(clamp_to_int(-7), -7);
+}
+
+// Rounding without the library: the same double (sign of zero included) as
+// std::round for halves, near-halves, huge values, the special values and many
+// values drawn at random bit by bit.
+TEST(Numeric, RoundHalfAwayMatchesTheLibrary) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                -1.5,
+                                2.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                4503599627370495.5,
+                                -4503599627370495.5,
+                                0x1p52,
+                                -0x1p52,
+                                1e300,
+                                -1e300,
+                                kInf,
+                                -kInf};
+  for (double h = 0.5; h < 1e6; h = h * 3 + 0.5) {
+    values.push_back(std::nextafter(h, 0.0));
+    values.push_back(std::nextafter(h, 1e9));
+    values.push_back(-std::nextafter(h, 0.0));
+  }
+  uint64_t state = 88172645463325252ull;
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double v;
+    std::memcpy(&v, &state, sizeof v);
+    values.push_back(v);
+    values.push_back(static_cast<double>(static_cast<int64_t>(state % 2000001) - 1000000) / 8.0);
+  }
+  for (const double v : values) {
+    const double want = std::round(v), got = round_half_away(v);
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got)) << v;
+      continue;
+    }
+    ASSERT_EQ(got, want) << std::hexfloat << v;
+    ASSERT_EQ(std::signbit(got), std::signbit(want)) << std::hexfloat << v;
+  }
 }
 
 }  // namespace
