@@ -2,8 +2,10 @@
 // regression lines, then its category label.
 #include "draw/drawers.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "document/document.h"
 #include "draw/shading.h"
@@ -19,8 +21,14 @@ namespace {
 constexpr double BAR_LINE_LABEL_DROP = 1.0 / 12.0;
 constexpr double SCATTER_LABEL_DROP = 0.1;
 
+// OMIT_VALUE is neither zero nor NaN, so a float equals it exactly when its bits are
+// its bits; comparing the bits as integers is the cheaper test.
+bool omitted(float v) {
+  return std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(OMIT_VALUE);
+}
+
 bool skipped(const Point& p) {
-  return p.x == OMIT_VALUE || p.y == OMIT_VALUE || p.z == OMIT_VALUE;
+  return omitted(p.x) || omitted(p.y) || omitted(p.z);
 }
 
 // A point moved along the depth axis by its z, in chart units. The depth in pixels and
@@ -147,37 +155,76 @@ void draw_scatter_series(const Series& series) {
   draw_lines_and_label(series, SCATTER_LABEL_DROP);
 }
 
+namespace {
+
+// The line style of a point's shade, worked out again only when the shade changes.
+class SegmentStyle {
+ public:
+  explicit SegmentStyle(int own_shade) { set(own_shade); }
+  int operator()(int own_shade) {
+    if (own_shade != shade_) set(own_shade);
+    return style_;
+  }
+
+ private:
+  void set(int own_shade) {
+    shade_ = own_shade;
+    style_ = line_style_for_shade(effective_shade(own_shade));
+  }
+  int shade_ = 0, style_ = 0;
+};
+
+StyledLine device_line(DevicePoint a, DevicePoint b, int style) {
+  return {Box{a.x, a.y, b.x, b.y}, style};
+}
+
+}  // namespace
+
 void draw_line_series(const Series& series) {
-  size_t count = stored_points(series);
+  const size_t count = stored_points(series);
+  const Point* points = series.points.data();
   // The segments (and 3-D drop lines) in drawing order, each end mapped as
-  // draw_chart_line maps it, drawn with one device call. Each point is mapped once: its
-  // position is the same as the end of one segment and the start of the next.
-  static std::vector<StyledLine> lines;
-  lines.clear();
-  DevicePoint next{};
-  bool next_known = false;
-  for (size_t i = 0; i + 1 < count; ++i) {
-    const Point& from = series.points[i];
-    const Point& to = series.points[i + 1];
-    if (skipped(from) || skipped(to)) {
-      next_known = false;
-      continue;
+  // draw_chart_line maps it, drawn with one device call. A segment joins two
+  // neighbouring points that are both drawn, in the line style of the first one's
+  // shade. The buffer only grows: it holds the longest series drawn so far.
+  static std::vector<StyledLine> buffer;
+  const size_t most = doc.THREED ? 2 * count : count;
+  if (buffer.size() < most) buffer.resize(most);
+  StyledLine* const lines = buffer.data();
+  StyledLine* out = lines;
+  const ChartToDevice to_device;
+  SegmentStyle style(count > 0 ? points[0].shade : 0);
+  if (doc.THREED) {
+    for (size_t i = 0; i + 1 < count; ++i) {
+      const Point& from = points[i];
+      const Point& to = points[i + 1];
+      if (skipped(from) || skipped(to)) continue;
+      const Displaced a = displace(from);
+      const Displaced b = displace(to);
+      const DevicePoint top = to_device(a.x, a.y);
+      *out++ = device_line(to_device(a.x, a.floor), top, line_style_for_shade(0));
+      *out++ = device_line(top, to_device(b.x, b.y), style(from.shade));
     }
-    int shade = effective_shade(from.shade);
-    if (doc.THREED) {
-      Displaced a = displace(from);
-      Displaced b = displace(to);
-      const DevicePoint top = chart_point_on_device(a.x, a.y);
-      add_styled_line(lines, chart_point_on_device(a.x, a.floor), top, 0);
-      add_styled_line(lines, top, chart_point_on_device(b.x, b.y), shade);
-    } else {
-      const DevicePoint start = next_known ? next : chart_point_on_device(from.x, from.y);
-      next = chart_point_on_device(to.x, to.y);
-      next_known = true;
-      add_styled_line(lines, start, next, shade);
+  } else {
+    // Run by run of drawn points; each point is mapped once, as it ends one segment
+    // and starts the next.
+    size_t i = 0;
+    while (i < count) {
+      if (skipped(points[i])) {
+        ++i;
+        continue;
+      }
+      DevicePoint start = to_device(points[i].x, points[i].y);
+      int start_shade = points[i].shade;
+      for (++i; i < count && !skipped(points[i]); ++i) {
+        const DevicePoint end = to_device(points[i].x, points[i].y);
+        *out++ = device_line(start, end, style(start_shade));
+        start = end;
+        start_shade = points[i].shade;
+      }
     }
   }
-  draw_styled_lines(lines);
+  draw_styled_lines(lines, static_cast<size_t>(out - lines));
   // In 3-D every point got its drop line with the segment starting at it; the last
   // point has no such segment.
   if (doc.THREED && count > 0 && !skipped(series.points[count - 1])) {

@@ -9,6 +9,7 @@
 #include "devices/fg_ram_internal.h"
 #include "draw/draw_test_support.h"
 #include "layout/chart_lines.h"
+#include "platform/numeric.h"
 
 namespace {
 
@@ -277,7 +278,10 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
 }
 
 // A line series is drawn as one batch of device lines; the picture must be that of
-// drawing each segment (and in 3-D each drop line) with draw_chart_line in turn.
+// drawing each segment (and in 3-D each drop line) with draw_chart_line in turn. Random
+// series over random x ranges mix ordinary points with omitted coordinates, shades that
+// change along the series, and values the mapping must saturate or cannot place (huge,
+// infinite, NaN, the empty-cell marker).
 TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
   auto surface = [] {
     std::vector<uint8_t> bits;
@@ -288,30 +292,45 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
   auto displaced = [](const Point& p, float& x, float& y, float& floor) {
     float depth = p.z * z_pixels_per_unit;
     double dx = 0.15 * (depth / x_pixels_per_unit), dy = 0.2 * (depth / y_pixels_per_unit);
-    x = static_cast<float>(p.x + dx);
-    y = static_cast<float>(p.y + dy);
-    floor = static_cast<float>(dy);
+    x = narrow_to_float(p.x + dx);
+    y = narrow_to_float(p.y + dy);
+    floor = narrow_to_float(dy);
   };
+  auto skipped = [](const Point& p) { return p.x == OMIT || p.y == OMIT || p.z == OMIT; };
   uint32_t state = 11;
   auto below = [&state](int n) {
     state = state * 1664525u + 1013904223u;
     return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
   };
   auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
-  for (int round = 0; round < 80; ++round) {
+  const float unplaceable[] = {1e30f,         -1e30f, INFINITY, -INFINITY, NAN,
+                               MISSING_VALUE, 3e9f,   -3e9f,    -0.0f,     OMIT};
+  auto odd = [&] { return unplaceable[below(sizeof unplaceable / sizeof unplaceable[0])]; };
+  for (int round = 0; round < 120; ++round) {
     doc.THREED = round % 4 == 3;
     doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
+    set_ranges(below(3) == 0 ? real(-5, 5) : -10, 10);
+    doc.MAXX = below(2) ? 10 : real(10, 2000);
+    compute_scale_factors();
+    const bool mixed_shades = below(3) == 0;
+    const int series_shade = below(14) - 1;
     std::vector<Point> points;
     for (int n = below(300); n > 0; --n) {
-      Point p{real(-3, 13), real(-30, 30), real(0, 2), below(14) - 1};
+      Point p{real(-3, 13), real(-30, 30), real(0, 2), mixed_shades ? below(14) - 1 : series_shade};
       if (below(20) == 0) p.y = OMIT;
+      if (below(60) == 0) p.x = OMIT;
+      if (below(80) == 0) p.z = OMIT;
+      if (below(30) == 0) p.x = odd();
+      if (below(30) == 0) p.y = odd();
       points.push_back(p);
     }
-    const Series series = series_of(points);
+    Series series = series_of(points);
+    if (below(8) == 0) series.point_count = below(static_cast<int>(points.size()) + 1);
+    const size_t count = static_cast<size_t>(series.point_count);
     clear_display();
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
+    for (size_t i = 0; i + 1 < count; ++i) {
       const Point &from = points[i], &to = points[i + 1];
-      if (from.y == OMIT || to.y == OMIT) continue;
+      if (skipped(from) || skipped(to)) continue;
       const int shade = effective_shade(from.shade);
       if (doc.THREED) {
         float ax, ay, af, bx, by, bf;
@@ -323,9 +342,9 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
         draw_chart_line(from.x, from.y, to.x, to.y, shade);
       }
     }
-    if (doc.THREED && !points.empty() && points.back().y != OMIT) {
+    if (doc.THREED && count > 0 && !skipped(points[count - 1])) {
       float x, y, floor;
-      displaced(points.back(), x, y, floor);
+      displaced(points[count - 1], x, y, floor);
       draw_chart_line(x, floor, x, y, 0);
     }
     const auto one_by_one = surface();

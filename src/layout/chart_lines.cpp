@@ -29,10 +29,6 @@ DevicePoint chart_point_on_device(float x, float y) {
   return {to_pixel(dx), to_pixel(dy)};
 }
 
-void add_styled_line(std::vector<StyledLine>& lines, DevicePoint a, DevicePoint b, int shade) {
-  lines.push_back({Box{a.x, a.y, b.x, b.y}, line_style_for_shade(shade)});
-}
-
-void draw_styled_lines(const std::vector<StyledLine>& lines) {
-  fg_draw_lines(fg_foreground, FG_MODE_REPLACE, lines.data(), lines.size(), outer_plot_box);
+void draw_styled_lines(const StyledLine* lines, size_t count) {
+  fg_draw_lines(fg_foreground, FG_MODE_REPLACE, lines, count, outer_plot_box);
 }

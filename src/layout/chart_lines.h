@@ -3,9 +3,12 @@
 // drawn through these, clipped to the outer plot box.
 #pragma once
 
-#include <vector>
+#include <cmath>
+#include <cstddef>
 
 #include "devices/graphics.h"
+#include "document/document.h"
+#include "layout/scales.h"
 
 // The effective shade index: SHADE when it is not 0, else the record's own index.
 int effective_shade(int own_shade);
@@ -27,8 +30,36 @@ struct DevicePoint {
 };
 DevicePoint chart_point_on_device(float x, float y);
 
-// Lines gathered for draw_styled_lines: each is drawn as draw_styled_line would.
-void add_styled_line(std::vector<StyledLine>& lines, DevicePoint a, DevicePoint b, int shade);
+// chart_point_on_device for many points: the ranges, scale factors and plot box are
+// read once, when it is made, and must not change while it is in use. The arithmetic
+// is the same, step for step, so every point lands on the same pixel.
+class ChartToDevice {
+ public:
+  ChartToDevice()
+      : min_x_(doc.MINX),
+        min_y_(doc.MINY),
+        x_factor_(x_pixels_per_unit),
+        y_factor_(y_pixels_per_unit),
+        left_(static_cast<float>(plot_box.x1)),
+        bottom_(static_cast<float>(plot_box.y1)) {}
 
-// draw_styled_line for every gathered line in turn (same pixels, one device call).
-void draw_styled_lines(const std::vector<StyledLine>& lines);
+  DevicePoint operator()(float x, float y) const {
+    const float dx = (x - min_x_) * x_factor_ + left_;
+    const float dy = (y - min_y_) * y_factor_ + bottom_;
+    return {pixel(dx), pixel(dy)};
+  }
+
+ private:
+  // to_pixel of a float: below 2^31 in size it is plain truncation.
+  static int pixel(float v) {
+    if (std::fabs(v) < 2147483648.0f) return static_cast<int>(v);
+    return to_pixel(v);
+  }
+
+  float min_x_, min_y_, x_factor_, y_factor_, left_, bottom_;
+};
+
+// Device lines in their line styles, each drawn as draw_styled_line would draw it
+// (foreground, replace mode, clipped to the outer plot box), in turn: the same pixels,
+// with one device call.
+void draw_styled_lines(const StyledLine* lines, size_t count);

@@ -1,7 +1,9 @@
 #include "layout/chart_lines.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "layout/chart_canvas_test_support.h"
 
@@ -62,6 +64,60 @@ TEST_F(ChartLines, HugeAndUndefinedChartValuesAreSafe) {
   draw_chart_line(-INFINITY, -INFINITY, INFINITY, INFINITY, 3);
   // Whatever those lines became, none reaches outside the outer plot box.
   EXPECT_EQ(chart_canvas::count_set(fg_displaybox), chart_canvas::count_set(outer_plot_box));
+}
+
+// Mapping many points with the factors read once must give exactly the points of
+// chart_point_on_device, for any ranges and any values: huge, infinite, NaN, the cell
+// markers, signed zeros and values landing at the ends of the int range.
+TEST(ChartToDevice, GivesTheSamePointsAsMappingEachPointAlone) {
+  reset_program_state();
+  uint32_t state = 5;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  auto below = [&next](uint32_t n) { return static_cast<int>(next() % n); };
+  auto real = [&next](float lo, float hi) { return lo + (hi - lo) * (next() % 100001) / 1e5f; };
+  const float specials[] = {0.0f,           -0.0f,         MISSING_VALUE, OMIT_VALUE,
+                            -MISSING_VALUE, 1e30f,         -1e30f,        FLT_MAX,
+                            -FLT_MAX,       INFINITY,      -INFINITY,     NAN,
+                            -NAN,           FLT_MIN,       1e-40f,        2147483648.0f,
+                            -2147483648.0f, 2147483520.0f, -2147483520.0f};
+  // A value of the range, beyond it, special, or one that maps near the ends of the int
+  // range (where truncation turns into saturation).
+  auto value = [&](float low, float factor, int start) {
+    switch (below(6)) {
+      case 0:
+        return specials[below(sizeof specials / sizeof specials[0])];
+      case 1:
+        return real(-1e12f, 1e12f);
+      case 2:
+        if (factor != 0) {
+          const float edge = below(2) ? 2147483648.0f : -2147483648.0f;
+          return low + (edge - static_cast<float>(start)) / factor * real(0.999f, 1.001f);
+        }
+        [[fallthrough]];
+      default:
+        return real(low - 5, low + 50);
+    }
+  };
+  for (int round = 0; round < 400; ++round) {
+    doc.MINX =
+        below(4) == 0 ? specials[below(sizeof specials / sizeof specials[0])] : real(-100, 100);
+    doc.MINY = real(-1e6f, 1e6f);
+    x_pixels_per_unit = below(5) == 0 ? real(-1e9f, 1e9f) : real(0, 40);
+    y_pixels_per_unit = below(8) == 0 ? 0.0f : real(0, 1e4f);
+    plot_box = Box{below(700) - 20, below(300) - 20, below(720), below(348)};
+    const ChartToDevice to_device;
+    for (int i = 0; i < 500; ++i) {
+      const float x = value(doc.MINX, x_pixels_per_unit, plot_box.x1);
+      const float y = value(doc.MINY, y_pixels_per_unit, plot_box.y1);
+      const DevicePoint fast = to_device(x, y), plain = chart_point_on_device(x, y);
+      ASSERT_EQ(fast.x, plain.x) << "round " << round << " x " << x << " MINX " << doc.MINX;
+      ASSERT_EQ(fast.y, plain.y) << "round " << round << " y " << y << " MINY " << doc.MINY;
+    }
+  }
+  reset_program_state();
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ inline void map_to_device(float x, float y, float& device_x, float& device_y) {
 // Truncates a device coordinate toward zero, saturating at the int range (NaN gives
 // the lowest int), so no input can overflow.
 inline int to_pixel(double v) {
+  // Inside the int range (nearly always) plain truncation gives the same int.
+  if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
   return std::isnan(v) ? INT_MIN : truncate_saturated(v);
 }
 

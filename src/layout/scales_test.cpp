@@ -159,8 +159,24 @@ TEST(ToPixel, TruncatesTowardZeroAndSaturates) {
     int pixel;
   };
   const Case cases[] = {
-      {60.9, 60},     {-0.5, 0},         {-1.7, -1},      {2147483647.5, INT_MAX}, {1e300, INT_MAX},
-      {INF, INT_MAX}, {-1e300, INT_MIN}, {-INF, INT_MIN}, {NaN, INT_MIN},
+      {60.9, 60},
+      {-0.5, 0},
+      {-1.7, -1},
+      {2147483647.5, INT_MAX},
+      {1e300, INT_MAX},
+      {INF, INT_MAX},
+      {-1e300, INT_MIN},
+      {-INF, INT_MIN},
+      {NaN, INT_MIN},
+      // Both sides of the ends of the int range.
+      {2147483646.999, 2147483646},
+      {2147483647.0, INT_MAX},
+      {2147483648.0, INT_MAX},
+      {-2147483647.5, -2147483647},
+      {-2147483648.0, INT_MIN},
+      {-2147483648.75, INT_MIN},
+      {-2147483649.0, INT_MIN},
+      {-2147483650.0, INT_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(to_pixel(c.v), c.pixel) << c.v;
 }

@@ -1,7 +1,9 @@
 #include "layout/series.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "layout/scales.h"
 #include "layout/series_build.h"
@@ -15,14 +17,33 @@ namespace {
 // Running low and high of one coordinate. Markers never count; neither do infinities
 // and NaN (an expression cell can hold them), so the range handed to scaling stays
 // finite.
+// The cell markers are neither zero nor NaN, so a float equals one exactly when its
+// bits are the marker's bits; the tests below compare bits, which costs less.
+constexpr uint32_t bits_of(float v) {
+  return std::bit_cast<uint32_t>(v);
+}
+bool is_missing(float v) {
+  return bits_of(v) == bits_of(MISSING_VALUE);
+}
+bool is_omitted(float v) {
+  return bits_of(v) == bits_of(OMIT_VALUE);
+}
+// Neither a marker, nor infinite, nor NaN (all exponent bits set).
+bool is_finite_value(float v) {
+  constexpr uint32_t EXPONENT = 0x7f800000u;
+  return !is_missing(v) && !is_omitted(v) && (bits_of(v) & EXPONENT) != EXPONENT;
+}
+
 struct Extremes {
   float low = 1.0e10f;
   float high = -1.0e10f;
 
   void add(float v) {
-    if (is_marker(v) || !std::isfinite(v)) return;
-    if (v <= low) low = v;
-    if (v >= high) high = v;
+    if (!is_finite_value(v)) return;
+    // A value equal to the low (high) replaces it: 0 and -0 are told apart that way.
+    // Written so that the compiler can use one min (max) instruction.
+    low = low < v ? low : v;
+    high = high > v ? high : v;
   }
   // Scaling always sees a range that holds 0.
   double clamped_low() const { return low > 0 ? 0.0 : low; }
@@ -61,29 +82,48 @@ struct SeriesStatistics {
 };
 
 bool is_valid_point(const Point& p) {
-  return !is_marker(p.x) && !is_marker(p.y);
+  return !is_missing(p.x) && !is_omitted(p.x) && !is_missing(p.y) && !is_omitted(p.y);
 }
 
-SeriesStatistics compute_statistics(const std::vector<Point>& points) {
-  SeriesStatistics st;
+// The running sums of the statistics, gathered as the points are stored: over the
+// points whose x and y both hold values, in point order.
+struct StatisticsSums {
   int n = 0;
   float sx = 0, sy = 0, sxx = 0, syy = 0;
-  for (const Point& p : points) {
-    if (!is_valid_point(p)) continue;
+
+  void add(const Point& p) {
+    if (!is_valid_point(p)) return;
     ++n;
     sx += p.x;
     sy += p.y;
     sxx += p.x * p.x;
     syy += p.y * p.y;
   }
+};
+
+// A point stored in its series, its share of the sums taken on the way.
+void store_point(Series& series, StatisticsSums& sums, const Point& p) {
+  series.points.push_back(p);
+  sums.add(p);
+}
+
+SeriesStatistics compute_statistics(const std::vector<Point>& points, const StatisticsSums& sums) {
+  SeriesStatistics st;
+  const int n = sums.n;
   if (n == 0) return st;
+  const float sx = sums.sx, sy = sums.sy, sxx = sums.sxx, syy = sums.syy;
   float count = static_cast<float>(n);
   st.has_means = true;
   st.x_mean = sx / count;
   st.y_mean = sy / count;
   float s = 0;
-  for (const Point& p : points) {
-    if (is_valid_point(p)) s += (p.x - st.x_mean) * (p.y - st.y_mean);
+  if (static_cast<size_t>(n) == points.size()) {
+    // Every point counts: no need to look at each one again.
+    for (const Point& p : points) s += (p.x - st.x_mean) * (p.y - st.y_mean);
+  } else {
+    for (const Point& p : points) {
+      if (is_valid_point(p)) s += (p.x - st.x_mean) * (p.y - st.y_mean);
+    }
   }
   float x_spread = sxx - sx * sx / count;
   float y_spread = syy - sy * sy / count;
@@ -111,8 +151,9 @@ LineRecord invalid_line(float a, float b, int shade) {
 // The three lines of a series from x = a to x = b. With `regression` false (all
 // points at one x) every line is the mean line. A line with no defined or no finite
 // coordinates is marked invalid and is not drawn.
-void set_lines(Series& series, float a, float b, int shade, bool regression) {
-  SeriesStatistics st = compute_statistics(series.points);
+void set_lines(Series& series, const StatisticsSums& sums, float a, float b, int shade,
+               bool regression) {
+  SeriesStatistics st = compute_statistics(series.points, sums);
   if (!st.has_means) {
     series.YONX = series.XONY = series.MEAN = invalid_line(a, b, shade);
     return;
@@ -152,18 +193,19 @@ ScalingInput build_grouped(bool by_rows) {
   series_list.reserve(static_cast<size_t>(series_count));
   for (int i = 0; i < series_count; ++i) {
     Series series;
+    StatisticsSums sums;
     series.points.reserve(static_cast<size_t>(width));
     const double base = (static_cast<double>(width) + 1) * i;
     for (int j = 0; j < width; ++j) {
       float v = by_rows ? cell(i, j) : cell(j, i);
       if (v == MISSING_VALUE) continue;
-      series.points.push_back(Point{position(base + j + 1), v, 1.0f, j + 3});
+      store_point(series, sums, Point{position(base + j + 1), v, 1.0f, j + 3});
       y.add(v);
     }
     series.point_count = static_cast<int>(series.points.size());
     series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, i};
     series.label_position = position(base + 1);
-    set_lines(series, position(base + 0.3),
+    set_lines(series, sums, position(base + 0.3),
               position((static_cast<double>(width) + 1) * (i + 1) - 0.3), i + 3, true);
     series_list.push_back(std::move(series));
   }
@@ -183,18 +225,19 @@ ScalingInput build_single(bool by_rows) {
   series_list.reserve(static_cast<size_t>(series_count));
   for (int i = 0; i < series_count; ++i) {
     Series series;
+    StatisticsSums sums;
     series.points.reserve(static_cast<size_t>(width));
     const float x = position(2.0 * i + 1);
     for (int j = 0; j < width; ++j) {
       float v = by_rows ? cell(i, j) : cell(j, i);
       if (v == MISSING_VALUE) continue;
-      series.points.push_back(Point{x, v, 1.0f, 3});
+      store_point(series, sums, Point{x, v, 1.0f, 3});
       y.add(v);
     }
     series.point_count = static_cast<int>(series.points.size());
     series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, i};
     series.label_position = x;
-    set_lines(series, position(2.0 * i + 0.3), position(2.0 * i + 1.7), 3, false);
+    set_lines(series, sums, position(2.0 * i + 0.3), position(2.0 * i + 1.7), 3, false);
     series_list.push_back(std::move(series));
   }
   x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
@@ -213,6 +256,59 @@ ZSource z_source(float w, int columns, int& z_column) {
   if (!(w >= 1 && w < static_cast<float>(columns) + 1)) return ZSource::UNUSABLE;
   z_column = static_cast<int>(w) - 1;
   return ZSource::COLUMN;
+}
+
+// The points of one XY pair, row by row, into `out` (room for every row); returns how
+// many it kept. The running extremes and the statistics sums are brought up to date.
+// No calls in the loop: what it keeps up to date stays in registers.
+size_t read_xy_points(Point* out, int rows, const XYPair& pair, ZSource source, int z_column,
+                      int shade, Extremes& x_extremes, Extremes& y_extremes, Extremes& z_extremes,
+                      StatisticsSums& statistics) {
+  Extremes x = x_extremes, y = y_extremes, z = z_extremes;
+  // The sums one by one: kept in a struct they end up shuffled in and out of one
+  // register.
+  int n = statistics.n;
+  float sx = statistics.sx, sy = statistics.sy, sxx = statistics.sxx, syy = statistics.syy;
+  const std::vector<float>* table = doc.data.data();
+  const auto x_column = static_cast<size_t>(pair.x_column);
+  const auto y_column = static_cast<size_t>(pair.y_column);
+  const auto z_cell = static_cast<size_t>(z_column);
+  const float negated_w = -pair.z_value;
+  Point* next = out;
+  for (int r = 0; r < rows; ++r) {
+    const float* cells = table[r].data();
+    const size_t size = table[r].size();
+    const float px = x_column < size ? cells[x_column] : MISSING_VALUE;
+    if (is_missing(px)) continue;
+    const float py = y_column < size ? cells[y_column] : MISSING_VALUE;
+    if (is_missing(py) && !is_omitted(px)) continue;
+    float pz = 1.0f;
+    if (source == ZSource::CONSTANT_NEGATED) {
+      pz = negated_w;
+    } else if (source == ZSource::COLUMN) {
+      const float v = z_cell < size ? cells[z_cell] : MISSING_VALUE;
+      if (!is_missing(v)) {
+        pz = v;
+        z.add(v);
+      }
+    }
+    y.add(py);
+    x.add(px);
+    const Point p{px, py, pz, shade};
+    *next++ = p;
+    if (is_valid_point(p)) {
+      ++n;
+      sx += px;
+      sy += py;
+      sxx += px * px;
+      syy += py * py;
+    }
+  }
+  x_extremes = x;
+  y_extremes = y;
+  z_extremes = z;
+  statistics = StatisticsSums{n, sx, sy, sxx, syy};
+  return static_cast<size_t>(next - out);
 }
 
 // XY: one series per XY pair. A pair naming a column the table does not have builds
@@ -247,39 +343,17 @@ ScalingInput build_xy() {
       if (std::isfinite(depth)) z.high = std::max(z.high, depth);
     }
     Series series;
-    series.points.reserve(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r) {
-      float px = cell(r, pair.x_column);
-      float py = cell(r, pair.y_column);
-      if (px == MISSING_VALUE) continue;
-      if (py == MISSING_VALUE && px != OMIT_VALUE) continue;
-      float pz = 1.0f;
-      switch (source) {
-        case ZSource::CONSTANT_NEGATED:
-          pz = -w;
-          break;
-        case ZSource::ONE:
-          z.add(pz);
-          break;
-        case ZSource::COLUMN: {
-          float v = cell(r, z_column);
-          if (v != MISSING_VALUE) {
-            pz = v;
-            z.add(v);
-          }
-          break;
-        }
-        case ZSource::UNUSABLE:
-          break;
-      }
-      y.add(py);
-      x.add(px);
-      series.points.push_back(Point{px, py, pz, shade});
-    }
+    StatisticsSums sums;
+    series.points.resize(static_cast<size_t>(rows));
+    const size_t kept =
+        read_xy_points(series.points.data(), rows, pair, source, z_column, shade, x, y, z, sums);
+    series.points.resize(kept);
+    // With no z column every point's z is 1: it counts once, as often as it comes.
+    if (source == ZSource::ONE && !series.points.empty()) z.add(1.0f);
     series.point_count = static_cast<int>(series.points.size());
     series.name = TitleRef{};
     // The lines span every x seen so far, this pair's and the earlier pairs'.
-    set_lines(series, x.low, x.high, shade, true);
+    set_lines(series, sums, x.low, x.high, shade, true);
     series_list.push_back(std::move(series));
   }
   return ScalingInput{x.clamped_low(),  y.clamped_low(), x.clamped_high(),

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -385,6 +388,227 @@ TEST_F(SeriesTest, RebuildReplacesTheList) {
   doc.xy_pairs = {XYPair{0, 1, -1}};
   build(LAYOUT_XY);
   EXPECT_EQ(series_list.size(), 1u);
+}
+
+// The builders read the table, keep the extremes and sum up the statistics in one pass
+// with the sums in registers and the marker tests done on bits. They must build what
+// the plain way of building does, to the bit: the plain way is written out here (each
+// point stored, then the sums and spreads of the stored points in point order, lines
+// from the means and slopes) and both are run on random tables.
+namespace plain {
+
+struct Extremes {
+  float low = 1.0e10f, high = -1.0e10f;
+  void add(float v) {
+    if (is_marker(v) || !std::isfinite(v)) return;
+    if (v <= low) low = v;
+    if (v >= high) high = v;
+  }
+  double clamped_low() const { return low > 0 ? 0.0 : low; }
+  double clamped_high() const { return high < 0 ? 0.0 : high; }
+};
+
+float cell(int r, int c) {
+  const std::vector<float>& row = doc.data[static_cast<size_t>(r)];
+  return static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : M;
+}
+
+LineRecord line(float a, float y1, float b, float y2, int shade) {
+  return {a,     y1,
+          b,     y2,
+          shade, std::isfinite(a) && std::isfinite(y1) && std::isfinite(b) && std::isfinite(y2)};
+}
+
+void set_lines(Series& series, float a, float b, int shade, bool regression) {
+  auto valid = [](const Point& p) { return !is_marker(p.x) && !is_marker(p.y); };
+  int n = 0;
+  float sx = 0, sy = 0, sxx = 0, syy = 0, s = 0;
+  for (const Point& p : series.points) {
+    if (!valid(p)) continue;
+    ++n;
+    sx += p.x;
+    sy += p.y;
+    sxx += p.x * p.x;
+    syy += p.y * p.y;
+  }
+  const LineRecord none{a, 0, b, 0, shade, false};
+  series.YONX = series.XONY = series.MEAN = none;
+  if (n == 0) return;
+  const float count = static_cast<float>(n), xm = sx / count, ym = sy / count;
+  for (const Point& p : series.points)
+    if (valid(p)) s += (p.x - xm) * (p.y - ym);
+  series.MEAN = line(a, ym, b, ym, shade);
+  if (!regression) {
+    series.YONX = series.XONY = series.MEAN;
+    return;
+  }
+  const float x_spread = sxx - sx * sx / count, y_spread = syy - sy * sy / count;
+  if (x_spread != 0) {
+    const float k = s / x_spread;
+    series.YONX = line(a, (a - xm) * k + ym, b, (b - xm) * k + ym, shade);
+  }
+  if (y_spread != 0 && s / y_spread != 0) {
+    const float k = s / y_spread;
+    series.XONY = line(a, (a - xm) / k + ym, b, (b - xm) / k + ym, shade);
+  }
+}
+
+ScalingInput build(std::vector<Series>& list) {
+  const int rows = std::min(doc.row_count, static_cast<int>(doc.data.size()));
+  const int columns = doc.column_count;
+  Extremes x, y, z;
+  if (doc.data_layout == LAYOUT_XY) {
+    for (size_t s = 0; s < doc.xy_pairs.size(); ++s) {
+      const XYPair& pair = doc.xy_pairs[s];
+      const float w = pair.z_value;
+      const bool z_column = w >= 1 && w < static_cast<float>(columns) + 1;
+      if (pair.x_column < 0 || pair.x_column >= columns || pair.y_column < 0 ||
+          pair.y_column >= columns || (!(w <= 0) && !z_column))
+        continue;
+      const int shade = static_cast<int>(s) + 3;
+      if (w < 0) {
+        z.low = std::min(z.low, 0.0f);
+        if (std::isfinite(-2 * w)) z.high = std::max(z.high, -2 * w);
+      }
+      Series series;
+      for (int r = 0; r < rows; ++r) {
+        const float px = cell(r, pair.x_column), py = cell(r, pair.y_column);
+        if (px == M || (py == M && px != O)) continue;
+        float pz = w < 0 ? -w : 1.0f;
+        if (w == 0) z.add(pz);
+        if (z_column && cell(r, static_cast<int>(w) - 1) != M) {
+          pz = cell(r, static_cast<int>(w) - 1);
+          z.add(pz);
+        }
+        y.add(py);
+        x.add(px);
+        series.points.push_back(Point{px, py, pz, shade});
+      }
+      series.point_count = static_cast<int>(series.points.size());
+      set_lines(series, x.low, x.high, shade, true);
+      list.push_back(series);
+    }
+    return {x.clamped_low(),  y.clamped_low(), x.clamped_high(),
+            y.clamped_high(), z.clamped_low(), z.clamped_high()};
+  }
+  const bool by_rows = doc.data_layout == LAYOUT_GRC || doc.data_layout == LAYOUT_GR;
+  const bool grouped = doc.data_layout == LAYOUT_GRC || doc.data_layout == LAYOUT_GCR;
+  const int count = by_rows ? rows : columns, width = by_rows ? columns : rows;
+  for (int i = 0; i < count; ++i) {
+    Series series;
+    const double base = (static_cast<double>(width) + 1) * i;
+    for (int j = 0; j < width; ++j) {
+      const float v = by_rows ? cell(i, j) : cell(j, i);
+      if (v == M) continue;
+      series.points.push_back(grouped ? Point{static_cast<float>(base + j + 1), v, 1.0f, j + 3}
+                                      : Point{static_cast<float>(2.0 * i + 1), v, 1.0f, 3});
+      y.add(v);
+    }
+    series.point_count = static_cast<int>(series.points.size());
+    if (grouped)
+      set_lines(series, static_cast<float>(base + 0.3),
+                static_cast<float>((static_cast<double>(width) + 1) * (i + 1) - 0.3), i + 3, true);
+    else
+      set_lines(series, static_cast<float>(2.0 * i + 0.3), static_cast<float>(2.0 * i + 1.7), 3,
+                false);
+    list.push_back(series);
+  }
+  const double x_high = grouped ? (static_cast<double>(width) + 1) * count : 2.0 * count;
+  return {0, y.clamped_low(), x_high, y.clamped_high(), 0, 2.0};
+}
+
+}  // namespace plain
+
+// Equal to the bit, so 0 and -0 differ; any NaN matches any NaN (which of two NaNs an
+// operation passes on, and so its sign, is up to the compiler's choice of operand
+// order, and a line with a NaN is not drawn).
+template <typename T>
+bool same_bits(T a, T b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string line_difference(const char* name, const LineRecord& a, const LineRecord& b) {
+  if (same_bits(a.x1, b.x1) && same_bits(a.y1, b.y1) && same_bits(a.x2, b.x2) &&
+      same_bits(a.y2, b.y2) && a.shade == b.shade && a.valid == b.valid)
+    return "";
+  return std::string(name) + " differs: y1 " + std::to_string(a.y1) + " against " +
+         std::to_string(b.y1);
+}
+
+TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
+  uint32_t state = 3;
+  auto below = [&state](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  const float odd[] = {M, O, 0.0f, -0.0f, INF, -INF, NaN, 3e38f, -3e38f, 1e-42f, 1e10f, 2e10f};
+  auto value = [&]() -> float {
+    switch (below(8)) {
+      case 0:
+        return odd[below(sizeof odd / sizeof odd[0])];
+      case 1:
+        return static_cast<float>(below(7) - 3);  // repeats, exact sums, equal extremes
+      case 2:
+        return static_cast<float>(below(2000001) - 1000000) / 7.0f;
+      default:
+        return static_cast<float>(below(20001) - 10000) / 100.0f;
+    }
+  };
+  const DataLayout layouts[] = {LAYOUT_XY, LAYOUT_GRC, LAYOUT_GCR, LAYOUT_GR, LAYOUT_GC};
+  for (int round = 0; round < 600; ++round) {
+    const int columns = below(7), rows = below(4) == 0 ? below(300) : below(12);
+    std::vector<std::vector<float>> table(static_cast<size_t>(rows));
+    const bool sparse = below(3) == 0, clean = below(3) == 0;
+    // Clean tables are all of one sign, with 0 and -0 among them: either can end up
+    // as an extreme.
+    const float sign = below(2) ? 1.0f : -1.0f;
+    auto clean_value = [&] {
+      return below(8) == 0 ? (below(2) ? 0.0f : -0.0f) : sign * static_cast<float>(below(100));
+    };
+    for (auto& row : table) {
+      // Now and then a row shorter than the table: its missing cells read as empty.
+      row.resize(static_cast<size_t>(below(6) == 0 ? below(columns + 1) : columns));
+      for (float& v : row) v = clean ? clean_value() : value();
+      if (sparse)
+        for (float& v : row)
+          if (below(4) == 0) v = below(2) ? M : O;
+    }
+    set_table(table, columns);
+    if (below(8) == 0) doc.row_count = rows + below(3);  // more rows than stored
+    doc.xy_pairs.clear();
+    for (int n = below(5); n > 0; --n) {
+      const float zs[] = {-1.0f, -2.5f, 0.0f, static_cast<float>(below(columns + 2)),
+                          1.5f,  NaN,   -INF, -3e38f};
+      doc.xy_pairs.push_back(XYPair{below(columns + 2) - 1, below(columns + 2) - 1, zs[below(8)]});
+    }
+    for (DataLayout layout : layouts) {
+      doc.data_layout = layout;
+      std::vector<Series> expected;
+      const ScalingInput want = plain::build(expected);
+      const ScalingInput got = build_series_list();
+      const std::string where =
+          "round " + std::to_string(round) + " layout " + std::to_string(layout);
+      ASSERT_TRUE(same_bits(got.x_low, want.x_low) && same_bits(got.x_high, want.x_high) &&
+                  same_bits(got.y_low, want.y_low) && same_bits(got.y_high, want.y_high) &&
+                  same_bits(got.z_low, want.z_low) && same_bits(got.z_high, want.z_high))
+          << where;
+      ASSERT_EQ(series_list.size(), expected.size()) << where;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const Series &a = series_list[i], &b = expected[i];
+        ASSERT_EQ(a.point_count, b.point_count) << where;
+        ASSERT_EQ(a.points.size(), b.points.size()) << where;
+        for (size_t k = 0; k < a.points.size(); ++k)
+          ASSERT_TRUE(
+              same_bits(a.points[k].x, b.points[k].x) && same_bits(a.points[k].y, b.points[k].y) &&
+              same_bits(a.points[k].z, b.points[k].z) && a.points[k].shade == b.points[k].shade)
+              << where << " series " << i << " point " << k;
+        EXPECT_EQ(line_difference("MEAN", a.MEAN, b.MEAN), "") << where << " series " << i;
+        EXPECT_EQ(line_difference("YONX", a.YONX, b.YONX), "") << where << " series " << i;
+        EXPECT_EQ(line_difference("XONY", a.XONY, b.XONY), "") << where << " series " << i;
+      }
+    }
+  }
 }
 
 }  // namespace
