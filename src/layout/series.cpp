@@ -211,7 +211,7 @@ template <typename MakePoint>
 StatisticsSums store_table_points(Series& series, int i, bool by_rows, int width,
                                   MakePoint make_point, Extremes& y) {
   StatisticsSums sums;
-  series.points.resize(static_cast<size_t>(width));
+  series.points.assign(static_cast<size_t>(width), Point{});
   series.points.resize(
       read_table_points(series.points.data(), i, by_rows, width, make_point, y, sums));
   series.point_count = static_cast<int>(series.points.size());
@@ -302,7 +302,8 @@ size_t read_xy_points(Point* out, int rows, const XYPair& pair, ZSource source, 
   const auto x_column = static_cast<size_t>(pair.x_column);
   const auto y_column = static_cast<size_t>(pair.y_column);
   const auto z_cell = static_cast<size_t>(z_column);
-  const float negated_w = -pair.z_value;
+  // z when it is not read from a column: -w for a negative w, else 1.
+  const float fixed_z = source == ZSource::CONSTANT_NEGATED ? -pair.z_value : 1.0f;
   Point* next = out;
   for (int r = 0; r < rows; ++r) {
     const float* cells = table[r].data();
@@ -311,10 +312,8 @@ size_t read_xy_points(Point* out, int rows, const XYPair& pair, ZSource source, 
     if (is_missing(px)) continue;
     const float py = y_column < size ? cells[y_column] : MISSING_VALUE;
     if (is_missing(py) && !is_omitted(px)) continue;
-    float pz = 1.0f;
-    if (source == ZSource::CONSTANT_NEGATED) {
-      pz = negated_w;
-    } else if (source == ZSource::COLUMN) {
+    float pz = fixed_z;
+    if (source == ZSource::COLUMN) {
       const float v = z_cell < size ? cells[z_cell] : MISSING_VALUE;
       if (!is_missing(v)) {
         pz = v;
@@ -374,7 +373,7 @@ ScalingInput build_xy() {
     // Built in its place in the list.
     Series& series = series_list.emplace_back();
     StatisticsSums sums;
-    series.points.resize(static_cast<size_t>(rows));
+    series.points.assign(static_cast<size_t>(rows), Point{});
     const size_t kept =
         read_xy_points(series.points.data(), rows, pair, source, z_column, shade, x, y, z, sums);
     series.points.resize(kept);
