@@ -169,16 +169,7 @@ class LineSource {
       }
     }
     if (!any) return END;
-    ++line_number;
-    if (newline && length > 0 && dst[length - 1] == '\r') --length;
-    if (length > room) return TOO_LONG;
-    dst[length] = '\0';
-    length = std::strlen(dst);
-    // A carriage return that still ends the text (the text was cut at a NUL, or the
-    // last line has no newline) goes as well: a saved line, which ends in a newline,
-    // would lose it on reading, so the chart would not read back as it was.
-    if (length > 0 && dst[length - 1] == '\r') dst[--length] = '\0';
-    return LINE;
+    return end_line(dst, room, newline, length);
   }
 
   // Reads the next physical line as read() does, leaving it where it lies in the block
@@ -189,17 +180,10 @@ class LineSource {
       char* s = block_.get() + pos_;
       char* nl = static_cast<char*>(std::memchr(s, '\n', end_ - pos_));
       if (nl && static_cast<size_t>(nl - s) <= LINE_LIMIT + 1) {
-        pos_ += static_cast<size_t>(nl - s) + 1;
-        ++line_number;
-        size_t n = static_cast<size_t>(nl - s);
-        if (n > 0 && s[n - 1] == '\r') --n;
-        if (n > LINE_LIMIT) return TOO_LONG;
-        s[n] = '\0';
-        n = std::strlen(s);
-        if (n > 0 && s[n - 1] == '\r') s[--n] = '\0';
+        length = static_cast<size_t>(nl - s);
+        pos_ += length + 1;
         line = s;
-        length = n;
-        return LINE;
+        return end_line(s, LINE_LIMIT, true, length);
       }
     }
     line = buffer;
@@ -209,6 +193,21 @@ class LineSource {
   int line_number = 0;
 
  private:
+  // Ends the line of `length` characters at `s` (which has room for one more) that
+  // was followed by a newline or not, and counts it.
+  Result end_line(char* s, size_t room, bool newline, size_t& length) {
+    ++line_number;
+    if (newline && length > 0 && s[length - 1] == '\r') --length;
+    if (length > room) return TOO_LONG;
+    s[length] = '\0';
+    length = std::strlen(s);
+    // A carriage return that still ends the text (the text was cut at a NUL, or the
+    // last line has no newline) goes as well: a saved line, which ends in a newline,
+    // would lose it on reading, so the chart would not read back as it was.
+    if (length > 0 && s[length - 1] == '\r') s[--length] = '\0';
+    return LINE;
+  }
+
   bool fill() {
     if (eof_) return false;
     pos_ = 0;
@@ -525,13 +524,10 @@ class Reader {
 
   void read_data_line(char* line, size_t length) {
     header_ = false;
-    int row = doc.row_count;
     char* end = line + length;
     TitleSlot title;
     if (char* colon = static_cast<char*>(std::memchr(line, ':', length))) {
-      if (row < ROW_TITLE_LIMIT) {
-        allocate(MALLOC_FAILED, [&] { title = title_from(colon + 1); });
-      }
+      title = row_title(colon);
       *colon = '\0';
       end = colon;
     }
@@ -550,6 +546,22 @@ class Reader {
       if (!comma) break;
       cell = comma + 1;
     }
+    add_row(std::move(cells), std::move(title));
+  }
+
+  // The row title after the `colon` of the data line being read, kept for the first
+  // rows only.
+  static TitleSlot row_title(const char* colon) {
+    TitleSlot title;
+    if (doc.row_count < ROW_TITLE_LIMIT) {
+      allocate(MALLOC_FAILED, [&] { title = title_from(colon + 1); });
+    }
+    return title;
+  }
+
+  // Appends a row of the table, with its title for the first rows.
+  static void add_row(std::vector<float>&& cells, TitleSlot&& title) {
+    const int row = doc.row_count;
     allocate(MALLOC_FAILED, [&] {
       if (row < ROW_TITLE_LIMIT) doc.row_titles.reserve(ROW_TITLE_LIMIT);
       doc.data.push_back(std::move(cells));
@@ -588,19 +600,10 @@ class Reader {
     std::fill(cells + n, cells + columns, MISSING_VALUE);
     cell_warnings_ = true;
     header_ = false;
-    const int row = doc.row_count;
-    TitleSlot title;
-    if (colon && row < ROW_TITLE_LIMIT) {
-      allocate(MALLOC_FAILED, [&] { title = title_from(colon + 1); });
-    }
+    TitleSlot title = colon ? row_title(colon) : TitleSlot();
     std::vector<float> values;
     allocate(MALLOC_FAILED, [&] { values.assign(cells, cells + columns); });
-    allocate(MALLOC_FAILED, [&] {
-      if (row < ROW_TITLE_LIMIT) doc.row_titles.reserve(ROW_TITLE_LIMIT);
-      doc.data.push_back(std::move(values));
-    });
-    if (row < ROW_TITLE_LIMIT) doc.row_titles.push_back(std::move(title));
-    ++doc.row_count;
+    add_row(std::move(values), std::move(title));
     return true;
   }
 

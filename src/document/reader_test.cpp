@@ -457,18 +457,20 @@ TEST_F(Reader, AllocationFailuresReportOutOfMemory) {
 // line, small ones and ones longer than a read block.
 TEST_F(Reader, PlainDataLinesReadAsTheGeneralWayReadsThem) {
   std::mt19937 rng(99);
-  int quick_rows = 0;
+  int rows_read = 0;
   for (int i = 0; i < 400; ++i) {
-    const int columns = 1 + static_cast<int>(rng() % 12);
-    const int rows = i % 100 == 0 ? 6000 : static_cast<int>(rng() % 60);
+    // Every hundredth file spans several read blocks (of 64 KiB).
+    const bool long_file = i % 100 == 0;
+    const int columns = long_file ? 10 : 1 + static_cast<int>(rng() % 12);
+    const int rows = long_file ? 6000 : static_cast<int>(rng() % 60);
     const std::string text = random_chart(rng, columns, rows);
     ReadResult quick = read_result(text, true);
     ReadResult general = read_result(text, false);
     ASSERT_TRUE(same_reading(quick, general))
         << (text.size() < 4000 ? text : "file " + std::to_string(i) + " of the run");
-    quick_rows += quick.row_count;
+    rows_read += quick.row_count;
   }
-  EXPECT_GT(quick_rows, 10000);
+  EXPECT_GT(rows_read, 10000);
 }
 
 }  // namespace

@@ -90,22 +90,7 @@ bool is_valid_point(const Point& p) {
 struct StatisticsSums {
   int n = 0;
   float sx = 0, sy = 0, sxx = 0, syy = 0;
-
-  void add(const Point& p) {
-    if (!is_valid_point(p)) return;
-    ++n;
-    sx += p.x;
-    sy += p.y;
-    sxx += p.x * p.x;
-    syy += p.y * p.y;
-  }
 };
-
-// A point stored in its series, its share of the sums taken on the way.
-void store_point(Series& series, StatisticsSums& sums, const Point& p) {
-  series.points.push_back(p);
-  sums.add(p);
-}
 
 SeriesStatistics compute_statistics(const std::vector<Point>& points, const StatisticsSums& sums) {
   SeriesStatistics st;
@@ -183,6 +168,56 @@ float position(double v) {
   return static_cast<float>(v);
 }
 
+// The cells of series i (row i when by_rows, else column i) that hold a value, as the
+// points `make_point(j, v)` of cell j, into `out` (room for `width` points); returns how
+// many it kept. The y extremes and the statistics sums are brought up to date. No
+// calls in the loop: what it keeps up to date stays in registers.
+template <typename MakePoint>
+size_t read_table_points(Point* out, int i, bool by_rows, int width, MakePoint make_point,
+                         Extremes& y_extremes, StatisticsSums& statistics) {
+  Extremes y = y_extremes;
+  int n = statistics.n;
+  float sx = statistics.sx, sy = statistics.sy, sxx = statistics.sxx, syy = statistics.syy;
+  Point* next = out;
+  auto take = [&](int j, float v) {
+    if (is_missing(v)) return;
+    const Point p = make_point(j, v);
+    *next++ = p;
+    y.add(v);
+    if (is_valid_point(p)) {
+      ++n;
+      sx += p.x;
+      sy += p.y;
+      sxx += p.x * p.x;
+      syy += p.y * p.y;
+    }
+  };
+  if (by_rows) {
+    // The cells a short row does not hold read as missing: they are skipped.
+    const std::vector<float>& row = doc.data[static_cast<size_t>(i)];
+    const float* cells = row.data();
+    const int stored = static_cast<int>(std::min(row.size(), static_cast<size_t>(width)));
+    for (int j = 0; j < stored; ++j) take(j, cells[j]);
+  } else {
+    for (int j = 0; j < width; ++j) take(j, cell(j, i));
+  }
+  y_extremes = y;
+  statistics = StatisticsSums{n, sx, sy, sxx, syy};
+  return static_cast<size_t>(next - out);
+}
+
+// The points of series i of a table layout, stored in `series` (its array sized once).
+template <typename MakePoint>
+StatisticsSums store_table_points(Series& series, int i, bool by_rows, int width,
+                                  MakePoint make_point, Extremes& y) {
+  StatisticsSums sums;
+  series.points.assign(static_cast<size_t>(width), Point{});
+  series.points.resize(
+      read_table_points(series.points.data(), i, by_rows, width, make_point, y, sums));
+  series.point_count = static_cast<int>(series.points.size());
+  return sums;
+}
+
 // GRC (by_rows) and GCR: one series per row (column), its cells side by side in a
 // group, one empty position between groups.
 ScalingInput build_grouped(bool by_rows) {
@@ -192,22 +227,19 @@ ScalingInput build_grouped(bool by_rows) {
   Extremes y;
   series_list.reserve(static_cast<size_t>(series_count));
   for (int i = 0; i < series_count; ++i) {
-    Series series;
-    StatisticsSums sums;
-    series.points.reserve(static_cast<size_t>(width));
+    // Built in its place in the list.
+    Series& series = series_list.emplace_back();
     const double base = (static_cast<double>(width) + 1) * i;
-    for (int j = 0; j < width; ++j) {
-      float v = by_rows ? cell(i, j) : cell(j, i);
-      if (v == MISSING_VALUE) continue;
-      store_point(series, sums, Point{position(base + j + 1), v, 1.0f, j + 3});
-      y.add(v);
-    }
-    series.point_count = static_cast<int>(series.points.size());
+    const StatisticsSums sums = store_table_points(
+        series, i, by_rows, width,
+        [base](int j, float v) {
+          return Point{position(base + j + 1), v, 1.0f, j + 3};
+        },
+        y);
     series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, i};
     series.label_position = position(base + 1);
     set_lines(series, sums, position(base + 0.3),
               position((static_cast<double>(width) + 1) * (i + 1) - 0.3), i + 3, true);
-    series_list.push_back(std::move(series));
   }
   x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
   y_axis_title = TitleRef{TitleRef::TITLEV};
@@ -224,21 +256,18 @@ ScalingInput build_single(bool by_rows) {
   Extremes y;
   series_list.reserve(static_cast<size_t>(series_count));
   for (int i = 0; i < series_count; ++i) {
-    Series series;
-    StatisticsSums sums;
-    series.points.reserve(static_cast<size_t>(width));
+    // Built in its place in the list.
+    Series& series = series_list.emplace_back();
     const float x = position(2.0 * i + 1);
-    for (int j = 0; j < width; ++j) {
-      float v = by_rows ? cell(i, j) : cell(j, i);
-      if (v == MISSING_VALUE) continue;
-      store_point(series, sums, Point{x, v, 1.0f, 3});
-      y.add(v);
-    }
-    series.point_count = static_cast<int>(series.points.size());
+    const StatisticsSums sums = store_table_points(
+        series, i, by_rows, width,
+        [x](int, float v) {
+          return Point{x, v, 1.0f, 3};
+        },
+        y);
     series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, i};
     series.label_position = x;
     set_lines(series, sums, position(2.0 * i + 0.3), position(2.0 * i + 1.7), 3, false);
-    series_list.push_back(std::move(series));
   }
   x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
   y_axis_title = TitleRef{TitleRef::TITLEV};
@@ -273,7 +302,8 @@ size_t read_xy_points(Point* out, int rows, const XYPair& pair, ZSource source, 
   const auto x_column = static_cast<size_t>(pair.x_column);
   const auto y_column = static_cast<size_t>(pair.y_column);
   const auto z_cell = static_cast<size_t>(z_column);
-  const float negated_w = -pair.z_value;
+  // z when it is not read from a column: -w for a negative w, else 1.
+  const float fixed_z = source == ZSource::CONSTANT_NEGATED ? -pair.z_value : 1.0f;
   Point* next = out;
   for (int r = 0; r < rows; ++r) {
     const float* cells = table[r].data();
@@ -282,10 +312,8 @@ size_t read_xy_points(Point* out, int rows, const XYPair& pair, ZSource source, 
     if (is_missing(px)) continue;
     const float py = y_column < size ? cells[y_column] : MISSING_VALUE;
     if (is_missing(py) && !is_omitted(px)) continue;
-    float pz = 1.0f;
-    if (source == ZSource::CONSTANT_NEGATED) {
-      pz = negated_w;
-    } else if (source == ZSource::COLUMN) {
+    float pz = fixed_z;
+    if (source == ZSource::COLUMN) {
       const float v = z_cell < size ? cells[z_cell] : MISSING_VALUE;
       if (!is_missing(v)) {
         pz = v;
@@ -342,9 +370,10 @@ ScalingInput build_xy() {
       float depth = -2 * w;
       if (std::isfinite(depth)) z.high = std::max(z.high, depth);
     }
-    Series series;
+    // Built in its place in the list.
+    Series& series = series_list.emplace_back();
     StatisticsSums sums;
-    series.points.resize(static_cast<size_t>(rows));
+    series.points.assign(static_cast<size_t>(rows), Point{});
     const size_t kept =
         read_xy_points(series.points.data(), rows, pair, source, z_column, shade, x, y, z, sums);
     series.points.resize(kept);
@@ -354,7 +383,6 @@ ScalingInput build_xy() {
     series.name = TitleRef{};
     // The lines span every x seen so far, this pair's and the earlier pairs'.
     set_lines(series, sums, x.low, x.high, shade, true);
-    series_list.push_back(std::move(series));
   }
   return ScalingInput{x.clamped_low(),  y.clamped_low(), x.clamped_high(),
                       y.clamped_high(), z.clamped_low(), z.clamped_high()};

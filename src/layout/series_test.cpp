@@ -567,8 +567,10 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
       return below(8) == 0 ? (below(2) ? 0.0f : -0.0f) : sign * static_cast<float>(below(100));
     };
     for (auto& row : table) {
-      // Now and then a row shorter than the table: its missing cells read as empty.
-      row.resize(static_cast<size_t>(below(6) == 0 ? below(columns + 1) : columns));
+      // Now and then a row shorter than the table (its missing cells read as empty) or
+      // longer (its extra cells are not read).
+      const int stored = below(6) == 0 ? below(columns + 1) : columns + (below(10) == 0);
+      row.resize(static_cast<size_t>(stored));
       for (float& v : row) v = clean ? clean_value() : value();
       if (sparse)
         for (float& v : row)
