@@ -111,8 +111,11 @@ class Painter {
   Painter(int colour, int mode) : colour_(colour), mode_(mode), rows_(rows_of_device()) {
     if (rows_) op_ = one_bit::bit_op(colour, mode, fg_background, fg_foreground);
   }
+  // A painter of rows that are not the device's (a stamp's), doing `op` to them.
+  Painter(uint8_t* const* rows, BitOp op)
+      : colour_(0), mode_(0), rows_(rows), op_(op), device_rows_(false) {}
   ~Painter() {
-    if (rows_ && op_ != one_bit::BitOp::kNone) fg_device->rows_changed();
+    if (device_rows_ && rows_ && op_ != one_bit::BitOp::kNone) fg_device->rows_changed();
   }
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -151,6 +154,7 @@ class Painter {
   int colour_, mode_;
   uint8_t* const* rows_;
   one_bit::BitOp op_ = one_bit::BitOp::kNone;
+  bool device_rows_ = true;
 };
 
 // The colour of a pixel inside the display, read from the rows when there are some.
@@ -665,6 +669,138 @@ void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_fir
   runs.flush();
 }
 
+// The pixels of a small shape (a marker) drawn once around an origin and kept, to be
+// put down again at other places. A shape whose pixels all lie inside the clip box is
+// the same wherever it is, moved: the walks depend only on the differences between
+// its points. Setting and clearing gather the union of the shape's lines, inverting
+// their sum modulo 2, as drawing them one after another would leave them.
+class Stamp {
+ public:
+  static constexpr int kReach = 31;  // farthest a point may lie from the origin
+  static constexpr int kOrigin = 32;
+
+  Stamp() {
+    for (int r = 0; r < 64; ++r) rows_[r] = bytes_[r];
+  }
+
+  // The box of scratch rows around the origin and a painter of them that gathers as
+  // `op` does; the shape is drawn through it, moved by kOrigin - origin, then kept.
+  static Box scratch_box() { return {0, 0, 63, 63}; }
+  void begin() { std::memset(bytes_, 0, sizeof bytes_); }
+  uint8_t* const* scratch() { return rows_; }
+  void keep() {
+    y_lo_ = 64;
+    y_hi_ = -1;
+    uint64_t any = 0;
+    for (int r = 0; r < 64; ++r) {
+      std::memcpy(&bits_[r], bytes_[r], 8);
+      if (bits_[r]) {
+        y_lo_ = std::min(y_lo_, r);
+        y_hi_ = r;
+        any |= bits_[r];
+      }
+    }
+    x_lo_ = any ? std::countr_zero(any) : 0;
+    width_ = any ? 64 - std::countl_zero(any) - x_lo_ : 0;
+  }
+
+  // The kept pixels with the origin at x, y, each row's bits written a byte at a time.
+  template <BitOp Op>
+  void put(uint8_t* const* rows, int x, int y) const {
+    const int left = x - kOrigin + x_lo_;  // the column of bit x_lo_, inside the display
+    const int byte = left >> 3, shift = left & 7;
+    const int bytes = (shift + width_ + 7) >> 3;  // the bytes a row's bits fall in
+    for (int r = y_lo_; r <= y_hi_; ++r) {
+      const uint64_t m = bits_[r] >> x_lo_;
+      if (m == 0) continue;
+      uint8_t* row = rows[y - kOrigin + r] + byte;
+      const uint64_t low = m << shift;
+      for (int i = 0; i < std::min(bytes, 8); ++i)
+        if (const auto b = static_cast<unsigned>((low >> (8 * i)) & 0xFF))
+          apply_bits<Op>(row[i], b);
+      if (bytes > 8) {
+        if (const auto b = static_cast<unsigned>(m >> (64 - shift))) apply_bits<Op>(row[8], b);
+      }
+    }
+  }
+
+ private:
+  uint8_t bytes_[64][8] = {};
+  uint8_t* rows_[64];
+  uint64_t bits_[64] = {};
+  int y_lo_ = 64, y_hi_ = -1, x_lo_ = 0, width_ = 0;  // rows and columns holding bits
+};
+
+// The op that gathers a shape's pixels for a stamp that is put down with `op`.
+inline BitOp gathering(BitOp op) {
+  return op == BitOp::kInvert ? BitOp::kInvert : BitOp::kSet;
+}
+
+void put_stamp(const Stamp& stamp, BitOp op, uint8_t* const* rows, int x, int y) {
+  switch (op) {
+    case BitOp::kClear:
+      stamp.put<BitOp::kClear>(rows, x, y);
+      break;
+    case BitOp::kSet:
+      stamp.put<BitOp::kSet>(rows, x, y);
+      break;
+    case BitOp::kInvert:
+      stamp.put<BitOp::kInvert>(rows, x, y);
+      break;
+    case BitOp::kNone:
+      break;
+  }
+}
+
+// The few lines of one marker, as fg_draw_lines draws them, through a stamp of the
+// last such shape: the lines relative to the first one's start, their patterns and
+// the way they gather make its key. False (nothing drawn) when a line reaches outside
+// the clip box or too far from the start for a stamp.
+constexpr size_t kStampLines = 8;
+
+bool draw_lines_stamped(const Painter& painter, const StyledLine* lines, size_t count,
+                        const Box& c) {
+  struct Key {
+    size_t count = 0;
+    BitOp gather = BitOp::kNone;
+    std::array<int, 5 * kStampLines> v{};
+    bool operator==(const Key&) const = default;
+  };
+  static Stamp stamp;
+  static Key kept;
+  const int ox = lines[0].line.x1, oy = lines[0].line.y1;
+  Key key;
+  key.count = count;
+  key.gather = gathering(painter.op());
+  for (size_t i = 0; i < count; ++i) {
+    const Box& l = lines[i].line;
+    if (!inside(c, l.x1, l.y1) || !inside(c, l.x2, l.y2)) return false;
+    const int64_t d[4] = {int64_t{l.x1} - ox, int64_t{l.y1} - oy, int64_t{l.x2} - ox,
+                          int64_t{l.y2} - oy};
+    for (int j = 0; j < 4; ++j) {
+      if (d[j] < -Stamp::kReach || d[j] > Stamp::kReach) return false;
+      key.v[5 * i + static_cast<size_t>(j)] = static_cast<int>(d[j]);
+    }
+    key.v[5 * i + 4] = style_mask(lines[i].line_style);
+  }
+  if (!(key == kept)) {
+    stamp.begin();
+    {
+      Painter scratch(stamp.scratch(), key.gather);
+      for (size_t i = 0; i < count; ++i) {
+        const int* d = &key.v[5 * i];
+        const Box moved = {d[0] + Stamp::kOrigin, d[1] + Stamp::kOrigin, d[2] + Stamp::kOrigin,
+                           d[3] + Stamp::kOrigin};
+        raster_line(scratch, static_cast<uint16_t>(d[4]), moved, false);
+      }
+    }
+    stamp.keep();
+    kept = key;
+  }
+  put_stamp(stamp, painter.op(), painter.rows(), ox, oy);
+  return true;
+}
+
 // The text cells of devices that keep them (see Device::text_cells).
 bool cell_centre_in(const TextCell& t, const Box& b) {
   const int cx = t.x + (fg_charbox.x2 - fg_charbox.x1 + 1) / 2;
@@ -954,6 +1090,9 @@ void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, 
         return;
     }
   }
+  if (painter.rows() && painter.op() != BitOp::kNone && count <= kStampLines &&
+      draw_lines_stamped(painter, lines, count, c))
+    return;
   for (size_t i = 0; i < count; ++i) {
     Box l = lines[i].line;
     const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);
@@ -961,6 +1100,91 @@ void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, 
     raster_line(painter, style_mask(lines[i].line_style), l, false);
   }
 }
+
+namespace {
+
+// The polygon of an arc: corners point(0) .. point(pieces) (a full ellipse closes on
+// point(0)), drawn piece by piece with each joint pixel drawn once (so that an
+// inverted arc has no gaps), clipped to c.
+template <typename Point>
+void draw_arc_pieces(Painter& painter, const Point& point, int pieces, bool full, const Box& c) {
+  int px, py;
+  point(0, px, py);
+  const int first_x = px, first_y = py;
+  bool drawn = false;
+  // A full ellipse's first point is drawn by the closing piece.
+  bool joint_drawn = full;
+  for (int k = 1; k <= pieces; ++k) {
+    int qx, qy;
+    if (full && k == pieces) {
+      qx = first_x;
+      qy = first_y;
+    } else {
+      point(k, qx, qy);
+    }
+    if (qx == px && qy == py) continue;
+    Box piece = {px, py, qx, qy};
+    if (clip_line(piece, c)) {
+      const bool skip = piece.x1 == px && piece.y1 == py && joint_drawn;
+      raster_line(painter, 0xFFFF, piece, skip);
+      joint_drawn = piece.x2 == qx && piece.y2 == qy;
+    } else {
+      joint_drawn = false;
+    }
+    drawn = true;
+    px = qx;
+    py = qy;
+  }
+  if (!drawn && inside(c, first_x, first_y)) painter.pixel(first_x, first_y);
+}
+
+// draw_arc_pieces through a stamp of the last arc drawn this way: its corners
+// relative to the centre x, y, whether it closes, and the way it gathers make its
+// key. False (nothing drawn) when a corner lies outside the clip box or too far from
+// the centre for a stamp.
+template <typename Point>
+bool draw_arc_stamped(const Painter& painter, const Point& point, int x, int y, int pieces,
+                      bool full, const Box& c) {
+  struct Key {
+    BitOp gather = BitOp::kNone;
+    bool full = false;
+    std::vector<int> corners;  // x, y of each corner, from the centre
+    bool operator==(const Key&) const = default;
+  };
+  static Stamp stamp;
+  static Key kept;
+  static Key key;
+  key.gather = gathering(painter.op());
+  key.full = full;
+  key.corners.resize(2 * (static_cast<size_t>(pieces) + 1));
+  for (int k = 0; k <= pieces; ++k) {
+    int px, py;
+    point(k, px, py);
+    if (!inside(c, px, py)) return false;
+    const int64_t dx = int64_t{px} - x, dy = int64_t{py} - y;
+    if (dx < -Stamp::kReach || dx > Stamp::kReach || dy < -Stamp::kReach || dy > Stamp::kReach)
+      return false;
+    key.corners[2 * static_cast<size_t>(k)] = static_cast<int>(dx);
+    key.corners[2 * static_cast<size_t>(k) + 1] = static_cast<int>(dy);
+  }
+  if (!(key == kept)) {
+    stamp.begin();
+    {
+      Painter scratch(stamp.scratch(), key.gather);
+      auto moved = [&](int k, int& px, int& py) {
+        px = key.corners[2 * static_cast<size_t>(k)] + Stamp::kOrigin;
+        py = key.corners[2 * static_cast<size_t>(k) + 1] + Stamp::kOrigin;
+      };
+      draw_arc_pieces(scratch, moved, pieces, full, Stamp::scratch_box());
+    }
+    stamp.keep();
+    kept = key;
+  }
+  put_stamp(stamp, painter.op(), painter.rows(), x, y);
+  return true;
+}
+
+}  // namespace
 
 void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& clip) {
   Box c;
@@ -1011,34 +1235,10 @@ void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& cli
   };
 
   Painter painter(colour, mode);
-  int px, py;
-  point(0, px, py);
-  const int first_x = px, first_y = py;
-  bool drawn = false;
-  // A full ellipse's first point is drawn by the closing piece.
-  bool joint_drawn = full;
-  for (int k = 1; k <= pieces; ++k) {
-    int qx, qy;
-    if (full && k == pieces) {
-      qx = first_x;
-      qy = first_y;
-    } else {
-      point(k, qx, qy);
-    }
-    if (qx == px && qy == py) continue;
-    Box piece = {px, py, qx, qy};
-    if (clip_line(piece, c)) {
-      const bool skip = piece.x1 == px && piece.y1 == py && joint_drawn;
-      raster_line(painter, 0xFFFF, piece, skip);
-      joint_drawn = piece.x2 == qx && piece.y2 == qy;
-    } else {
-      joint_drawn = false;
-    }
-    drawn = true;
-    px = qx;
-    py = qy;
-  }
-  if (!drawn && inside(c, first_x, first_y)) painter.pixel(first_x, first_y);
+  if (painter.rows() && painter.op() != BitOp::kNone && rx <= Stamp::kReach &&
+      ry <= Stamp::kReach && draw_arc_stamped(painter, point, x, y, pieces, full, c))
+    return;
+  draw_arc_pieces(painter, point, pieces, full, c);
 }
 
 namespace {

@@ -252,6 +252,66 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
   }
 }
 
+// Small shapes drawn again and again (markers: a few short lines in one call, small
+// ellipses) are put down from a kept copy where they lie wholly inside the clip box;
+// drawn plainly, pixel by pixel, they must come out the same: the same shape at many
+// places, on and across the edges of the clip box and the display, in every mode and
+// colour, the shapes changing now and then.
+TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    std::vector<uint8_t> surfaces[2];
+    for (const bool rows : {true, false}) {
+      Random r(seed);
+      int changes = 0;
+      auto device = std::make_unique<BitDevice>(203, 150, rows, &changes);
+      BitDevice* raw = device.get();
+      fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, 0, 1, 1);
+      for (int i = 0; i < 20; ++i) {
+        const Box b{r.between(0, 202), r.between(0, 149), r.between(0, 202), r.between(0, 149)};
+        fg_fill_box(1, FG_MODE_REPLACE, b);
+      }
+      std::vector<StyledLine> shape;
+      EllipseArc arc;
+      for (int i = 0; i < 3000; ++i) {
+        if (i % 300 == 0) {
+          shape.clear();
+          const int n = r.between(1, 8), reach = r.below(4) == 0 ? 40 : 6;
+          for (int k = 0; k < n; ++k)
+            shape.push_back({Box{r.between(-reach, reach), r.between(-reach, reach),
+                                 r.between(-reach, reach), r.between(-reach, reach)},
+                             r.between(-1, 9)});
+          arc = {0,
+                 0,
+                 r.between(0, 35),
+                 r.between(0, 35),
+                 r.between(-900, 3600),
+                 r.below(2) ? 3600 : r.between(-3600, 7200)};
+        }
+        const int x = r.between(-10, 212), y = r.between(-10, 159);
+        const Box clip = r.below(3) == 0 ? Box{0, 0, 202, 149}
+                                         : Box{r.between(0, 100), r.between(0, 70),
+                                               r.between(100, 202), r.between(70, 149)};
+        const int colour = r.below(4) == 0 ? 0 : 1;
+        const int mode = r.below(3) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE;
+        if (r.below(2)) {
+          std::vector<StyledLine> at = shape;
+          for (StyledLine& l : at)
+            l.line = {l.line.x1 + x, l.line.y1 + y, l.line.x2 + x, l.line.y2 + y};
+          fg_draw_lines(colour, mode, at.data(), at.size(), clip);
+        } else {
+          EllipseArc a = arc;
+          a.x = x;
+          a.y = y;
+          fg_draw_ellipse(colour, mode, a, clip);
+        }
+      }
+      surfaces[rows] = raw->bits();
+      fg_shutdown();
+    }
+    ASSERT_EQ(surfaces[1], surfaces[0]) << "seed " << seed;
+  }
+}
+
 // Neighbouring columns filled together a byte at a time must be the columns filled
 // one by one: runs of any length, empty ones, runs past the display, every mode.
 TEST(RowAccess, ColumnsMatchDrawingPixelByPixel) {
