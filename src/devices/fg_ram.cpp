@@ -19,14 +19,6 @@ using namespace one_bit;
 int fail_allocation = -1;
 int rows_allocated = 0;
 
-struct RowDeleter {
-  void operator()(uint8_t* row) const {
-    delete[] row;
-    --rows_allocated;
-  }
-};
-using Row = std::unique_ptr<uint8_t[], RowDeleter>;
-
 // A failed check is a programming error in the caller: every drawing operation
 // clips to the display first.
 void check_coordinates(int x, int y) {
@@ -42,36 +34,36 @@ RamDevice* running = nullptr;
 class RamDevice : public Device {
  public:
   // The row table, then the rows from row 0; throws std::bad_alloc, freeing
-  // whatever was allocated.
+  // whatever was allocated. The rows lie one after another in one block: one
+  // allocation instead of 348 at start-up and one release at shut-down.
   RamDevice() {
     if (fail_allocation == 0) throw std::bad_alloc();
     rows_.reserve(kRows);
-    for (int y = 0; y < kRows; ++y) {
-      if (fail_allocation == y + 1) throw std::bad_alloc();
-      Row row(new uint8_t[FG_RAM_ROW_BYTES]());
-      ++rows_allocated;
-      rows_.push_back(std::move(row));
-    }
+    if (fail_allocation > 0 && fail_allocation <= kRows) throw std::bad_alloc();
+    block_.reset(new uint8_t[static_cast<size_t>(kRows) * FG_RAM_ROW_BYTES]());
+    for (int y = 0; y < kRows; ++y) rows_.push_back(block_.get() + y * FG_RAM_ROW_BYTES);
+    rows_allocated = kRows;
   }
   ~RamDevice() override {
     if (running == this) running = nullptr;
+    release();
   }
 
   int read_pixel(int x, int y) override {
     check_coordinates(x, y);
-    return bit_at(rows_[y].get(), x) ? kForeground : kBackground;
+    return bit_at(rows_[y], x) ? kForeground : kBackground;
   }
 
   void write_pixel(int colour, int mode, int x, int y) override {
     check_coordinates(x, y);
-    apply_pixel(bit_op(colour, mode), rows_[y].get(), x);
+    apply_pixel(bit_op(colour, mode), rows_[y], x);
   }
 
   // Whole bytes at a time; the same bits as writing the pixels one by one.
   void fill_span(int colour, int mode, int x1, int x2, int y) override {
     check_coordinates(x1, y);
     check_coordinates(x2, y);
-    apply_span(bit_op(colour, mode), rows_[y].get(), x1, x2);
+    apply_span(bit_op(colour, mode), rows_[y], x1, x2);
   }
 
   // One bit per row, with the coordinates checked at the ends only.
@@ -82,20 +74,27 @@ class RamDevice : public Device {
   }
 
   uint8_t* row_bits(int y) override {
-    return y >= 0 && y < static_cast<int>(rows_.size()) ? rows_[y].get() : nullptr;
+    return y >= 0 && y < static_cast<int>(rows_.size()) ? rows_[y] : nullptr;
   }
 
   void shutdown() override {
     if (running == this) running = nullptr;
-    rows_.clear();
+    release();
   }
 
   const uint8_t* row(int y) const {
-    return y >= 0 && y < static_cast<int>(rows_.size()) ? rows_[y].get() : nullptr;
+    return y >= 0 && y < static_cast<int>(rows_.size()) ? rows_[y] : nullptr;
   }
 
  private:
-  std::vector<Row> rows_;
+  void release() {
+    if (block_) rows_allocated = 0;
+    rows_.clear();
+    block_.reset();
+  }
+
+  std::vector<uint8_t*> rows_;
+  std::unique_ptr<uint8_t[]> block_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ constexpr int FG_RAM_ROW_BYTES = 90;
 const uint8_t* fg_ram_row(int y);
 
 // Test seams: make allocation `n` of the next starts fail (0 = the row table,
-// 1 + y = row y; -1 for none), and count the rows currently allocated.
+// 1 + y = the rows, which are allocated together; -1 for none), and count the rows
+// currently allocated.
 void fg_ram_fail_allocation_for_test(int n);
 int fg_ram_rows_allocated_for_test();

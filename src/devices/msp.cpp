@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "devices/graphics.h"
 #include "devices/row_packer.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kHeaderWords = 16;
 
-void put_word(std::vector<uint8_t>& out, size_t at, uint16_t word) {
+void put_word(uint8_t* out, size_t at, uint16_t word) {
   out[at] = static_cast<uint8_t>(word & 0xFF);
   out[at + 1] = static_cast<uint8_t>(word >> 8);
 }
@@ -33,28 +34,28 @@ int write_msp_image(const char* file_name) {
     return 0;
   }
 
-  // The whole file is built in memory (31 KB for fg_ram) and written at once.
-  std::vector<uint8_t> image;
-  try {
-    image.assign(2 * kHeaderWords + packed_row_bytes(width) * static_cast<size_t>(height), 0);
-  } catch (const std::bad_alloc&) {
+  // The whole file is built in memory (31 KB for fg_ram) and written at once. Only
+  // the header is cleared: the packed rows fill every byte after it.
+  const size_t size = 2 * kHeaderWords + packed_row_bytes(width) * static_cast<size_t>(height);
+  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
+  if (!image) {
     errno = ENOMEM;
     return 0;
   }
+  std::memset(image.get(), 0, 2 * kHeaderWords);
   const uint16_t w0 = 0x6144, w1 = 0x4D6E;
   const auto w2 = static_cast<uint16_t>(width), w3 = static_cast<uint16_t>(height);
-  put_word(image, 0, w0);
-  put_word(image, 2, w1);
-  put_word(image, 4, w2);
-  put_word(image, 6, w3);
-  put_word(image, 8, 1);   // bitmap aspect x
-  put_word(image, 10, 1);  // bitmap aspect y
-  put_word(image, 24, static_cast<uint16_t>(w0 ^ w1 ^ w2 ^ w3));
-  pack_picture(image.data() + 2 * kHeaderWords);
+  put_word(image.get(), 0, w0);
+  put_word(image.get(), 2, w1);
+  put_word(image.get(), 4, w2);
+  put_word(image.get(), 6, w3);
+  put_word(image.get(), 8, 1);   // bitmap aspect x
+  put_word(image.get(), 10, 1);  // bitmap aspect y
+  put_word(image.get(), 24, static_cast<uint16_t>(w0 ^ w1 ^ w2 ^ w3));
+  pack_picture(image.get() + 2 * kHeaderWords);
 
-  const int error = write_file_safely(file_name, [&](std::FILE* file) {
-    return std::fwrite(image.data(), 1, image.size(), file) == image.size();
-  });
+  const int error = write_file_safely(
+      file_name, [&](std::FILE* file) { return std::fwrite(image.get(), 1, size, file) == size; });
   errno = error;
   return error == 0 ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
+#include "devices/row_packer.h"
 #include "devices/test_support.h"
 #include "platform/safe_file.h"
 
@@ -162,6 +164,31 @@ TEST_F(Msp, AnIndependentReaderSeesTheSamePixels) {
       "/usr/bin/python3 " + path("read.py") + " " + path("pil.msp") + " " + path("pil.txt");
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(slurp(path("pil.txt")) == picture(fg_displaybox));
+}
+
+// The word-wide row flip against one byte at a time, at every length and alignment
+// (lengths past 16 end with an overlapping block).
+TEST(RowFlip, EveryLengthAndAlignmentMatchesByteByByte) {
+  std::mt19937 rng(1234);
+  std::vector<uint8_t> in(200), out(200), want(200);
+  for (size_t bytes = 0; bytes <= 100; ++bytes) {
+    for (size_t shift = 0; shift < 16; ++shift) {
+      for (auto& b : in) b = static_cast<uint8_t>(rng());
+      for (size_t k = 0; k < bytes; ++k) {
+        uint8_t r = 0;
+        for (int bit = 0; bit < 8; ++bit)
+          if (in[shift + k] & (1 << bit)) r = static_cast<uint8_t>(r | (0x80 >> bit));
+        want[k] = static_cast<uint8_t>(~r);
+      }
+      std::fill(out.begin(), out.end(), 0xA5);
+      flip_row_bytes(in.data() + shift, bytes, out.data() + (15 - shift));
+      for (size_t k = 0; k < bytes; ++k)
+        ASSERT_EQ(out[15 - shift + k], want[k]) << bytes << " bytes, byte " << k;
+      // Nothing outside the row is written.
+      for (size_t k = 0; k < 15 - shift; ++k) ASSERT_EQ(out[k], 0xA5);
+      for (size_t k = 15 - shift + bytes; k < out.size(); ++k) ASSERT_EQ(out[k], 0xA5);
+    }
+  }
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "devices/graphics.h"
 #include "devices/row_packer.h"
@@ -66,11 +66,16 @@ int write_png_file(const char* file_name) {
   const auto width = static_cast<uint32_t>(fg_displaybox.x2 + 1);
   const auto height = static_cast<uint32_t>(fg_displaybox.y2 + 1);
   const std::size_t stride = packed_row_bytes(static_cast<int>(width));
-  std::vector<uint8_t> rows(stride * height);
-  pack_picture(rows.data());
+  // The packed rows fill every byte: nothing to clear first.
+  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[stride * height]);
+  if (!rows) {
+    errno = ENOMEM;
+    return 0;
+  }
+  pack_picture(rows.get());
 
   const int error = write_file_safely(
-      file_name, [&](FILE* file) { return encode_png(file, rows.data(), width, height, stride); });
+      file_name, [&](FILE* file) { return encode_png(file, rows.get(), width, height, stride); });
   errno = error;
   return error == 0 ? 1 : 0;
 }

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "devices/graphics.h"
 
 namespace {
@@ -21,25 +25,29 @@ constexpr std::array<uint8_t, 256> make_row_to_file() {
 }
 constexpr std::array<uint8_t, 256> kRowToFile = make_row_to_file();
 
+#ifdef __SSE2__
+// Sixteen bytes: the bits of every byte reversed by swapping neighbours, pairs and
+// nibbles, then inverted.
+inline void flip16(const uint8_t* in, uint8_t* out) {
+  const __m128i m1 = _mm_set1_epi8(0x55), m2 = _mm_set1_epi8(0x33), m4 = _mm_set1_epi8(0x0F);
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  v = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(v, 1), m1),
+                   _mm_slli_epi64(_mm_and_si128(v, m1), 1));
+  v = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(v, 2), m2),
+                   _mm_slli_epi64(_mm_and_si128(v, m2), 2));
+  v = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(v, 4), m4),
+                   _mm_slli_epi64(_mm_and_si128(v, m4), 4));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(v, _mm_set1_epi8(-1)));
+}
+#endif
+
 void pack_row(int y, int width, uint8_t* out) {
   const size_t bytes = packed_row_bytes(width);
   // Rows hold exactly the foreground (1) and background (0) colours; when the two are
   // the same colour every pixel reads as background.
   const uint8_t* row = fg_foreground != fg_background ? fg_device->row_bits(y) : nullptr;
   if (row) {
-    // Eight bytes at a time: the bits of every byte reversed and inverted, as the
-    // table does one byte at a time.
-    size_t b = 0;
-    for (; b + 8 <= bytes; b += 8) {
-      uint64_t v;
-      std::memcpy(&v, row + b, 8);
-      v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
-      v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
-      v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
-      v = ~v;
-      std::memcpy(out + b, &v, 8);
-    }
-    for (; b < bytes; ++b) out[b] = kRowToFile[row[b]];
+    flip_row_bytes(row, bytes, out);
     if (width % 8 != 0) out[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (width % 8));
     return;
   }
@@ -49,6 +57,30 @@ void pack_row(int y, int width, uint8_t* out) {
 }
 
 }  // namespace
+
+void flip_row_bytes(const uint8_t* in, size_t bytes, uint8_t* out) {
+  size_t b = 0;
+#ifdef __SSE2__
+  if (bytes >= 16) {
+    for (; b + 16 <= bytes; b += 16) flip16(in + b, out + b);
+    // The last sixteen bytes once more cover the rest: a byte done twice comes out
+    // the same both times.
+    if (b < bytes) flip16(in + bytes - 16, out + bytes - 16);
+    return;
+  }
+#endif
+  // Eight bytes at a time, as the table does one byte at a time.
+  for (; b + 8 <= bytes; b += 8) {
+    uint64_t v;
+    std::memcpy(&v, in + b, 8);
+    v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+    v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+    v = ~v;
+    std::memcpy(out + b, &v, 8);
+  }
+  for (; b < bytes; ++b) out[b] = kRowToFile[in[b]];
+}
 
 void pack_picture(uint8_t* out) {
   const int width = fg_displaybox.x2 + 1;

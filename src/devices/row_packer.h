@@ -16,3 +16,8 @@ constexpr std::size_t packed_row_bytes(int width) {
 // packed_row_bytes(width) * height bytes. Reads the device's rows when it offers
 // them, else pixel by pixel. Needs a running device.
 void pack_picture(uint8_t* out);
+
+// One device row's bytes as a packed row stores them: each byte's bits reversed (the
+// device keeps pixel x in bit x mod 8) and inverted (the device's 1 is foreground).
+// `in` and `out` do not overlap.
+void flip_row_bytes(const uint8_t* in, std::size_t bytes, uint8_t* out);
