@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "devices/graphics.h"
 #include "devices/row_packer.h"
@@ -34,10 +33,9 @@ int write_msp_image(const char* file_name) {
     return 0;
   }
 
-  // The whole file is built in memory (31 KB for fg_ram) and written at once. Only
-  // the header is cleared: the packed rows fill every byte after it.
-  const size_t size = 2 * kHeaderWords + packed_row_bytes(width) * static_cast<size_t>(height);
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
+  // The whole file is built in memory (31 KB for fg_ram) and written at once.
+  size_t size = 0;
+  std::unique_ptr<uint8_t[]> image = pack_picture(2 * kHeaderWords, size);
   if (!image) {
     errno = ENOMEM;
     return 0;
@@ -52,7 +50,6 @@ int write_msp_image(const char* file_name) {
   put_word(image.get(), 8, 1);   // bitmap aspect x
   put_word(image.get(), 10, 1);  // bitmap aspect y
   put_word(image.get(), 24, static_cast<uint16_t>(w0 ^ w1 ^ w2 ^ w3));
-  pack_picture(image.get() + 2 * kHeaderWords);
 
   const int error = write_file_safely(
       file_name, [&](std::FILE* file) { return std::fwrite(image.get(), 1, size, file) == size; });

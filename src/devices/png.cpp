@@ -66,13 +66,12 @@ int write_png_file(const char* file_name) {
   const auto width = static_cast<uint32_t>(fg_displaybox.x2 + 1);
   const auto height = static_cast<uint32_t>(fg_displaybox.y2 + 1);
   const std::size_t stride = packed_row_bytes(static_cast<int>(width));
-  // The packed rows fill every byte: nothing to clear first.
-  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[stride * height]);
+  size_t size = 0;
+  std::unique_ptr<uint8_t[]> rows = pack_picture(0, size);
   if (!rows) {
     errno = ENOMEM;
     return 0;
   }
-  pack_picture(rows.get());
 
   const int error = write_file_safely(
       file_name, [&](FILE* file) { return encode_png(file, rows.get(), width, height, stride); });

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -82,9 +83,15 @@ void flip_row_bytes(const uint8_t* in, size_t bytes, uint8_t* out) {
   for (; b < bytes; ++b) out[b] = kRowToFile[in[b]];
 }
 
-void pack_picture(uint8_t* out) {
+std::unique_ptr<uint8_t[]> pack_picture(size_t lead, size_t& size) {
   const int width = fg_displaybox.x2 + 1;
   const int height = fg_displaybox.y2 + 1;
   const size_t stride = packed_row_bytes(width);
+  size = lead + stride * static_cast<size_t>(height);
+  // Not cleared: the packed rows fill every byte after the lead.
+  std::unique_ptr<uint8_t[]> picture(new (std::nothrow) uint8_t[size]);
+  if (!picture) return nullptr;
+  uint8_t* out = picture.get() + lead;
   for (int y = height - 1; y >= 0; --y, out += stride) pack_row(y, width, out);
+  return picture;
 }

@@ -6,16 +6,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Bytes in one packed row of a picture `width` pixels wide.
 constexpr std::size_t packed_row_bytes(int width) {
   return (static_cast<std::size_t>(width) + 7) / 8;
 }
 
-// Packs the whole display box of the running device into `out`, which holds
-// packed_row_bytes(width) * height bytes. Reads the device's rows when it offers
-// them, else pixel by pixel. Needs a running device.
-void pack_picture(uint8_t* out);
+// The whole display box of the running device packed into a new buffer of
+// `lead` + packed_row_bytes(width) * height bytes (its size put in `size`), the rows
+// after the first `lead` bytes, which are left for the caller's header and not
+// cleared. Reads the device's rows when it offers them, else pixel by pixel. Null
+// when memory runs out. Needs a running device.
+std::unique_ptr<uint8_t[]> pack_picture(std::size_t lead, std::size_t& size);
 
 // One device row's bytes as a packed row stores them: each byte's bits reversed (the
 // device keeps pixel x in bit x mod 8) and inverted (the device's 1 is foreground).
