@@ -16,6 +16,7 @@
 #include "devices/bit_ops.h"
 #include "devices/font.h"
 #include "devices/utf8.h"
+#include "devices/vector_picture.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/numeric.h"
@@ -854,6 +855,7 @@ void fg_shutdown() {
 }
 
 void fg_fill_box(int colour, int mode, const Box& box) {
+  const auto note = vector_note_fill_box(colour, mode, box);
   Box b;
   if (!fg_device || !cut_to_display(box, b)) return;
   if (auto* cells = fg_device->text_cells(); cells && mode == FG_MODE_REPLACE)
@@ -906,6 +908,7 @@ void fill_columns_by_byte(uint8_t* const* rows, int x_lo, int x_hi, const int* l
 }  // namespace
 
 void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high, int count) {
+  const auto note = vector_note_fill_columns(colour, mode, x0, low, high, count);
   if (!fg_device || count <= 0) return;
   const Box& d = fg_displaybox;
   const int x_lo = std::max(x0, d.x1);
@@ -935,6 +938,7 @@ void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* hi
 }
 
 void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip) {
+  const auto note = vector_note_draw_box(colour, mode, line_style, box, clip);
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
   const Box b = normalized(box);
   Box c;
@@ -1032,6 +1036,7 @@ bool clip_line(Box& line, const Box& clip_box) {
 }
 
 void fg_draw_line(int colour, int mode, int line_style, const Box& line, const Box& clip) {
+  const auto note = vector_note_draw_line(colour, mode, line_style, line, clip);
   Box c;
   if (!fg_device || !cut_to_display(clip, c)) return;
   Box l = line;
@@ -1072,6 +1077,7 @@ void draw_lines_on_canvas(Painter& painter, uint8_t* const* rows, const StyledLi
 }  // namespace
 
 void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip) {
+  const auto note = vector_note_draw_lines(colour, mode, lines, count, clip);
   Box c;
   if (!fg_device || count == 0 || !cut_to_display(clip, c)) return;
   Painter painter(colour, mode);
@@ -1187,6 +1193,7 @@ bool draw_arc_stamped(const Painter& painter, const Point& point, int x, int y, 
 }  // namespace
 
 void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& clip) {
+  const auto note = vector_note_draw_ellipse(colour, mode, arc, clip);
   Box c;
   if (!fg_device || !cut_to_display(clip, c)) return;
   const int x = arc.x, y = arc.y, start_angle = arc.start_angle, end_angle = arc.end_angle;
@@ -1263,6 +1270,7 @@ FillMarks fill_marks;
 }  // namespace
 
 void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
+  const auto note = vector_note_flood_fill(x, y, fill_colour, boundary_colour);
   if (!fg_device) return;
   const Box d = fg_displaybox;
   if (!inside(d, x, y)) return;
@@ -1324,6 +1332,7 @@ struct Box64 {
 
 void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char* text,
                     const Box& clip) {
+  const auto note = vector_note_draw_string(colour, mode, rotation, x, y, text, clip);
   Box c;
   if (!fg_device || !text || !cut_to_display(clip, c)) return;
   const int cw = fg_charbox.width();
@@ -1421,6 +1430,7 @@ int fg_read_pixel(int x, int y) {
 }
 
 void fg_write_pixel(int colour, int mode, int x, int y) {
+  const auto note = vector_note_write_pixel(colour, mode, x, y);
   if (fg_device) fg_device->write_pixel(colour, mode, x, y);
 }
 
@@ -1450,6 +1460,7 @@ SavedAreaHandle fg_save(const Box& box) {
 }
 
 void fg_restore(SavedAreaHandle handle) {
+  const auto note = vector_note_restore(handle.get());
   if (!handle || !fg_device) return;
   const Box& b = handle->box;
   if (b.x2 < b.x1 || b.y2 < b.y1) return;

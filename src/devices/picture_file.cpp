@@ -7,6 +7,7 @@
 
 #include "devices/msp.h"
 #include "devices/png.h"
+#include "devices/vector_file.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ bool ends_with(const char* name, size_t length, const char* ending) {
 
 PictureFormat picture_format(const char* file_name) {
   const size_t n = std::strlen(file_name);
-  for (const char* ending :
-       {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg", ".pdf", ".eps", ".ps"}) {
+  if (ends_with(file_name, n, ".svg")) return PictureFormat::svg;
+  for (const char* ending : {".pdf", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".eps", ".ps"}) {
     if (ends_with(file_name, n, ending)) return PictureFormat::refused;
   }
   for (const char* p = file_name; *p; ++p)
@@ -30,6 +31,14 @@ PictureFormat picture_format(const char* file_name) {
 }
 
 int write_picture(const char* file_name) {
-  return picture_format(file_name) == PictureFormat::png ? write_png_image(file_name)
-                                                         : write_msp_image(file_name);
+  switch (picture_format(file_name)) {
+    case PictureFormat::png:
+      return write_png_image(file_name);
+    case PictureFormat::svg:
+      return write_vector_picture(file_name, VectorFormat::svg);
+    case PictureFormat::pdf:
+      return write_vector_picture(file_name, VectorFormat::pdf);
+    default:
+      return write_msp_image(file_name);
+  }
 }

@@ -2,15 +2,28 @@
 // in it. The one rule used by batch runs, the files menu and the usage text.
 #pragma once
 
-enum class PictureFormat { none, msp, png, refused };
+#include <string>
 
-// refused when the name ends in a picture format that is not written (".jpg",
-// ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg", ".pdf", ".eps", ".ps";
-// any case), else msp when it contains ".MSP" anywhere (any case), else png when it
-// ends in ".PNG" (any case), else none (not a picture name).
+enum class PictureFormat { none, msp, png, svg, pdf, refused };
+
+// svg or pdf when the name ends in ".svg" or ".pdf" (any case); else refused when it
+// ends in a picture format that is not written (".jpg", ".jpeg", ".gif", ".bmp",
+// ".tif", ".tiff", ".webp", ".eps", ".ps"; any case), else msp when it contains ".MSP"
+// anywhere (any case), else png when it ends in ".PNG" (any case), else none (not a
+// picture name).
 PictureFormat picture_format(const char* file_name);
 
-// Writes the current picture to `file_name` as PNG when picture_format says png, else
-// as MSP (the files menu saves any other name as MSP). 1 on success; 0 on failure, with errno
-// saying why.
+// Writes the current picture to `file_name` in the format picture_format names (the
+// files menu saves any name that names none as MSP). 1 on success; 0 on failure, with
+// errno saying why.
 int write_picture(const char* file_name);
+
+// What a vector picture (SVG, PDF) is made from: the drawing of the picture again,
+// which is recorded as shapes, and its title. Set by the program once it can draw;
+// without it vector pictures cannot be written.
+struct PictureSource {
+  void (*draw)() = nullptr;
+  // The picture's title and a second line of it (may be empty).
+  void (*titles)(std::string& title, std::string& subtitle) = nullptr;
+};
+void set_picture_source(const PictureSource& source);

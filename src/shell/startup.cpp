@@ -2,9 +2,11 @@
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
+#include "devices/picture_file.h"
 #include "document/document.h"
 #include "document/reader_testing.h"
 #include "draw/key.h"
+#include "draw/redraw.h"
 #include "expr/express.h"
 #include "layout/scales.h"
 #include "layout/series.h"
@@ -28,6 +30,12 @@ bool start_chart_surface(SurfaceDevice device) {
   plot_box = compute_plot_box(fg_displaybox);
   outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
   init_menu_table();
+  // Vector pictures are the chart drawn again, titled with its main title.
+  set_picture_source({[] { redraw_chart(); },
+                      [](std::string& title, std::string& subtitle) {
+                        title = doc.first_title;
+                        subtitle = doc.second_title;
+                      }});
   return true;
 }
 
