@@ -21,7 +21,9 @@ bool ends_with(const char* name, size_t length, const char* ending) {
 PictureFormat picture_format(const char* file_name) {
   const size_t n = std::strlen(file_name);
   if (ends_with(file_name, n, ".svg")) return PictureFormat::svg;
-  for (const char* ending : {".pdf", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".eps", ".ps"}) {
+  if (ends_with(file_name, n, ".pdf")) return PictureFormat::pdf;
+  for (const char* ending :
+       {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".eps", ".ps"}) {
     if (ends_with(file_name, n, ending)) return PictureFormat::refused;
   }
   for (const char* p = file_name; *p; ++p)

@@ -188,9 +188,8 @@ class SvgWriter {
     if (added) {
       // Tile row 0 is the display row whose y is 7 modulo 8.
       const Pattern& p = r_.patterns[index];
-      defs_ += "<pattern id=\"" + id +
-               "\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"" + std::to_string(h_ % 8) +
-               "\" width=\"8\" height=\"8\"><path fill=\"";
+      defs_ += "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"" +
+               std::to_string(h_ % 8) + "\" width=\"8\" height=\"8\"><path fill=\"";
       defs_ += colour_of(paint);
       defs_ += "\" d=\"";
       for (int row = 0; row < 8; ++row) {

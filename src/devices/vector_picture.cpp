@@ -260,7 +260,9 @@ Note Recorder::flood_fill(int x, int y, int fill_colour, int boundary_colour) {
       if (px >= a && px <= b) return true;
     return false;
   };
-  auto open = [&](int px, int py) { return !visited(px, py) && colour_at(px, py) != boundary_colour; };
+  auto open = [&](int px, int py) {
+    return !visited(px, py) && colour_at(px, py) != boundary_colour;
+  };
   std::vector<Span> spans;
   struct Seed {
     int x, y;

@@ -54,8 +54,8 @@ using Pattern = std::array<uint8_t, 8>;
 // The character cell's text as the picture shows it.
 struct TextMetrics {
   int cell_width = 9, cell_height = 14;
-  int columns = 8;       // glyph pixels across, from the left of the cell
-  double baseline = 3;   // from the bottom of the cell up to the glyphs' baseline
+  int columns = 8;         // glyph pixels across, from the left of the cell
+  double baseline = 3;     // from the bottom of the cell up to the glyphs' baseline
   double cap_height = 10;  // height of a capital letter, in pixels
 };
 
@@ -158,8 +158,7 @@ inline vector_picture::Note vector_note_draw_line(int colour, int mode, int line
 inline vector_picture::Note vector_note_draw_lines(int colour, int mode, const StyledLine* lines,
                                                    size_t count, const Box& clip) {
   using vector_picture::recorder;
-  return recorder ? recorder->draw_lines(colour, mode, lines, count, clip)
-                  : vector_picture::Note();
+  return recorder ? recorder->draw_lines(colour, mode, lines, count, clip) : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_draw_ellipse(int colour, int mode, const EllipseArc& arc,
                                                      const Box& clip) {

@@ -3,14 +3,14 @@ well-formed XML and the PDF opens; each, rasterised at the picture's size (rsvg-
 pdftoppm), agrees with the PNG of the same chart (at least 90% of either's ink lies
 within 2 pixels of the other's); the titles are text (SVG <title> and <text>, PDF
 Title and pdftotext); other display sizes give pictures of that size; an SVG of a
-2000 x 10 bar chart takes at most three times as long as its PNG."""
+2000 x 10 bar chart takes at most three times the processor time of its PNG."""
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageChops, ImageFilter
@@ -22,7 +22,7 @@ for tool in ("rsvg-convert", "pdftoppm", "pdftotext", "pdfinfo"):
         sys.exit(77)
 
 SVG = "{http://www.w3.org/2000/svg}"
-PDF = False
+PDF = True
 failures = []
 passed = 0
 
@@ -197,12 +197,15 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(big_chart, "w") as f:
         f.write("\n".join(rows) + "\n")
 
+    # Processor time (user and system) of the whole run, the least of several: the
+    # wall time is mostly the wait for the saved picture's sync, which varies a lot.
     def best_time(out, runs=7):
         best = None
         for _ in range(runs):
-            start = time.perf_counter()
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
             r = run(big_chart, os.path.join(tmp, out))
-            took = time.perf_counter() - start
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            took = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             assert r.returncode == 0, r.stderr
             best = took if best is None else min(best, took)
         return best
