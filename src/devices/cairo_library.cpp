@@ -20,4 +20,15 @@ const CairoLibrary* cairo_functions() {
   return complete ? &functions : nullptr;
 }
 
+void release_cairo_caches() {
+  static void* const cairo = open_shared_library({"libcairo.so.2", "libcairo.so"});
+  static const auto reset =
+      shared_library_function<void (*)()>(cairo, "cairo_debug_reset_static_data");
+  // fontconfig as cairo loaded it (not opened again when it is not loaded).
+  static void* const fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD);
+  static const auto finish = shared_library_function<void (*)()>(fontconfig, "FcFini");
+  if (reset) reset();
+  if (reset && finish) finish();
+}
+
 #endif

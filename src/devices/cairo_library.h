@@ -60,6 +60,11 @@ struct CairoLibrary {
 #undef ZEMBRA_CAIRO_MEMBER
 };
 
+// Gives back what cairo and fontconfig keep between drawings (font lists, caches),
+// once a PDF is written and every cairo object is gone: the next PDF builds them
+// again. A run then ends holding nothing of theirs.
+void release_cairo_caches();
+
 // The library's functions, opening it on the first call; null when it cannot be
 // opened or lacks one of them.
 const CairoLibrary* cairo_functions();

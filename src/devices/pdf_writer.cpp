@@ -40,7 +40,7 @@ class PdfPainter {
     c_.cairo_fill(cr_);
     c_.cairo_set_line_width(cr_, 1);
     c_.cairo_select_font_face(cr_, VECTOR_FONT_FAMILY, CAIRO_FONT_SLANT_NORMAL,
-                              CAIRO_FONT_WEIGHT_NORMAL);
+                              CAIRO_FONT_WEIGHT_BOLD);
     for (const Item& item : r_.items) paint(item);
     finish_group();
   }
@@ -295,6 +295,7 @@ bool pdf_document(const Recording& recording, std::string& out) {
   c->cairo_surface_finish(surface);
   const bool finished = c->cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   c->cairo_surface_destroy(surface);
+  release_cairo_caches();
   return drawn && finished;
 }
 

@@ -1,6 +1,6 @@
 // PDF pictures: a recording drawn through cairo (opened when the first PDF is written,
 // see cairo_library.cpp) onto one page of the display's size in points, with the same
-// shapes as the SVG writer and text in DejaVu Sans Mono (found through fontconfig).
+// shapes as the SVG writer and text in DejaVu Sans Mono Bold (found through fontconfig).
 #pragma once
 
 #include <string>

@@ -101,7 +101,7 @@ class SvgWriter {
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
     out += "<g font-family=\"'";
     out += VECTOR_FONT_FAMILY;
-    out += "', monospace\" font-size=\"";
+    out += "', monospace\" font-weight=\"bold\" font-size=\"";
     put_number(out, vector_font_size(r_.text));
     // Each character has its own position; viewers that take only the first one still
     // keep to the cells through the spacing, with this font.
