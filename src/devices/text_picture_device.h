@@ -17,5 +17,8 @@ int text_picture_device_start(int width, int height, int cell_width, int cell_he
 
 // The running text picture device's picture as lines of UTF-8 text, one character per
 // character cell of the surface, without the blanks at the ends of lines; empty when
-// no text picture device runs. No line holds a control character.
+// no text picture device runs. No line holds a control character. Text drawn turned
+// by a quarter turn (and not drawn over since) is written as text too, read from left
+// to right: on the row of its middle, ending in the column where its pixels end, or,
+// when there is no room for it to the left, one character a row in its column.
 std::vector<std::string> text_picture_lines();
