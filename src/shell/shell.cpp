@@ -29,8 +29,10 @@
 
 namespace {
 
+// ZEMBRA_VERSION is the project's version, set by the build.
 const char* const VERSION_BANNER =
-    "\n\nZEMBRA v1.2 - business and scientific charts from plain text; free software, "
+    "\n\nZEMBRA v" ZEMBRA_VERSION
+    " - business and scientific charts from plain text; free software, "
     "provided as is, without warranty.\n";
 
 bool is_version_flag(const char* arg) {
