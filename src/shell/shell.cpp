@@ -3,10 +3,13 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -30,8 +33,10 @@
 
 namespace {
 
+// ZEMBRA_VERSION is the project's version, set by the build.
 const char* const VERSION_BANNER =
-    "\n\nZEMBRA v1.2 - business and scientific charts from plain text; free software, "
+    "\n\nZEMBRA v" ZEMBRA_VERSION
+    " - business and scientific charts from plain text; free software, "
     "provided as is, without warranty.\n";
 
 bool is_version_flag(const char* arg) {
@@ -60,10 +65,7 @@ bool is_help_flag(const char* arg) {
 }
 
 // The ranges must leave a positive span and an increment the file gave must be
-// positive; anything else would give an empty, reversed or endless axis. An
-// increment worked out from the range is not checked: the formula gives infinity
-// for a span near the float limit (and 0 for one near the smallest float), and the
-// axes draw no ticks for those.
+// positive; anything else would give an empty, reversed or endless axis.
 void check_ranges(float low, float high, float increment, bool increment_given, const char* axis) {
   std::string a = axis;
   if (!std::isfinite(low) || !std::isfinite(high))
@@ -73,11 +75,18 @@ void check_ranges(float low, float high, float increment, bool increment_given, 
     report_error(a + "INC must be a number greater than 0");
 }
 
-// 10^(floor(log10(6 * (high - low))) - 1), difference and product in floats: an
-// infinite product gives an infinite increment.
+// 10^(floor(log10(6 * (high - low))) - 1), difference and product in floats. Where
+// that is no positive finite float (a span near the float limit overflows the product,
+// one near the smallest float gives 0), the same formula in doubles, kept within the
+// floats as automatic scaling keeps its increment: 1e38 for the widest spans, the
+// smallest float for the narrowest. A file can give that back, so every save reads.
 float increment_from_range(float low, float high) {
-  if (std::isinf((high - low) * 6.0f) && high > low) return INFINITY;
-  return increment_for_range(low, high);
+  const float increment = increment_for_range(low, high);
+  if ((increment > 0 && std::isfinite(increment)) || !(high > low)) return increment;
+  const double span = static_cast<double>(high) - static_cast<double>(low);
+  const double wide = std::pow(10.0, std::floor(std::log10(6 * span)) - 1);
+  const float narrowed = static_cast<float>(std::min<double>(wide, FLT_MAX));
+  return narrowed > 0 ? narrowed : std::numeric_limits<float>::denorm_min();
 }
 
 }  // namespace

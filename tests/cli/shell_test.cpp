@@ -109,8 +109,9 @@ TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
   }
 }
 
-// Increments the program works out are never refused: a span near the float limit
-// gives an infinite one, a span near the smallest float 0; the axes then have no ticks.
+// Increments the program works out are never refused: a span near the float limit,
+// where the float formula overflows, and one near the smallest float, where it gives
+// 0, get the formula's increment in doubles kept within the floats.
 TEST(FileRanges, WorkedOutIncrementsAreAccepted) {
   for (const char* lines : {"3e38,1\n", "MINX:0\nMAXX:1e-44\n", "MINY:-3e38\nMAXY:3e38\n"}) {
     std::string dir = sales_chart_dir();
