@@ -32,10 +32,10 @@ PictureFormat picture_format(const char* file_name) {
   return PictureFormat::none;
 }
 
-int write_picture(const char* file_name) {
+int write_picture(const char* file_name, const PictureText* text) {
   switch (picture_format(file_name)) {
     case PictureFormat::png:
-      return write_png_image(file_name);
+      return write_png_image(file_name, text);
     case PictureFormat::svg:
       return write_vector_picture(file_name, VectorFormat::svg);
     case PictureFormat::pdf:

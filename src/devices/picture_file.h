@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct PictureText;
+
 enum class PictureFormat { none, msp, png, svg, pdf, refused };
 
 // svg or pdf when the name ends in ".svg" or ".pdf" (any case); else refused when it
@@ -14,9 +16,10 @@ enum class PictureFormat { none, msp, png, svg, pdf, refused };
 PictureFormat picture_format(const char* file_name);
 
 // Writes the current picture to `file_name` in the format picture_format names (the
-// files menu saves any name that names none as MSP). 1 on success; 0 on failure, with
-// errno saying why.
-int write_picture(const char* file_name);
+// files menu saves any name that names none as MSP). A PNG carries `text` when given
+// (MSP files hold pixels only; SVG and PDF pictures take their title from the picture
+// source). 1 on success; 0 on failure, with errno saying why.
+int write_picture(const char* file_name, const PictureText* text = nullptr);
 
 // What a vector picture (SVG, PDF) is made from: the drawing of the picture again,
 // which is recorded as shapes, and its title. Set by the program once it can draw;
