@@ -27,12 +27,18 @@ struct Differences {
   }
 };
 
-void read_text(const std::string& text, RememberedRanges& ranges) {
+ChartDocument read_text(const std::string& text, RememberedRanges& ranges,
+                        const ReaderOptions& options) {
   std::vector<char> copy(text.begin(), text.end());
   copy.push_back('\0');
   FILE* in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(copy.data(), text.size(), "r");
-  read_chart_description(in, "round trip", ranges);
-  std::fclose(in);
+  struct Closer {
+    FILE* f;
+    ~Closer() {
+      if (f) std::fclose(f);
+    }
+  } closer{in};
+  return read_chart_description(in, "round trip", ranges, options);
 }
 
 // The ranges a document holds, in the order of RememberedRanges.
@@ -101,16 +107,16 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
 }  // namespace
 
 std::string round_trip_difference(const std::string& text, const std::string& path, float automatic,
-                                  bool* first_read) {
+                                  bool* first_read, const ReaderOptions& options) {
   RememberedRanges given{};
-  read_text(text, given);
+  ChartDocument doc = read_text(text, given, options);
   if (first_read) *first_read = true;
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
     const float v = given.*REMEMBERED[i];
     doc.*RANGE_FIELDS[i] = v != MISSING_VALUE ? v : automatic;
   }
   const ChartDocument first = doc;
-  if (!write_chart_description(path.c_str())) return "the save failed\n";
+  if (!write_chart_description(doc, path.c_str())) return "the save failed\n";
   std::FILE* saved = std::fopen(path.c_str(), "r");
   if (!saved) return "the save cannot be opened\n";
   std::string saved_text;
@@ -119,9 +125,9 @@ std::string round_trip_difference(const std::string& text, const std::string& pa
   std::fclose(saved);
 
   RememberedRanges again{};
-  read_text(saved_text, again);
+  const ChartDocument second = read_text(saved_text, again, options);
   Differences d;
-  compare(first, doc, d);
+  compare(first, second, d);
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
     const float saved_value = first.*RANGE_FIELDS[i];
     // A range of 1e10 is the marker of a range not given: it reads back as not given.

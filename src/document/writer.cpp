@@ -51,7 +51,7 @@ std::string value_text(float v) {
 // One data line of values. A line the reader would find too long is written with
 // the shortest texts; a line left blank (one column, nothing in it, no row title)
 // would be skipped on reading, so its empty cell is written as the marker value.
-std::string value_row(const std::vector<float>& row, bool has_title) {
+std::string value_row(const ChartDocument& doc, const std::vector<float>& row, bool has_title) {
   std::string line;
   for (bool shortest : {false, true}) {
     line.clear();
@@ -72,7 +72,7 @@ std::string value_row(const std::vector<float>& row, bool has_title) {
 }
 
 // Writes the document's fields in the reader's format; false when any write failed.
-bool write_fields(FILE* f) {
+bool write_fields(const ChartDocument& doc, FILE* f) {
   bool ok = true;
   auto put = [&](int result) { ok = ok && result >= 0; };
 
@@ -99,7 +99,7 @@ bool write_fields(FILE* f) {
     if (doc.parse_row >= 0 && r >= doc.parse_row && typed < doc.typed_rows.size()) {
       put(std::fputs(doc.typed_rows[typed].c_str(), f));
     } else {
-      put(std::fputs(value_row(doc.data[r], has_title).c_str(), f));
+      put(std::fputs(value_row(doc, doc.data[r], has_title).c_str(), f));
     }
     if (has_title) put(std::fprintf(f, ":%s", doc.row_titles[r]->c_str()));
     put(std::fputc('\n', f));
@@ -141,8 +141,8 @@ bool write_fields(FILE* f) {
 
 }  // namespace
 
-int write_chart_description(const char* file_name) {
-  const int error = write_file_safely(file_name, write_fields);
+int write_chart_description(const ChartDocument& doc, const char* file_name) {
+  const int error = write_file_safely(file_name, [&doc](FILE* f) { return write_fields(doc, f); });
   errno = error;
   return error == 0 ? 1 : 0;
 }
