@@ -2,6 +2,7 @@
 // same document: the check shared by the round-trip test and its fuzz target.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "document/reader.h"
@@ -15,4 +16,14 @@
 // the save's. Both readings are read with `options`.
 std::string round_trip_difference(const std::string& text, const std::string& path,
                                   float automatic = 1.0f, bool* first_read = nullptr,
+                                  const ReaderOptions& options = {});
+
+// Completes `doc`, just read, with the ranges the file gave, as start-up completes a
+// chart.
+using CompleteChart = std::function<void(ChartDocument& doc, const RememberedRanges& file)>;
+
+// The same with the chart completed after each reading by `complete`: the ranges and
+// increments that completion works out are saved and must read back as they were.
+std::string round_trip_difference(const std::string& text, const std::string& path,
+                                  const CompleteChart& complete, bool* first_read = nullptr,
                                   const ReaderOptions& options = {});

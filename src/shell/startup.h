@@ -33,3 +33,7 @@ bool start_chart_surface(ChartSession& session, SurfaceDevice device);
 // Builds the series and key, puts back the ranges the file gave, scales and draws the
 // chart. A range that leaves no positive span or increment ends the program.
 void complete_chart(ChartSession& session, const RememberedRanges& file);
+
+// complete_chart for a document read elsewhere (a round trip's completion step): `doc`
+// becomes the session's chart, is completed and drawn, and is handed back completed.
+void complete_document(ChartSession& session, ChartDocument& doc, const RememberedRanges& file);
