@@ -32,14 +32,14 @@ PictureFormat picture_format(const char* file_name) {
   return PictureFormat::none;
 }
 
-int write_picture(const char* file_name, const PictureText* text) {
+int write_picture(const char* file_name, const PictureText* text, const PictureSource* source) {
   switch (picture_format(file_name)) {
     case PictureFormat::png:
       return write_png_image(file_name, text);
     case PictureFormat::svg:
-      return write_vector_picture(file_name, VectorFormat::svg);
+      return write_vector_picture(file_name, VectorFormat::svg, source);
     case PictureFormat::pdf:
-      return write_vector_picture(file_name, VectorFormat::pdf);
+      return write_vector_picture(file_name, VectorFormat::pdf, source);
     default:
       return write_msp_image(file_name);
   }

@@ -2,6 +2,7 @@
 // in it. The one rule used by batch runs, the files menu and the usage text.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct PictureText;
@@ -15,18 +16,17 @@ enum class PictureFormat { none, msp, png, svg, pdf, refused };
 // picture name).
 PictureFormat picture_format(const char* file_name);
 
+// What a vector picture (SVG, PDF) is made from: the drawing of the picture again,
+// which is recorded as shapes, and its title and a second line of it (may be empty).
+struct PictureSource {
+  std::function<void()> draw;
+  std::function<void(std::string& title, std::string& subtitle)> titles;
+};
+
 // Writes the current picture to `file_name` in the format picture_format names (the
 // files menu saves any name that names none as MSP). A PNG carries `text` when given
-// (MSP files hold pixels only; SVG and PDF pictures take their title from the picture
-// source). 1 on success; 0 on failure, with errno saying why.
-int write_picture(const char* file_name, const PictureText* text = nullptr);
-
-// What a vector picture (SVG, PDF) is made from: the drawing of the picture again,
-// which is recorded as shapes, and its title. Set by the program once it can draw;
-// without it vector pictures cannot be written.
-struct PictureSource {
-  void (*draw)() = nullptr;
-  // The picture's title and a second line of it (may be empty).
-  void (*titles)(std::string& title, std::string& subtitle) = nullptr;
-};
-void set_picture_source(const PictureSource& source);
+// (MSP files hold pixels only); an SVG or PDF picture is drawn again through `source`
+// and cannot be written without it (EINVAL). 1 on success; 0 on failure, with errno
+// saying why.
+int write_picture(const char* file_name, const PictureText* text = nullptr,
+                  const PictureSource* source = nullptr);

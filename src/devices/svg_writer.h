@@ -1,9 +1,9 @@
 // SVG pictures: a recording written as an SVG 1.1 document of the display's size, in
 // drawing order; pixels filled as rectangles and polygons, lines as strokes (line
 // styles as dash arrays), hatch patterns as 8 x 8 tiles, ellipses as ellipses and text
-// as text in a bold monospace font (as heavy as
-// the built-in one). Inverting operations are drawn white in the difference
-// blend mode, which inverts black and white exactly as the pixels are inverted.
+// as text in a bold monospace font (as heavy as the built-in one). Inverting operations
+// are drawn white in the difference blend mode, which inverts black and white exactly
+// as the pixels are inverted.
 #pragma once
 
 #include <string>

@@ -11,8 +11,6 @@
 
 namespace {
 
-PictureSource picture_source;
-
 // Keeps `recorder` listening while it lives, even if drawing throws.
 class Listening {
  public:
@@ -24,34 +22,30 @@ class Listening {
 
 }  // namespace
 
-void set_picture_source(const PictureSource& source) {
-  picture_source = source;
-}
-
-bool record_picture(vector_picture::Recording& recording) {
-  if (!fg_device || !picture_source.draw) return false;
+bool record_picture(const PictureSource* source, vector_picture::Recording& recording) {
+  if (!fg_device || !source || !source->draw) return false;
   vector_picture::Recorder recorder;
   {
     Listening listening(recorder);
-    picture_source.draw();
+    source->draw();
   }
   recording = std::move(recorder.recording());
-  if (picture_source.titles) {
+  if (source->titles) {
     std::string title, subtitle;
-    picture_source.titles(title, subtitle);
+    source->titles(title, subtitle);
     recording.title = vector_picture::shown_text(title);
     recording.subtitle = vector_picture::shown_text(subtitle);
   }
   return true;
 }
 
-int write_vector_picture(const char* file_name, VectorFormat format) {
+int write_vector_picture(const char* file_name, VectorFormat format, const PictureSource* source) {
   if (!file_name || !*file_name) {
     errno = EINVAL;
     return 0;
   }
   vector_picture::Recording recording;
-  if (!record_picture(recording)) {
+  if (!record_picture(source, recording)) {
     errno = EINVAL;
     return 0;
   }

@@ -125,11 +125,12 @@ TEST_F(VectorTest, TextIsNotedInRunsOfShownCellsAsValidUtf8) {
 }
 
 TEST_F(VectorTest, WithoutAPictureSourceNothingIsWritten) {
-  set_picture_source({});
   vector_picture::Recording r;
-  EXPECT_FALSE(record_picture(r));
+  EXPECT_FALSE(record_picture(nullptr, r));
+  const PictureSource nothing;
+  EXPECT_FALSE(record_picture(&nothing, r));
   errno = 0;
-  EXPECT_EQ(write_vector_picture("never.svg", VectorFormat::svg), 0);
+  EXPECT_EQ(write_picture("never.svg"), 0);
   EXPECT_EQ(errno, EINVAL);
 }
 
