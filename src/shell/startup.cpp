@@ -9,7 +9,7 @@
 #include "layout/scales.h"
 #include "layout/series.h"
 #include "platform/errors.h"
-#include "platform/keys.h"
+#include "platform/input.h"
 #include "platform/safe_file.h"
 #include "screen/menu_record.h"
 
@@ -32,7 +32,7 @@ bool start_chart_surface(SurfaceDevice device) {
 }
 
 void reset_program_state() {
-  reset_keys();
+  program_input().reset();
   reset_menu_table();
   fg_shutdown();
   reset_series();
