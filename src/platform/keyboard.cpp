@@ -158,8 +158,12 @@ bool Keyboard::prepare() {
   return raw_mode;
 }
 
+bool Keyboard::is_terminal() {
+  return isatty(kDescriptor) == 1;
+}
+
 bool Keyboard::readable_by_this_job() {
-  if (isatty(kDescriptor)) {
+  if (is_terminal()) {
     if (tcgetpgrp(kDescriptor) != getpgrp()) return false;
     prepare();
   }

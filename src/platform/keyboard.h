@@ -30,6 +30,9 @@ class Keyboard {
   // when standard input is a terminal in raw mode.
   bool prepare();
 
+  // True when standard input is a terminal.
+  static bool is_terminal();
+
   // True when standard input may be read without stopping the program: anything but
   // a terminal that belongs to another job (which is then put into raw mode).
   bool readable_by_this_job();

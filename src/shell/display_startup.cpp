@@ -146,7 +146,7 @@ void display_startup(RunKind kind) {
     } else {
       // No window: a terminal at both ends of an interactive run shows the chart.
       selects_terminal_display("TERM", terminal, terminal_valid);
-      if (batch || (value && *value) || !isatty(0) || !isatty(1) || !start_terminal())
+      if (batch || (value && *value) || !Keyboard::is_terminal() || !isatty(1) || !start_terminal())
         fatal_error(DISPLAY_HELP_TEXT);
     }
   }
