@@ -104,7 +104,7 @@ class TerminalDevice : public BitSurfaceDevice {
   ~TerminalDevice() override { shutdown(); }
 
   std::vector<TextCell>* text_cells() override {
-    return graphics_ == TerminalGraphics::kText ? &cells_ : nullptr;
+    return graphics_ == TerminalGraphics::text ? &cells_ : nullptr;
   }
 
   void shutdown() override {
@@ -141,22 +141,22 @@ class TerminalDevice : public BitSurfaceDevice {
     std::string out;
     if (!shown_) out += "\x1b[H\x1b[2J";
     switch (graphics_) {
-      case TerminalGraphics::kSixel:
+      case TerminalGraphics::sixel:
         out += "\x1b[H";
         if (!encode_sixel(surface_,
                           terminal_scale_factor(surface_.width(), surface_.height(), size_), out)) {
-          graphics_ = TerminalGraphics::kText;  // libsixel went missing: show text
+          graphics_ = TerminalGraphics::text;  // libsixel went missing: show text
           out = "\x1b[H\x1b[2J";
           shown_ = false;
           show_text(out);
         }
         break;
-      case TerminalGraphics::kKitty:
+      case TerminalGraphics::kitty:
         out += "\x1b[H";
         encode_kitty(surface_, terminal_scale_factor(surface_.width(), surface_.height(), size_),
                      out);
         break;
-      case TerminalGraphics::kText:
+      case TerminalGraphics::text:
         show_text(out);
         break;
     }
@@ -294,11 +294,11 @@ TerminalAnswers parse_terminal_answers(const std::string& replies) {
 bool terminal_graphics_named(const char* value, TerminalGraphics& graphics) {
   if (!value) return false;
   if (strcasecmp(value, "sixel") == 0) {
-    graphics = TerminalGraphics::kSixel;
+    graphics = TerminalGraphics::sixel;
   } else if (strcasecmp(value, "kitty") == 0) {
-    graphics = TerminalGraphics::kKitty;
+    graphics = TerminalGraphics::kitty;
   } else if (strcasecmp(value, "text") == 0) {
-    graphics = TerminalGraphics::kText;
+    graphics = TerminalGraphics::text;
   } else {
     return false;
   }
@@ -311,18 +311,17 @@ int terminal_device_start(const DisplayMode& mode, int identification) {
   const bool keys = keyboard_prepare();
   keyboard_set_screen_restore(kLeaveScreen);
   write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
-  TerminalGraphics graphics = TerminalGraphics::kText;
+  TerminalGraphics graphics = TerminalGraphics::text;
   const bool named = terminal_graphics_named(std::getenv("ZEMBRA_TERMINAL"), graphics);
   TerminalAnswers answers;
   // Answers come back on standard input, so only a terminal there can give them.
   if (keys) answers = ask_terminal();
   if (!named) {
-    graphics = answers.sixel   ? TerminalGraphics::kSixel
-               : answers.kitty ? TerminalGraphics::kKitty
-                               : TerminalGraphics::kText;
+    graphics = answers.sixel   ? TerminalGraphics::sixel
+               : answers.kitty ? TerminalGraphics::kitty
+                               : TerminalGraphics::text;
   }
-  if (graphics == TerminalGraphics::kSixel && !sixel_functions())
-    graphics = TerminalGraphics::kText;
+  if (graphics == TerminalGraphics::sixel && !sixel_functions()) graphics = TerminalGraphics::text;
 
   if (pipe(wake_pipe) == 0) {
     for (int fd : wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -334,7 +333,7 @@ int terminal_device_start(const DisplayMode& mode, int identification) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
 
-  if (graphics == TerminalGraphics::kKitty) keyboard_set_screen_restore(kLeaveKittyScreen);
+  if (graphics == TerminalGraphics::kitty) keyboard_set_screen_restore(kLeaveKittyScreen);
   return install(mode, graphics, size_of_terminal(1, answers), 1, true, identification);
 }
 

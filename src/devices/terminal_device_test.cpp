@@ -38,13 +38,13 @@ TEST(TerminalAnswers, SixelKittyAndPixelSizeFromTheReplies) {
 }
 
 TEST(TerminalGraphicsNamed, TheThreeNamesInAnyCase) {
-  TerminalGraphics g = TerminalGraphics::kText;
+  TerminalGraphics g = TerminalGraphics::text;
   EXPECT_TRUE(terminal_graphics_named("SIXEL", g));
-  EXPECT_EQ(g, TerminalGraphics::kSixel);
+  EXPECT_EQ(g, TerminalGraphics::sixel);
   EXPECT_TRUE(terminal_graphics_named("Kitty", g));
-  EXPECT_EQ(g, TerminalGraphics::kKitty);
+  EXPECT_EQ(g, TerminalGraphics::kitty);
   EXPECT_TRUE(terminal_graphics_named("text", g));
-  EXPECT_EQ(g, TerminalGraphics::kText);
+  EXPECT_EQ(g, TerminalGraphics::text);
   EXPECT_FALSE(terminal_graphics_named("braille", g));
   EXPECT_FALSE(terminal_graphics_named(nullptr, g));
 }
@@ -54,7 +54,7 @@ const DisplayMode kHerc = {"TERM", 720, 348, 9, 14, FG_TERMINAL_IDENTIFICATION};
 class TerminalDeviceTest : public ::testing::TestWithParam<TerminalGraphics> {
  protected:
   void SetUp() override {
-    if (GetParam() == TerminalGraphics::kSixel && !sixel_functions())
+    if (GetParam() == TerminalGraphics::sixel && !sixel_functions())
       GTEST_SKIP() << "libsixel is not installed";
     null_ = open("/dev/null", O_WRONLY);
     ASSERT_GE(null_, 0);
@@ -111,14 +111,13 @@ TEST_P(TerminalDeviceTest, PresentingAFullPictureTakesAtMostFiveMilliseconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TerminalDeviceTest,
-                         ::testing::Values(TerminalGraphics::kSixel, TerminalGraphics::kKitty,
-                                           TerminalGraphics::kText));
+                         ::testing::Values(TerminalGraphics::sixel, TerminalGraphics::kitty,
+                                           TerminalGraphics::text));
 
 TEST(TerminalTextCells, UprightTextIsKeptUntilFilledOverAndComesBackWithItsArea) {
   const int null = open("/dev/null", O_WRONLY);
   ASSERT_GE(null, 0);
-  ASSERT_NE(terminal_device_start_for_test(kHerc, TerminalGraphics::kText, {80, 25, 0, 0}, null),
-            0);
+  ASSERT_NE(terminal_device_start_for_test(kHerc, TerminalGraphics::text, {80, 25, 0, 0}, null), 0);
   std::vector<TextCell>& cells = *fg_device->text_cells();
   fg_draw_string(1, FG_MODE_REPLACE, 0, 9, 14, "ab", fg_displaybox);
   fg_draw_string(1, FG_MODE_REPLACE, 1, 300, 14, "up", fg_displaybox);  // rotated

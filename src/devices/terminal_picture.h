@@ -11,7 +11,7 @@
 #include "devices/window_device.h"
 
 // What a terminal can show.
-enum class TerminalGraphics { kText, kSixel, kKitty };
+enum class TerminalGraphics { text, sixel, kitty };
 
 // A terminal's area in character cells and, when known (else 0), in pixels.
 struct TerminalSize {
