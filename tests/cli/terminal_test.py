@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the terminal display in real terminals.
 
-Usage: terminal_test.py <zembra binary> <source dir>
+Usage: terminal_test.py <zembra binary> <source dir> [text | sixel]
 
 - xterm in VT340 mode (sixel graphics) on a private Xvfb: an interactive run with no
   window system shows the chart pixel for pixel as the batch run draws it, with and
@@ -9,7 +9,10 @@ Usage: terminal_test.py <zembra binary> <source dir>
 - tmux (a terminal without pictures): the chart in braille with the menus as text;
   keys typed through a sub-menu and a prompt; every way out (Q, Ctrl-C, SIGTERM,
   SIGHUP, a fatal error) leaves the alternate screen with the cursor shown.
-Exits 77 (skipped) when neither xterm with Xvfb nor tmux can be run here.
+The part named on the command line runs alone (CTest runs each as its own test): text
+is tmux and the checks that need no terminal, sixel the xterm picture. A part that cannot
+run here (no tmux; no xterm, xdotool or Xvfb) exits 77, skipped, never passed; with no
+part named both run, and the exit is 77 when either could not.
 """
 
 import os
@@ -350,34 +353,54 @@ def test_batch_runs_do_not_load_the_sixel_library():
           "a batch run loaded libsixel (status %d)" % proc.returncode)
 
 
-def main():
-    with open(os.path.join(WORK, "chart.txt"), "w") as f:
-        f.write(CHART)
+def run_text_part():
+    """The checks without a terminal and the tmux ones; False when tmux is missing."""
     test_terminal_display_needs_a_terminal()
     test_batch_runs_do_not_load_the_sixel_library()
-    ran = False
-    if shutil.which("tmux"):
-        ran = True
-        test_tmux_text_display()
-        test_tmux_every_way_out_restores_the_terminal()
-        test_tmux_fatal_error_is_printed_on_the_restored_screen()
-    started = start_xvfb(SCREEN) if shutil.which("xterm") and shutil.which("xdotool") else None
-    if started:
-        ran = True
-        xvfb, display = started
-        try:
-            test_xterm_shows_the_chart_pixel_for_pixel(display)
-        finally:
-            stop_xvfb(xvfb)
-    else:
-        print("xterm under Xvfb cannot be run here; sixel checks not run")
+    if not shutil.which("tmux"):
+        print("SKIP: tmux is not installed; the text display checks did not run")
+        return False
+    test_tmux_text_display()
+    test_tmux_every_way_out_restores_the_terminal()
+    test_tmux_fatal_error_is_printed_on_the_restored_screen()
+    return True
+
+
+def run_sixel_part():
+    """The xterm picture checked pixel for pixel; False when it cannot be run here."""
+    missing = [p for p in ("xterm", "xdotool") if not shutil.which(p)]
+    started = None if missing else start_xvfb(SCREEN)
+    if not started:
+        print("SKIP: %s; the sixel picture was not checked" %
+              ("%s not installed" % " and ".join(missing) if missing else "Xvfb cannot be started"))
+        return False
+    xvfb, display = started
+    try:
+        test_xterm_shows_the_chart_pixel_for_pixel(display)
+    finally:
+        stop_xvfb(xvfb)
+    return True
+
+
+PARTS = {"text": run_text_part, "sixel": run_sixel_part}
+
+
+def main():
+    wanted = sys.argv[3:] or list(PARTS)
+    if any(w not in PARTS for w in wanted):
+        print("terminal_test.py: parts are %s" % ", ".join(PARTS))
+        return 2
+    with open(os.path.join(WORK, "chart.txt"), "w") as f:
+        f.write(CHART)
+    ran_all = True
+    for w in wanted:
+        ran_all = PARTS[w]() and ran_all
     if failures:
         print("%d check(s) failed; pictures and files in %s" % (len(failures), WORK))
         return 1
-    if not ran:
-        print("SKIP: neither tmux nor xterm under Xvfb can be run here")
-        return 77
     shutil.rmtree(WORK, ignore_errors=True)
+    if not ran_all:
+        return 77
     print("terminal tests passed")
     return 0
 
