@@ -111,4 +111,6 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
       }
     }
   }
+  if (q != 0 && colour == fg_graphics.foreground && mode == FG_MODE_REPLACE)
+    fg_graphics.device->turned_text(x, y, q, text);
 }

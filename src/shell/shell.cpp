@@ -3,10 +3,13 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,12 +28,15 @@
 #include "screen/menu_record.h"
 #include "shell/display_startup.h"
 #include "shell/startup.h"
+#include "shell/text_output.h"
 #include "shell/usage.h"
 
 namespace {
 
+// ZEMBRA_VERSION is the project's version, set by the build.
 const char* const VERSION_BANNER =
-    "\n\nZEMBRA v1.2 - business and scientific charts from plain text; free software, "
+    "\n\nZEMBRA v" ZEMBRA_VERSION
+    " - business and scientific charts from plain text; free software, "
     "provided as is, without warranty.\n";
 
 bool is_version_flag(const char* arg) {
@@ -59,10 +65,7 @@ bool is_help_flag(const char* arg) {
 }
 
 // The ranges must leave a positive span and an increment the file gave must be
-// positive; anything else would give an empty, reversed or endless axis. An
-// increment worked out from the range is not checked: the formula gives infinity
-// for a span near the float limit (and 0 for one near the smallest float), and the
-// axes draw no ticks for those.
+// positive; anything else would give an empty, reversed or endless axis.
 void check_ranges(float low, float high, float increment, bool increment_given, const char* axis) {
   std::string a = axis;
   if (!std::isfinite(low) || !std::isfinite(high))
@@ -72,11 +75,18 @@ void check_ranges(float low, float high, float increment, bool increment_given, 
     report_error(a + "INC must be a number greater than 0");
 }
 
-// 10^(floor(log10(6 * (high - low))) - 1), difference and product in floats: an
-// infinite product gives an infinite increment.
+// 10^(floor(log10(6 * (high - low))) - 1), difference and product in floats. Where
+// that is no positive finite float (a span near the float limit overflows the product,
+// one near the smallest float gives 0), the same formula in doubles, kept within the
+// floats as automatic scaling keeps its increment: 1e38 for the widest spans, the
+// smallest float for the narrowest. A file can give that back, so every save reads.
 float increment_from_range(float low, float high) {
-  if (std::isinf((high - low) * 6.0f) && high > low) return INFINITY;
-  return increment_for_range(low, high);
+  const float increment = increment_for_range(low, high);
+  if ((increment > 0 && std::isfinite(increment)) || !(high > low)) return increment;
+  const double span = static_cast<double>(high) - static_cast<double>(low);
+  const double wide = std::pow(10.0, std::floor(std::log10(6 * span)) - 1);
+  const float narrowed = static_cast<float>(std::min<double>(wide, FLT_MAX));
+  return narrowed > 0 ? narrowed : std::numeric_limits<float>::denorm_min();
 }
 
 }  // namespace
@@ -112,6 +122,8 @@ namespace {
       args.push_back(argv[i]);
     }
   }
+  // --text, --describe and --width=N may stand anywhere too.
+  const TextRunOptions text_run = take_text_options(args);
   argc = static_cast<int>(args.size());
   argv = args.data();
 
@@ -127,6 +139,8 @@ namespace {
     if (std::strncmp(argv[i], "--", 2) == 0) usage_error();
   }
 
+  // A text run reads one chart file and prints; it writes no picture and reads no keys.
+  if (text_run.wanted() && argc > 2) usage_error();
   const char* output_name = nullptr;
   if (argc == 3) {
     const PictureFormat format = picture_format(argv[2]);
@@ -141,7 +155,7 @@ namespace {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
-  set_batch_run(output_name != nullptr);
+  set_batch_run(output_name != nullptr || text_run.wanted());
   if (argc > 1) doc.input_file_name = argv[1];
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
@@ -152,16 +166,24 @@ namespace {
                     : std::fopen(doc.input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + doc.input_file_name);
 
-  display_startup(output_name ? RunKind::batch : RunKind::interactive);
+  if (text_run.wanted()) {
+    start_text_surface(text_run);
+  } else {
+    display_startup(output_name ? RunKind::batch : RunKind::interactive);
+  }
   RememberedRanges ranges;
   read_chart_description(input, doc.input_file_name.c_str(), ranges);
   error_context = "in " + doc.input_file_name;
   complete_chart(ranges);
   if (!from_stdin) std::fclose(input);
+  if (text_run.wanted()) print_text_run(text_run);
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    if (!write_picture(output_name)) {
+    // A PNG picture says in words what it shows.
+    PictureText text;
+    if (picture_format(output_name) == PictureFormat::png) text = picture_text();
+    if (!write_picture(output_name, &text)) {
       // Nobody sees a message box in a batch run: say why on standard error and end
       // with a failure status, so scripts can tell the picture is missing.
       const int reason = errno;
