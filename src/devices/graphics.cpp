@@ -11,7 +11,6 @@
 
 #include "devices/painter_caches.h"
 #include "platform/errors.h"
-#include "platform/keys.h"
 
 constinit GraphicsState fg_graphics;
 
@@ -27,13 +26,6 @@ void Device::fill_column(int colour, int mode, int x, int y1, int y2) {
   for (int y = y1; y <= y2; ++y) write_pixel(colour, mode, x, y);
 }
 
-// The running device's keyboard, as key reading asks for it.
-static int device_key() {
-  if (!fg_graphics.device) return -1;
-  fg_graphics.device->present();
-  return fg_graphics.device->read_key();
-}
-
 void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
                 int foreground, int identification) {
   fg_shutdown();
@@ -47,7 +39,6 @@ void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int ba
   g.foreground = foreground;
   g.display = g.device ? identification : 0;
   set_display_shutdown(fg_shutdown);
-  set_display_key_source(device_key);
 }
 
 void fg_shutdown() {
