@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "document/cell_scan.h"
+#include "document/data_file.h"
 #include "document/document.h"
 #include "document/reader_testing.h"
 #include "expr/express.h"
@@ -44,13 +45,17 @@ bool warnings_on = true;
 int warning_count = 0;
 constexpr int WARNINGS_SHOWN = 10;
 
-// One warning about the line being read; past the tenth only counted.
-void warn(const std::string& message) {
+// One warning line (`text` names its place itself); past the tenth only counted.
+void warn_line(std::string text) {
   if (!warnings_on) return;
   if (++warning_count > WARNINGS_SHOWN) return;
-  std::string text = reading_file + ":" + std::to_string(reading_line) + ": warning: " + message;
   text += '\n';
   std::fputs(text.c_str(), stderr);
+}
+
+// One warning about the line being read.
+void warn(const std::string& message) {
+  warn_line(reading_file + ":" + std::to_string(reading_line) + ": warning: " + message);
 }
 
 // The count of the warnings not shown, once reading has ended.
@@ -237,7 +242,8 @@ enum Keyword {
   K_RANGE,
   K_SWITCH,
   K_NUMBER,
-  K_DATATYPE
+  K_DATATYPE,
+  K_DATAFILE
 };
 
 struct KeywordEntry {
@@ -282,6 +288,7 @@ const KeywordEntry KEYWORDS[] = {
     {"KEYPOS", K_NUMBER, nullptr, &ChartDocument::KEYPOS},
     {"SHADE", K_NUMBER, nullptr, &ChartDocument::SHADE},
     {"DATATYPE", K_DATATYPE, nullptr, nullptr},
+    {"DATAFILE", K_DATAFILE, nullptr, nullptr},
 };
 constexpr size_t LONGEST_KEYWORD = 11;
 
@@ -347,6 +354,18 @@ class Reader {
     finish();
   }
 
+  // The chart a data file charted directly gives: one that names only that file.
+  void read_direct(const char* path) {
+    start();
+    DataFileRef ref;
+    ref.path = path;
+    const char* slash = std::strrchr(path, '/');
+    ref.name = slash ? slash + 1 : path;
+    ref.direct = true;
+    read_data(std::move(ref));
+    finish();
+  }
+
  private:
   void start() {
     express::set_error_handler(expression_error);
@@ -362,6 +381,9 @@ class Reader {
     doc.xy_pairs.clear();
     doc.parse_row = -1;
     doc.typed_rows.clear();
+    doc.data_files.clear();
+    doc.data_file_first_titleg.reset();
+    doc.data_file_column_titles.reset();
     doc.row_count = 0;
     doc.column_count = 0;
     chart_type_.reset();
@@ -498,6 +520,9 @@ class Reader {
       case K_DATATYPE:
         read_datatype(value);
         break;
+      case K_DATAFILE:
+        read_datafile_line(value);
+        break;
     }
   }
 
@@ -520,6 +545,57 @@ class Reader {
         return;
       }
     }
+  }
+
+  // DATAFILE:NAME reads the rows of that data file here, as if they were data lines.
+  void read_datafile_line(const char* value) {
+    DataFileRef ref;
+    ref.name = value;
+    std::string_view name(value);
+    while (!name.empty() && is_scan_space(name.front())) name.remove_prefix(1);
+    while (!name.empty() && is_scan_space(name.back())) name.remove_suffix(1);
+    if (name.empty()) fail("DATAFILE without a file name");
+    ref.path = data_file_path(reading_file, std::string(name));
+    read_data(std::move(ref));
+  }
+
+  // What a data file being read may do to the chart being read.
+  class Sink : public DataFileSink {
+   public:
+    Sink(Reader& reader, const DataFileRef& ref) : reader_(reader), ref_(ref) {}
+    void add_row(std::vector<float>&& cells, TitleSlot&& title) override {
+      // Rows from a data file are numbers, never expressions: none is typed.
+      if (reader_.parse_mode_) allocate(MALLOC_FAILED, [] { doc.typed_rows.emplace_back(); });
+      Reader::add_row(std::move(cells), std::move(title));
+    }
+    void warn(const std::string& text) override { warn_line(text); }
+    [[noreturn]] void fail(const std::string& message, int line) override {
+      reading_file = ref_.path;
+      reading_line = line;
+      ::fail(message);
+    }
+    [[noreturn]] void fail_to_open(const std::string& message) override {
+      if (ref_.direct) {
+        error_context.clear();
+        report_error(message);
+      }
+      ::fail(message);
+    }
+
+   private:
+    Reader& reader_;
+    const DataFileRef& ref_;
+  };
+
+  void read_data(DataFileRef&& ref) {
+    header_ = false;
+    Sink sink(*this, ref);
+    read_data_file(doc, ref, seen_first_titleg_, sink);
+    // Past the tenth warning a data file's own are counted under its name.
+    const std::string chart_file = std::exchange(reading_file, ref.path);
+    report_unshown_warnings();
+    reading_file = chart_file;
+    allocate(REALLOC_FAILED, [&] { doc.data_files.push_back(std::move(ref)); });
   }
 
   void read_data_line(char* line, size_t length) {
@@ -701,6 +777,20 @@ int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ra
     report_unshown_warnings();
   } catch (const std::bad_alloc&) {
     // Any other block that cannot be had (the line source, the expression tree).
+    fail(MALLOC_FAILED);
+  }
+  return 1;
+}
+
+int read_data_file_chart(const char* path, RememberedRanges& ranges) {
+  reading_file = path;
+  reading_line = 0;
+  warning_count = 0;
+  try {
+    Reader reader(ranges);
+    reader.read_direct(path);
+    report_unshown_warnings();
+  } catch (const std::bad_alloc&) {
     fail(MALLOC_FAILED);
   }
   return 1;

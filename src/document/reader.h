@@ -15,6 +15,10 @@ struct RememberedRanges {
 // chart type and XY pair. Returns 1.
 int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges);
 
+// Reads the data file `path` (CSV or TSV) as the chart a chart file naming only that
+// file gives, the way read_chart_description does. Returns 1.
+int read_data_file_chart(const char* path, RememberedRanges& ranges);
+
 // Reading warns on standard error, naming the file and line, about a line whose text
 // before its colon is a single word that is no keyword and about a cell that is no
 // number (both are still read as the format says: a data line, an empty cell). Ten

@@ -14,6 +14,7 @@
 #include "devices/graphics.h"
 #include "devices/msp.h"
 #include "devices/picture_file.h"
+#include "document/data_file.h"
 #include "document/document.h"
 #include "document/reader.h"
 #include "draw/redraw.h"
@@ -152,12 +153,25 @@ namespace {
                     : std::fopen(doc.input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + doc.input_file_name);
 
+  // A CSV or TSV file is charted directly, as a chart naming only that file would be.
+  const bool data_file = !from_stdin && is_data_file_name(doc.input_file_name);
+  if (data_file) {
+    std::fclose(input);
+    input = nullptr;
+  }
+
   display_startup(output_name ? RunKind::batch : RunKind::interactive);
   RememberedRanges ranges;
-  read_chart_description(input, doc.input_file_name.c_str(), ranges);
+  if (data_file) {
+    read_data_file_chart(doc.input_file_name.c_str(), ranges);
+  } else {
+    read_chart_description(input, doc.input_file_name.c_str(), ranges);
+  }
   error_context = "in " + doc.input_file_name;
   complete_chart(ranges);
-  if (!from_stdin) std::fclose(input);
+  if (input && !from_stdin) std::fclose(input);
+  // A save offers a chart file beside the data file, never the data file itself.
+  if (data_file) doc.input_file_name = chart_file_name_for(doc.input_file_name);
 
   if (output_name) {
     if (fg_device) fg_device->present();
