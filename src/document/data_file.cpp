@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -30,21 +31,32 @@ bool ends_with_ignoring_case(const std::string& name, const char* ending) {
 
 enum class CellKind { empty, omit, number, text };
 
-// The cell without the white space around it.
+// The cell without the white space around it, up to a NUL (which ends the text, as it
+// ends a chart line).
 std::string_view trimmed(std::string_view cell) {
   while (!cell.empty() && is_scan_space(cell.front())) cell.remove_prefix(1);
+  for (size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] == '\0') cell = cell.substr(0, i);
+  }
   while (!cell.empty() && is_scan_space(cell.back())) cell.remove_suffix(1);
-  // A NUL ends the text, as it ends a chart line.
-  const size_t nul = cell.find('\0');
-  return nul == std::string_view::npos ? cell : cell.substr(0, nul);
+  return cell;
 }
 
 // What a cell holds: nothing, OMIT, one number (read as the chart reader reads a
-// number: the number alone, with nothing after it) or other text.
+// number: the number alone, with nothing after it) or other text. The cell's text is
+// followed in memory by a character that does not continue it (a separator, a line
+// end, white space or a terminator).
 CellKind classify(std::string_view cell, float& value) {
+  // The commonest cell, a plain decimal that fills the cell, read in place.
+  if (!cell.empty() && scan_plain_decimal(cell.data(), value) == cell.data() + cell.size()) {
+    return CellKind::number;
+  }
   cell = trimmed(cell);
   if (cell.empty()) return CellKind::empty;
-  if (cell.size() >= 4 && strncasecmp(cell.data(), "OMIT", 4) == 0) return CellKind::omit;
+  if (cell.size() >= 4 && (cell[0] == 'O' || cell[0] == 'o') &&
+      strncasecmp(cell.data(), "OMIT", 4) == 0) {
+    return CellKind::omit;
+  }
   char small[64];
   std::string large;
   const char* text = small;
@@ -72,9 +84,21 @@ bool is_text(std::string_view cell) {
   return classify(cell, value) == CellKind::text;
 }
 
-// A title from a cell: its text up to the first NUL, at most TITLE_MAX characters.
-std::string title_from(const std::string& cell) {
-  return std::string(cell.c_str(), strnlen(cell.c_str(), TITLE_MAX));
+// A title from a cell: its text up to the first NUL, at most TITLE_MAX characters,
+// with the line ends of a quoted cell as spaces (a title is one line).
+std::string title_from(std::string_view cell) {
+  cell = cell.substr(0, std::min(cell.find('\0'), static_cast<size_t>(TITLE_MAX)));
+  std::string title(cell);
+  std::replace(title.begin(), title.end(), '\n', ' ');
+  std::replace(title.begin(), title.end(), '\r', ' ');
+  return title;
+}
+
+// A field as libcsv gives an unquoted one: without the spaces and tabs around it.
+std::string_view unquoted_field(const char* start, const char* end) {
+  while (start < end && (*start == ' ' || *start == '\t')) ++start;
+  while (end > start && (end[-1] == ' ' || end[-1] == '\t')) --end;
+  return std::string_view(start, static_cast<size_t>(end - start));
 }
 
 // Reads one data file's text through libcsv, a row at a time.
@@ -96,7 +120,8 @@ class DataFileReader {
     const std::string first_line(piece.substr(0, piece.find('\n')));
     if (csv_init(&parser_, 0) != 0) throw std::bad_alloc();
     started_ = true;
-    csv_set_delim(&parser_, static_cast<unsigned char>(data_file_separator(ref_.path, first_line)));
+    const char separator = data_file_separator(ref_.path, first_line);
+    csv_set_delim(&parser_, static_cast<unsigned char>(separator));
     // Fed up to the end of a physical line at a time, so that every row and cell
     // knows its line.
     bool line_start = true;
@@ -117,9 +142,14 @@ class DataFileReader {
         if (newline != std::string_view::npos && chars > 0 && piece[chars - 1] == '\r') --chars;
         row_chars += chars;
         if (row_chars > LINE_LIMIT) sink_.fail("Data line too long", row_line_);
-        const size_t parsed = csv_parse(&parser_, piece.data(), length, on_field, on_row, this);
-        rethrow_pending();
-        if (parsed != length) throw std::bad_alloc();  // libcsv's buffer could not grow
+        const bool whole_line = row_chars == chars && newline != std::string_view::npos;
+        if (!(whole_line && parser_.pstate == CSV_ROW_NOT_BEGUN &&
+              (read_plain_numbers(piece.substr(0, newline), separator) ||
+               read_plain_line(piece.substr(0, newline), separator)))) {
+          const size_t parsed = csv_parse(&parser_, piece.data(), length, on_field, on_row, this);
+          rethrow_pending();
+          if (parsed != length) throw std::bad_alloc();  // libcsv's buffer could not grow
+        }
         line_start = newline != std::string_view::npos;
         piece.remove_prefix(length);
       }
@@ -150,6 +180,7 @@ class DataFileReader {
     auto* r = static_cast<DataFileReader*>(self);
     if (r->pending_) return;
     try {
+      for (size_t i = 0; i < r->field_count_; ++i) r->fields_[i] = r->field_text_[i];
       r->end_row();
     } catch (...) {
       r->pending_ = std::current_exception();
@@ -164,13 +195,88 @@ class DataFileReader {
   }
 
   void add_field(const char* s, size_t length) {
-    if (field_count_ == fields_.size()) {
-      fields_.emplace_back();
-      field_lines_.push_back(0);
-    }
-    fields_[field_count_].assign(s ? s : "", s ? length : 0);
+    if (field_count_ == fields_.size()) grow_fields();
+    field_text_[field_count_].assign(s ? s : "", s ? length : 0);
     field_lines_[field_count_] = line_;
     ++field_count_;
+  }
+
+  void grow_fields() {
+    fields_.emplace_back();
+    field_text_.emplace_back();
+    field_lines_.push_back(0);
+  }
+
+  // A data row of plain decimal cells (see scan_plain_decimal) after the row title, if
+  // the file has a title column without quotes: the commonest row by far, read in one
+  // pass over the whole line (without its line end). Stores the row exactly as the
+  // general reading would; false, having read nothing, for any other line.
+  bool read_plain_numbers(std::string_view line, char separator) {
+    if (!columns_known_) return false;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    TitleSlot title;
+    if (title_column_) {
+      const char* stop = p;
+      while (stop < end && *stop != separator && *stop != '"' && *stop != '\r') ++stop;
+      if (stop == end || *stop != separator) return false;
+      const std::string_view text = unquoted_field(p, stop);
+      if (trimmed(text).empty() || text.find('\0') != std::string_view::npos) return false;
+      title = std::string(text.substr(0, TITLE_MAX));
+      p = stop + 1;
+    }
+    const size_t columns = static_cast<size_t>(doc_.column_count);
+    if (plain_row_.size() != columns) plain_row_.resize(columns);
+    float* cells = plain_row_.data();
+    size_t n = 0;
+    for (;;) {
+      if (n >= columns) return false;
+      p = scan_plain_decimal(p, cells[n]);
+      if (!p) return false;
+      ++n;
+      if (p == end) break;
+      if (*p != separator) return false;
+      ++p;
+    }
+    std::vector<float> row(cells, cells + n);
+    row.resize(columns, MISSING_VALUE);
+    sink_.add_row(std::move(row), std::move(title));
+    ++ref_.row_count;
+    return true;
+  }
+
+  // A whole physical line (without its line end) that holds no quote and no other
+  // line end is split here, in one pass: libcsv would read it just the same. False,
+  // having read nothing, for any other line.
+  bool read_plain_line(std::string_view line, char separator) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    field_count_ = 0;
+    const char* start = p;
+    for (;; ++p) {
+      const char c = p < end ? *p : separator;
+      if (c == '"' || c == '\r') {
+        field_count_ = 0;
+        return false;
+      }
+      if (c != separator) continue;
+      if (field_count_ == fields_.size()) grow_fields();
+      fields_[field_count_] = unquoted_field(start, p);
+      field_lines_[field_count_] = line_;
+      ++field_count_;
+      if (p >= end) break;
+      start = p + 1;
+    }
+    // A line of spaces (and tabs, unless they separate) makes no row, as in libcsv.
+    if (field_count_ == 1 && fields_[0].empty()) {
+      field_count_ = 0;
+      return true;
+    }
+    end_row();
+    field_count_ = 0;
+    return true;
   }
 
   void end_row() {
@@ -207,7 +313,7 @@ class DataFileReader {
     if (header) {
       for (size_t i = skip; i < header->size(); ++i) titles.emplace_back(title_from((*header)[i]));
     } else {
-      titles.resize(field_count_ > skip ? field_count_ - skip : 0);
+      titles.resize(field_count_ > skip ? field_count_ - skip : 0, std::string());
     }
     if (!chart_gave_first_titleg_) {
       if (header && title_column && !header->empty()) doc_.first_titleg = title_from((*header)[0]);
@@ -257,7 +363,9 @@ class DataFileReader {
   bool started_ = false;
   std::exception_ptr pending_;
   // The fields of the row being read (kept between rows to reuse their storage).
-  std::vector<std::string> fields_;
+  std::vector<float> plain_row_;  // the cells of a plain row being read
+  std::vector<std::string_view> fields_;
+  std::vector<std::string> field_text_;  // what libcsv gave, when it read the row
   std::vector<int> field_lines_;
   size_t field_count_ = 0;
   int line_ = 0;

@@ -60,10 +60,10 @@ struct TitleRef {
 // A data file the chart names with DATAFILE: its rows are in the table, but a save
 // writes the line back instead of the rows.
 struct DataFileRef {
-  std::string name;    // the line's value as read, written back as it is
-  std::string path;    // the file read: the name, or the name in the chart file's folder
+  std::string name;     // the line's value as read, written back as it is
+  std::string path;     // the file read: the name, or the name in the chart file's folder
   bool direct = false;  // the data file was charted directly (no chart file names it)
-  int first_row = 0;   // rows first_row .. first_row + row_count - 1 came from it
+  int first_row = 0;    // rows first_row .. first_row + row_count - 1 came from it
   int row_count = 0;
 };
 
