@@ -27,11 +27,11 @@ struct Differences {
   }
 };
 
-void read_text(const std::string& text, RememberedRanges& ranges) {
+void read_text(const std::string& text, const std::string& name, RememberedRanges& ranges) {
   std::vector<char> copy(text.begin(), text.end());
   copy.push_back('\0');
   FILE* in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(copy.data(), text.size(), "r");
-  read_chart_description(in, "round trip", ranges);
+  read_chart_description(in, name.c_str(), ranges);
   std::fclose(in);
 }
 
@@ -95,15 +95,24 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
     }
   }
   d.check("PARSE row", a.parse_row, b.parse_row);
+  if (a.data_files.size() != b.data_files.size()) {
+    d.add("data file count");
+  } else {
+    for (size_t i = 0; i < a.data_files.size(); ++i) {
+      d.check("data file path", a.data_files[i].path, b.data_files[i].path);
+      d.check("data file rows", a.data_files[i].first_row, b.data_files[i].first_row);
+      d.check("data file rows", a.data_files[i].row_count, b.data_files[i].row_count);
+    }
+  }
   d.check("formulas as typed", a.typed_rows, b.typed_rows);
 }
 
 }  // namespace
 
 std::string round_trip_difference(const std::string& text, const std::string& path, float automatic,
-                                  bool* first_read) {
+                                  bool* first_read, const std::string& chart_name) {
   RememberedRanges given{};
-  read_text(text, given);
+  read_text(text, chart_name, given);
   if (first_read) *first_read = true;
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
     const float v = given.*REMEMBERED[i];
@@ -119,7 +128,7 @@ std::string round_trip_difference(const std::string& text, const std::string& pa
   std::fclose(saved);
 
   RememberedRanges again{};
-  read_text(saved_text, again);
+  read_text(saved_text, chart_name, again);
   Differences d;
   compare(first, doc, d);
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
