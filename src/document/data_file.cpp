@@ -223,7 +223,8 @@ class DataFileReader {
       if (stop == end || *stop != separator) return false;
       const std::string_view text = unquoted_field(p, stop);
       if (trimmed(text).empty() || text.find('\0') != std::string_view::npos) return false;
-      title = std::string(text.substr(0, TITLE_MAX));
+      // Only the first rows keep their titles.
+      if (doc_.row_count < ROW_TITLE_LIMIT) title = std::string(text.substr(0, TITLE_MAX));
       p = stop + 1;
     }
     const size_t columns = static_cast<size_t>(doc_.column_count);

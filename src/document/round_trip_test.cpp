@@ -168,8 +168,8 @@ TEST_F(RoundTrip, EveryExampleReadsBackTheSame) {
     std::stringstream text;
     text << in.rdbuf();
     reset_document();
-    EXPECT_EQ(round_trip_difference(text.str(), dir + "/saved.txt", 1.0f, nullptr, dir + "/" + name),
-              "")
+    EXPECT_EQ(
+        round_trip_difference(text.str(), dir + "/saved.txt", 1.0f, nullptr, dir + "/" + name), "")
         << name;
     ++examples;
   }
