@@ -1,7 +1,7 @@
-// Fuzz target: whatever chart description reads without error reads back, once
-// saved, as the same document (values, formulas as typed, markers, titles, ranges).
-// An error in the input is a normal end; a difference, a crash or a failed second
-// reading is not.
+// Fuzz target: whatever chart description reads and completes without error reads
+// back, once saved, as the same document (values, formulas as typed, markers, titles,
+// the ranges and increments completion worked out). An error in the input is a
+// normal end; a difference, a crash or a saved chart that does not reopen is not.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/round_trip.h"
 #include "fuzz_support.h"
+#include "shell/startup.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_process_setup();
@@ -24,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string difference;
   bool read_first = false;
   try {
-    // The first reading may end in an error (the input's fault); only then may the
-    // second one: a saved file that does not read back is a fault of the writer.
-    difference = round_trip_difference(text, path, 0.5f, &read_first);
+    // The first reading may end in an error (the input's fault); the second one may
+    // not: a saved file that does not reopen is a fault of the writer.
+    fuzz_start_display();
+    difference = round_trip_difference(text, path, complete_chart, &read_first);
   } catch (const std::bad_alloc&) {
   } catch (const FuzzExit&) {
     if (read_first) {

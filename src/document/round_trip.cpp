@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/saved_numbers.h"
 #include "document/writer.h"
 
 namespace {
@@ -43,6 +44,16 @@ float RememberedRanges::*const REMEMBERED[] = {&RememberedRanges::MINX, &Remembe
                                                &RememberedRanges::XINC, &RememberedRanges::MINY,
                                                &RememberedRanges::MAXY, &RememberedRanges::YINC};
 
+// False for a row of values that does not fit on one line with every value exact.
+bool saved_exactly(const ChartDocument& a, size_t r) {
+  if (a.parse_row >= 0 && r >= static_cast<size_t>(a.parse_row)) return true;
+  size_t title = 0;
+  if (r < a.row_titles.size() && a.row_titles[r]) title = 1 + a.row_titles[r]->size();
+  bool exact = true;
+  saved_cells(a.data[r], a.column_count, title < 999 ? 999 - title : 0, &exact);
+  return exact;
+}
+
 void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
   d.check("chart type", a.chart_type, b.chart_type);
   d.check("data layout", a.data_layout, b.data_layout);
@@ -63,19 +74,25 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
   d.check("first TITLEG", a.first_titleg, b.first_titleg);
   d.check("column titles", a.column_titles, b.column_titles);
   d.check("row titles", a.row_titles, b.row_titles);
-  if (a.floating_titles.size() != b.floating_titles.size()) {
+  // A floating title of blanks only is left out of a save (it shows nothing and the
+  // format cannot hold it); leading white space of the others is lost (the format
+  // skips it before the text).
+  std::vector<FloatingTitle> kept;
+  for (FloatingTitle t : a.floating_titles) {
+    const size_t start = t.text.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string::npos) continue;
+    t.text.erase(0, start);
+    kept.push_back(t);
+  }
+  if (kept.size() != b.floating_titles.size()) {
     d.add("floating title count");
   } else {
-    for (size_t i = 0; i < a.floating_titles.size(); ++i) {
-      const FloatingTitle &x = a.floating_titles[i], &y = b.floating_titles[i];
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const FloatingTitle &x = kept[i], &y = b.floating_titles[i];
       d.check_float("floating title x", x.x, y.x);
       d.check_float("floating title y", x.y, y.y);
       d.check("floating title rotation", x.rotation, y.rotation);
-      // Leading white space of a floating title cannot be written so that it reads
-      // back (the format skips it before the text).
-      const size_t start = x.text.find_first_not_of(" \t\n\v\f\r");
-      d.check("floating title text", start == std::string::npos ? "" : x.text.substr(start),
-              y.text);
+      d.check("floating title text", x.text, y.text);
     }
   }
   d.check("row count", a.row_count, b.row_count);
@@ -86,6 +103,14 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
     for (size_t r = 0; r < a.data.size(); ++r) {
       if (a.data[r].size() != b.data[r].size()) {
         d.add("cells in row " + std::to_string(r));
+        continue;
+      }
+      if (!saved_exactly(a, r)) {
+        // Too long a row for one line: its values are rounded, its markers kept.
+        for (size_t c = 0; c < a.data[r].size(); ++c) {
+          if (is_marker(a.data[r][c]) || is_marker(b.data[r][c]))
+            d.check_float("row " + std::to_string(r) + " markers", a.data[r][c], b.data[r][c]);
+        }
         continue;
       }
       for (size_t c = 0; c < a.data[r].size(); ++c) {
@@ -109,6 +134,21 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
 
 }  // namespace
 
+namespace {
+
+std::string saved_text_of(const std::string& path, bool& ok) {
+  std::FILE* saved = std::fopen(path.c_str(), "r");
+  ok = saved != nullptr;
+  std::string text;
+  if (!saved) return text;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, saved)) > 0;) text.append(block, n);
+  std::fclose(saved);
+  return text;
+}
+
+}  // namespace
+
 std::string round_trip_difference(const std::string& text, const std::string& path, float automatic,
                                   bool* first_read, const std::string& chart_name) {
   RememberedRanges given{};
@@ -120,21 +160,46 @@ std::string round_trip_difference(const std::string& text, const std::string& pa
   }
   const ChartDocument first = doc;
   if (!write_chart_description(path.c_str())) return "the save failed\n";
-  std::FILE* saved = std::fopen(path.c_str(), "r");
-  if (!saved) return "the save cannot be opened\n";
-  std::string saved_text;
-  char block[4096];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, saved)) > 0;) saved_text.append(block, n);
-  std::fclose(saved);
+  bool opened = false;
+  const std::string saved_text = saved_text_of(path, opened);
+  if (!opened) return "the save cannot be opened\n";
 
   RememberedRanges again{};
   read_text(saved_text, chart_name, again);
   Differences d;
   compare(first, doc, d);
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
-    const float saved_value = first.*RANGE_FIELDS[i];
+    float saved_value = first.*RANGE_FIELDS[i];
+    // An increment reading would refuse is not saved: it reads back as not given.
+    const bool increment = i == 2 || i == 5;
+    if (increment && !(saved_value > 0 && std::isfinite(saved_value))) saved_value = MISSING_VALUE;
     // A range of 1e10 is the marker of a range not given: it reads back as not given.
     if (saved_value != MISSING_VALUE) d.check_float("a range", saved_value, again.*REMEMBERED[i]);
+  }
+  return d.text;
+}
+
+std::string round_trip_difference(const std::string& text, const std::string& path,
+                                  const std::function<void(const RememberedRanges&)>& complete,
+                                  bool* first_read) {
+  RememberedRanges given{};
+  read_text(text, "round trip", given);
+  complete(given);
+  if (first_read) *first_read = true;
+  const ChartDocument first = doc;
+  if (!write_chart_description(path.c_str())) return "the save failed\n";
+  bool opened = false;
+  const std::string saved_text = saved_text_of(path, opened);
+  if (!opened) return "the save cannot be opened\n";
+
+  RememberedRanges again{};
+  read_text(saved_text, "round trip", again);
+  complete(again);
+  Differences d;
+  compare(first, doc, d);
+  const char* const names[] = {"MINX", "MAXX", "XINC", "MINY", "MAXY", "YINC"};
+  for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
+    d.check_float(names[i], first.*RANGE_FIELDS[i], doc.*RANGE_FIELDS[i]);
   }
   return d.text;
 }

@@ -2,6 +2,7 @@
 // same document: the check shared by the round-trip test and its fuzz target.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "document/reader.h"
@@ -17,3 +18,10 @@
 std::string round_trip_difference(const std::string& text, const std::string& path,
                                   float automatic = 1.0f, bool* first_read = nullptr,
                                   const std::string& chart_name = "round trip");
+
+// The same with the chart completed after each reading by `complete` (given the
+// ranges the file gave), as start-up completes it: the ranges and increments that
+// completion works out are saved and must read back as they were.
+std::string round_trip_difference(const std::string& text, const std::string& path,
+                                  const std::function<void(const RememberedRanges&)>& complete,
+                                  bool* first_read = nullptr);

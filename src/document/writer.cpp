@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "document/cell_scan.h"
 #include "document/document.h"
+#include "document/saved_numbers.h"
 #include "platform/safe_file.h"
 
 namespace {
@@ -22,55 +22,6 @@ const char* on_off(int value) {
 
 // Longest line the reader takes.
 constexpr size_t LINE_LIMIT = 999;
-
-// True when the reader's number scan gives back exactly `v` from `text`.
-bool reads_back(const char* text, float v) {
-  float r = 0, second = 0;
-  char op = 0;
-  if (scan_cell(text, r, op, second) < 1) return false;
-  if (std::isnan(v)) return std::isnan(r);
-  return r == v && std::signbit(r) == std::signbit(v);
-}
-
-// The shortest text that reads back as `v`.
-std::string shortest_text(float v) {
-  char text[64];
-  auto end = std::to_chars(text, text + sizeof text - 1, v).ptr;
-  return std::string(text, end);
-}
-
-// A value as saved: "%f" when that reads back as the same float, so files that
-// always read back look as they always did; otherwise the shortest text that does
-// (1e-9 would come back as 0 from "0.000000").
-std::string value_text(float v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
-  if (reads_back(text, v)) return text;
-  return shortest_text(v);
-}
-
-// One data line of values. A line the reader would find too long is written with
-// the shortest texts; a line left blank (one column, nothing in it, no row title)
-// would be skipped on reading, so its empty cell is written as the marker value.
-std::string value_row(const std::vector<float>& row, bool has_title) {
-  std::string line;
-  for (bool shortest : {false, true}) {
-    line.clear();
-    for (int c = 0; c < doc.column_count; ++c) {
-      if (c > 0) line += ',';
-      float v = static_cast<size_t>(c) < row.size() ? row[c] : MISSING_VALUE;
-      if (v == MISSING_VALUE) continue;
-      if (v == OMIT_VALUE) {
-        line += "OMIT";
-      } else {
-        line += shortest ? shortest_text(v) : value_text(v);
-      }
-    }
-    if (line.size() <= LINE_LIMIT) break;
-  }
-  if (line.empty() && !has_title && doc.column_count == 1) line = "1e10";
-  return line;
-}
 
 // A folder's own path, or empty when it cannot be resolved.
 std::string resolved_folder(const std::string& file) {
@@ -152,37 +103,54 @@ bool write_fields(FILE* f, const char* target) {
     if (data_file_of_row(r)) continue;
     const bool has_title =
         r < ROW_TITLE_LIMIT && static_cast<size_t>(r) < doc.row_titles.size() && doc.row_titles[r];
+    const std::string title = has_title ? ":" + *doc.row_titles[r] : std::string();
     const size_t typed = static_cast<size_t>(r - doc.parse_row);
+    std::string cells;
     if (doc.parse_row >= 0 && r >= doc.parse_row && typed < doc.typed_rows.size()) {
-      put(std::fputs(doc.typed_rows[typed].c_str(), f));
+      cells = doc.typed_rows[typed];
     } else {
-      put(std::fputs(value_row(doc.data[r], has_title).c_str(), f));
+      const size_t room = LINE_LIMIT - std::min(LINE_LIMIT, title.size());
+      cells = saved_cells(doc.data[r], doc.column_count, room);
     }
-    if (has_title) put(std::fprintf(f, ":%s", doc.row_titles[r]->c_str()));
-    put(std::fputc('\n', f));
+    // Reading skips a blank line: a row with nothing in it and no title keeps its
+    // place with an empty title (rows past the titled ones drop it again). A single
+    // empty value cell is written as the marker value instead, as it always was.
+    std::string line = cells + title;
+    if (is_blank_line(line)) {
+      const bool typed_row = doc.parse_row >= 0 && r >= doc.parse_row;
+      line = !typed_row && cells.empty() && doc.column_count == 1 ? "1e10" : cells + ":";
+    }
+    line += '\n';
+    put(std::fputs(line.c_str(), f));
   }
   if (doc.parse_row >= rows) put(std::fputs("PARSE\n", f));
   put_data_files_at(rows, true);
-
   const std::pair<const char*, float> ranges[] = {{"MINX", doc.MINX}, {"MAXX", doc.MAXX},
                                                   {"XINC", doc.XINC}, {"MINY", doc.MINY},
                                                   {"MAXY", doc.MAXY}, {"YINC", doc.YINC}};
   for (const auto& [name, value] : ranges) {
-    put(std::fprintf(f, "%s:%s\n", name, value_text(value).c_str()));
+    // An increment the reader would refuse (none is left once a chart is completed)
+    // is not written: reading works one out from the range instead.
+    const bool increment = std::strcmp(name + 1, "INC") == 0;
+    if (increment && !(value > 0 && std::isfinite(value))) continue;
+    put(std::fprintf(f, "%s:%s\n", name, saved_number(value).c_str()));
   }
   // The XY pairs are written also under another layout (whose line follows them and
   // wins on reading), so pairs entered in the data layout menu survive a save.
   for (const XYPair& p : doc.xy_pairs) {
     put(std::fprintf(f, "DATATYPE:XY%lld,%lld,%s\n", p.x_column + 1LL, p.y_column + 1LL,
-                     value_text(p.z_value).c_str()));
+                     saved_number(p.z_value).c_str()));
   }
   if (doc.data_layout != LAYOUT_XY) {
     int layout = doc.data_layout >= 0 && doc.data_layout < LAYOUT_XY ? doc.data_layout : LAYOUT_GRC;
     put(std::fprintf(f, "DATATYPE:%s\n", DATA_LAYOUT_NAMES[layout]));
   }
   for (const FloatingTitle& t : doc.floating_titles) {
-    put(std::fprintf(f, "TITLEF:%s,%s,%d,%s\n", value_text(t.x).c_str(), value_text(t.y).c_str(),
-                     t.rotation, t.text.c_str()));
+    // The reader skips the blanks that open a floating title's text, so one of blanks
+    // only would not read; it shows nothing and is left out.
+    if (is_blank_line(t.text)) continue;
+    put(std::fprintf(f, "TITLEF:%s,%s,%d,%s\n", saved_number(t.x).c_str(),
+                     saved_number(t.y).c_str(), t.rotation, t.text.c_str()));
   }
   put(std::fprintf(f, "XAXIS:%s\nYAXIS:%s\nXTICKS:%s\nYTICKS:%s\nXSCALE:%s\nYSCALE:%s\n",
                    on_off(doc.XAXIS), on_off(doc.YAXIS), on_off(doc.XTICKS), on_off(doc.YTICKS),

@@ -138,8 +138,8 @@ TEST_F(Writer, DefaultsAndTableLayouts) {
   ASSERT_EQ(write_chart_description(path.c_str()), 1);
   EXPECT_EQ(slurp(path),
             "PARMS:V\nTITLEG:\n"
-            "MINX:0.000000\nMAXX:0.000000\nXINC:0.000000\n"
-            "MINY:0.000000\nMAXY:0.000000\nYINC:0.000000\n"
+            "MINX:0.000000\nMAXX:0.000000\n"
+            "MINY:0.000000\nMAXY:0.000000\n"
             "DATATYPE:GC\n"
             "XAXIS:ON\nYAXIS:ON\nXTICKS:ON\nYTICKS:ON\nXSCALE:OFF\nYSCALE:OFF\n"
             "MEAN:OFF\nXONY:OFF\nYONX:OFF\nKEY:ON\nKEYPOS:2\nSHADE:0\n"
@@ -275,6 +275,65 @@ TEST_F(Writer, AnEmptyRowOfOneColumnIsNotLost) {
   EXPECT_NE(slurp(out).find("TITLEG:a\n1.000000\n1e10\n3.000000\n"), std::string::npos);
   read_back(out);
   EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{1}, {MISSING_VALUE}, {3}}));
+}
+
+// Rows too long for one line with exact values: cells whose "%f" text is shorter are
+// written with it, and when even that is too long, with fewer digits; the row reads.
+TEST_F(Writer, ALineTooLongForExactValuesIsShortened) {
+  struct Case {
+    float value;
+    const char* title;  // row title, or null
+    const char* cell;   // how every cell is written
+  } cases[] = {
+      {1.0f / 3, nullptr, "0.333333"},         {1.0f / 3, "a row title of some length", "0.333333"},
+      {-1.2345678e-30f, nullptr, "-0.000000"}, {-1.23456789e30f, nullptr, "-1.235e30"},
+      {-1.23456789e30f, "t", "-1.23e30"},      {1.5f, nullptr, "1.500000"},  // fits as it is
+  };
+  std::string path = dir + "/chart.txt";
+  for (const Case& c : cases) {
+    reset_document();
+    doc.column_count = 100;
+    doc.column_titles.assign(100, std::string("c"));
+    doc.data = {std::vector<float>(100, c.value)};
+    doc.row_count = 1;
+    if (c.title) doc.row_titles = {std::string(c.title)};
+    ASSERT_EQ(write_chart_description(path.c_str()), 1);
+    std::string line = c.cell;
+    for (int i = 1; i < 100; ++i) line += std::string(",") + c.cell;
+    if (c.title) line += std::string(":") + c.title;
+    EXPECT_NE(slurp(path).find("\n" + line + "\n"), std::string::npos) << c.cell;
+    EXPECT_LE(line.size(), 999u) << c.cell;
+    read_back(path);
+    EXPECT_EQ(doc.row_count, 1) << c.cell;
+  }
+}
+
+// What the reader cannot take back is not written: an increment that is no positive
+// finite number (reading works one out from the range instead), a floating title
+// of blanks (it shows nothing), and a PARSE row of blanks without a title (which
+// would be a blank line, skipped on reading: it keeps its place with a colon).
+TEST_F(Writer, WritesNothingTheReaderCannotTakeBack) {
+  std::string in = dir + "/in.txt", out = dir + "/out.txt";
+  std::string rows;
+  for (int i = 0; i < 100; ++i) rows += std::to_string(i) + "\n";
+  spit(in, "TITLEG:g\nTITLEG:a\nPARSE\n" + rows + " :late\n");
+  read_back(in);
+  ASSERT_EQ(doc.row_count, 101);
+  doc.XINC = INFINITY;
+  doc.YINC = 0;
+  doc.floating_titles = {{0.5f, 0.3f, 0, "   "}, {0.1f, 0.2f, 90, "kept"}};
+  ASSERT_EQ(write_chart_description(out.c_str()), 1);
+  const std::string text = slurp(out);
+  EXPECT_NE(text.find("\n99\n :\nMINX:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("XINC:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("YINC:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("TITLEF:0.500000"), std::string::npos) << text;
+  EXPECT_NE(text.find("TITLEF:0.100000,0.200000,90,kept\n"), std::string::npos) << text;
+  read_back(out);
+  EXPECT_EQ(doc.row_count, 101);
+  EXPECT_EQ(ranges.XINC, MISSING_VALUE);
+  EXPECT_EQ(ranges.YINC, MISSING_VALUE);
+  EXPECT_EQ(doc.floating_titles.size(), 1u);
 }
 
 TEST_F(Writer, AFailedSaveLeavesTheEarlierFileUntouched) {

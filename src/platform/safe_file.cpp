@@ -50,6 +50,76 @@ int error_or(int fallback) {
   return errno != 0 ? errno : fallback;
 }
 
+// Fills the open file `fd` (which it closes) and flushes it to the disk; `sync` is
+// false for what cannot be synced (a device, a FIFO). 0 or the first errno.
+int fill_and_close(int fd, bool sync, const std::function<bool(std::FILE*)>& fill) {
+  std::FILE* stream = fdopen(fd, "wb");
+  if (!stream) {
+    const int error = error_or(EIO);
+    ::close(fd);
+    return error;
+  }
+  int error = 0;
+  errno = 0;
+  if (!fill(stream) || std::ferror(stream)) error = error_or(EIO);
+  if (error == 0 && save_fault == SaveFault::write) error = ENOSPC;
+  if (std::fflush(stream) != 0 && error == 0) error = error_or(EIO);
+  if (error == 0 && save_fault == SaveFault::sync) error = EIO;
+  if (error == 0 && sync && fsync(fileno(stream)) != 0) error = error_or(EIO);
+  if (std::fclose(stream) != 0 && error == 0) error = error_or(EIO);
+  return error;
+}
+
+enum class Way { replace, in_place, refuse };
+
+// How `file` is saved: replaced through a temporary file beside it when that can
+// keep everything the file is (a new file, or a regular file with one link); written
+// in place otherwise (a device, a FIFO, a second hard link), so the thing the name
+// stands for is never swapped for a plain file.
+Way way_for(const std::string& file, struct stat& old, bool& exists) {
+  exists = lstat(file.c_str(), &old) == 0;
+  if (!exists) return Way::replace;
+  if (S_ISREG(old.st_mode) && old.st_nlink == 1) return Way::replace;
+  return Way::in_place;
+}
+
+// Makes the temporary file `fd` what the file it replaces was: owner, group, then
+// mode (a change of owner clears the set-id bits). False when it cannot be.
+bool take_over_identity(int fd, const struct stat& old) {
+  if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0) {
+    return false;
+  }
+  return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Opens `file` to be written in place: truncated, once open, when it is a regular
+// file. A FIFO nobody reads fails at once (ENXIO) instead of waiting for a reader.
+int open_in_place(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || fcntl(fd, F_SETFL, 0) != 0 ||
+      (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// The save in place, as careful editors make it when a file cannot be replaced:
+// truncate, write, then sync (regular files only: devices and FIFOs have no disk).
+int write_in_place(const std::string& file, const std::function<bool(std::FILE*)>& fill) {
+  errno = 0;
+  const int fd = open_in_place(file);
+  if (fd < 0) return error_or(EIO);
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  return fill_and_close(fd, regular, fill);
+}
+
 }  // namespace
 
 void set_save_fault_for_testing(SaveFault fault) {
@@ -62,27 +132,27 @@ int write_file_safely(const char* target, const std::function<bool(std::FILE*)>&
   if (!final_target(target, file)) return error_or(EIO);
   if (save_fault == SaveFault::create) return EACCES;
 
-  std::string temporary;
-  const int fd = create_temporary(folder_of(file), temporary);
-  if (fd < 0) return error_or(EIO);
   struct stat old;
-  int error = 0;
-  if (stat(file.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) error = error_or(EIO);
-  std::FILE* stream = error == 0 ? fdopen(fd, "wb") : nullptr;
-  if (!stream) {
-    if (error == 0) error = error_or(EIO);
+  bool exists = false;
+  if (way_for(file, old, exists) == Way::in_place) return write_in_place(file, fill);
+
+  std::string temporary;
+  errno = 0;
+  const int fd = create_temporary(folder_of(file), temporary);
+  if (fd < 0) {
+    // A folder we may not write to: the file itself may still be ours to write. (Any
+    // other failure, a full disk say, would fail in place too, after the truncation.)
+    const int error = error_or(EIO);
+    const bool no_permission = error == EACCES || error == EPERM;
+    return exists && no_permission ? write_in_place(file, fill) : error;
+  }
+  if (exists && !take_over_identity(fd, old)) {
+    // The file's owner, group or mode cannot be kept: it is written in place instead.
     ::close(fd);
     unlink(temporary.c_str());
-    return error;
+    return write_in_place(file, fill);
   }
-
-  errno = 0;
-  if (!fill(stream) || std::ferror(stream)) error = error_or(EIO);
-  if (error == 0 && save_fault == SaveFault::write) error = ENOSPC;
-  if (std::fflush(stream) != 0 && error == 0) error = error_or(EIO);
-  if (error == 0 && (save_fault == SaveFault::sync || fsync(fileno(stream)) != 0))
-    error = save_fault == SaveFault::sync ? EIO : error_or(EIO);
-  if (std::fclose(stream) != 0 && error == 0) error = error_or(EIO);
+  int error = fill_and_close(fd, true, fill);
   if (error == 0 && save_fault == SaveFault::rename) error = EXDEV;
   if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = error_or(EIO);
   if (error != 0) unlink(temporary.c_str());

@@ -3,10 +3,13 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,12 +29,15 @@
 #include "screen/menu_record.h"
 #include "shell/display_startup.h"
 #include "shell/startup.h"
+#include "shell/text_output.h"
 #include "shell/usage.h"
 
 namespace {
 
+// ZEMBRA_VERSION is the project's version, set by the build.
 const char* const VERSION_BANNER =
-    "\n\nZEMBRA v1.2 - business and scientific charts from plain text; free software, "
+    "\n\nZEMBRA v" ZEMBRA_VERSION
+    " - business and scientific charts from plain text; free software, "
     "provided as is, without warranty.\n";
 
 bool is_version_flag(const char* arg) {
@@ -60,10 +66,7 @@ bool is_help_flag(const char* arg) {
 }
 
 // The ranges must leave a positive span and an increment the file gave must be
-// positive; anything else would give an empty, reversed or endless axis. An
-// increment worked out from the range is not checked: the formula gives infinity
-// for a span near the float limit (and 0 for one near the smallest float), and the
-// axes draw no ticks for those.
+// positive; anything else would give an empty, reversed or endless axis.
 void check_ranges(float low, float high, float increment, bool increment_given, const char* axis) {
   std::string a = axis;
   if (!std::isfinite(low) || !std::isfinite(high))
@@ -73,11 +76,18 @@ void check_ranges(float low, float high, float increment, bool increment_given, 
     report_error(a + "INC must be a number greater than 0");
 }
 
-// 10^(floor(log10(6 * (high - low))) - 1), difference and product in floats: an
-// infinite product gives an infinite increment.
+// 10^(floor(log10(6 * (high - low))) - 1), difference and product in floats. Where
+// that is no positive finite float (a span near the float limit overflows the product,
+// one near the smallest float gives 0), the same formula in doubles, kept within the
+// floats as automatic scaling keeps its increment: 1e38 for the widest spans, the
+// smallest float for the narrowest. A file can give that back, so every save reads.
 float increment_from_range(float low, float high) {
-  if (std::isinf((high - low) * 6.0f) && high > low) return INFINITY;
-  return increment_for_range(low, high);
+  const float increment = increment_for_range(low, high);
+  if ((increment > 0 && std::isfinite(increment)) || !(high > low)) return increment;
+  const double span = static_cast<double>(high) - static_cast<double>(low);
+  const double wide = std::pow(10.0, std::floor(std::log10(6 * span)) - 1);
+  const float narrowed = static_cast<float>(std::min<double>(wide, FLT_MAX));
+  return narrowed > 0 ? narrowed : std::numeric_limits<float>::denorm_min();
 }
 
 }  // namespace
@@ -113,6 +123,8 @@ namespace {
       args.push_back(argv[i]);
     }
   }
+  // --text, --describe and --width=N may stand anywhere too.
+  const TextRunOptions text_run = take_text_options(args);
   argc = static_cast<int>(args.size());
   argv = args.data();
 
@@ -128,6 +140,8 @@ namespace {
     if (std::strncmp(argv[i], "--", 2) == 0) usage_error();
   }
 
+  // A text run reads one chart file and prints; it writes no picture and reads no keys.
+  if (text_run.wanted() && argc > 2) usage_error();
   const char* output_name = nullptr;
   if (argc == 3) {
     const PictureFormat format = picture_format(argv[2]);
@@ -142,7 +156,7 @@ namespace {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
-  set_batch_run(output_name != nullptr);
+  set_batch_run(output_name != nullptr || text_run.wanted());
   if (argc > 1) doc.input_file_name = argv[1];
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
@@ -160,7 +174,11 @@ namespace {
     input = nullptr;
   }
 
-  display_startup(output_name ? RunKind::batch : RunKind::interactive);
+  if (text_run.wanted()) {
+    start_text_surface(text_run);
+  } else {
+    display_startup(output_name ? RunKind::batch : RunKind::interactive);
+  }
   RememberedRanges ranges;
   if (data_file) {
     read_data_file_chart(doc.input_file_name.c_str(), ranges);
@@ -172,10 +190,14 @@ namespace {
   if (input && !from_stdin) std::fclose(input);
   // A save offers a chart file beside the data file, never the data file itself.
   if (data_file) doc.input_file_name = chart_file_name_for(doc.input_file_name);
+  if (text_run.wanted()) print_text_run(text_run);
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    if (!write_picture(output_name)) {
+    // A PNG picture says in words what it shows.
+    PictureText text;
+    if (picture_format(output_name) == PictureFormat::png) text = picture_text();
+    if (!write_picture(output_name, &text)) {
       // Nobody sees a message box in a batch run: say why on standard error and end
       // with a failure status, so scripts can tell the picture is missing.
       const int reason = errno;

@@ -109,8 +109,9 @@ TEST(FileRanges, EmptyOrReversedRangesAndBadIncrementsAreRejected) {
   }
 }
 
-// Increments the program works out are never refused: a span near the float limit
-// gives an infinite one, a span near the smallest float 0; the axes then have no ticks.
+// Increments the program works out are never refused: a span near the float limit,
+// where the float formula overflows, and one near the smallest float, where it gives
+// 0, get the formula's increment in doubles kept within the floats.
 TEST(FileRanges, WorkedOutIncrementsAreAccepted) {
   for (const char* lines : {"3e38,1\n", "MINX:0\nMAXX:1e-44\n", "MINY:-3e38\nMAXY:3e38\n"}) {
     std::string dir = sales_chart_dir();
@@ -157,5 +158,18 @@ TEST(FilesMenu, APictureNameEndingInPngIsSavedAsPng) {
   ASSERT_EQ(run_in(dir, {"chart.txt", "batch.png"}).status, 0);
   std::string shot = read_file(dir + "/shot.PNG");
   EXPECT_EQ(shot.substr(1, 3), "PNG");
-  EXPECT_EQ(shot, read_file(dir + "/batch.png"));
+  // The same file, but for the title and description a batch picture carries.
+  std::string batch = read_file(dir + "/batch.png");
+  for (size_t at = 8; at + 8 <= batch.size();) {
+    const size_t length = static_cast<size_t>(static_cast<uint8_t>(batch[at])) << 24 |
+                          static_cast<uint8_t>(batch[at + 1]) << 16 |
+                          static_cast<uint8_t>(batch[at + 2]) << 8 |
+                          static_cast<uint8_t>(batch[at + 3]);
+    if (batch.compare(at + 4, 4, "iTXt") == 0) {
+      batch.erase(at, length + 12);
+    } else {
+      at += length + 12;
+    }
+  }
+  EXPECT_EQ(shot, batch);
 }
