@@ -9,7 +9,6 @@
 
 #include "document/document.h"
 #include "document/reader.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -64,11 +63,10 @@ void BM_ReadOwnFormat100kBy10(benchmark::State& state) {
   RememberedRanges ranges{};
   for (auto _ : state) {
     FILE* in = std::fopen(file.path.c_str(), "r");
-    read_chart_description(in, file.path.c_str(), ranges);
+    const ChartDocument doc = read_chart_description(in, file.path.c_str(), ranges);
     std::fclose(in);
     benchmark::DoNotOptimize(doc.data.data());
   }
-  reset_program_state();
 }
 BENCHMARK(BM_ReadOwnFormat100kBy10)->Unit(benchmark::kMillisecond);
 
@@ -76,10 +74,9 @@ void BM_ReadCsv100kBy10(benchmark::State& state) {
   static const TempFile file(".csv", titles(true) + make_rows());
   RememberedRanges ranges{};
   for (auto _ : state) {
-    read_data_file_chart(file.path.c_str(), ranges);
+    const ChartDocument doc = read_data_file_chart(file.path.c_str(), ranges);
     benchmark::DoNotOptimize(doc.data.data());
   }
-  reset_program_state();
 }
 BENCHMARK(BM_ReadCsv100kBy10)->Unit(benchmark::kMillisecond);
 

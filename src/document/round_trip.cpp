@@ -28,12 +28,18 @@ struct Differences {
   }
 };
 
-void read_text(const std::string& text, const std::string& name, RememberedRanges& ranges) {
+ChartDocument read_text(const std::string& text, RememberedRanges& ranges,
+                        const ReaderOptions& options, const std::string& name = "round trip") {
   std::vector<char> copy(text.begin(), text.end());
   copy.push_back('\0');
   FILE* in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(copy.data(), text.size(), "r");
-  read_chart_description(in, name.c_str(), ranges);
-  std::fclose(in);
+  struct Closer {
+    FILE* f;
+    ~Closer() {
+      if (f) std::fclose(f);
+    }
+  } closer{in};
+  return read_chart_description(in, name.c_str(), ranges, options);
 }
 
 // The ranges a document holds, in the order of RememberedRanges.
@@ -150,24 +156,25 @@ std::string saved_text_of(const std::string& path, bool& ok) {
 }  // namespace
 
 std::string round_trip_difference(const std::string& text, const std::string& path, float automatic,
-                                  bool* first_read, const std::string& chart_name) {
+                                  bool* first_read, const ReaderOptions& options,
+                                  const std::string& chart_name) {
   RememberedRanges given{};
-  read_text(text, chart_name, given);
+  ChartDocument doc = read_text(text, given, options, chart_name);
   if (first_read) *first_read = true;
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
     const float v = given.*REMEMBERED[i];
     doc.*RANGE_FIELDS[i] = v != MISSING_VALUE ? v : automatic;
   }
   const ChartDocument first = doc;
-  if (!write_chart_description(path.c_str())) return "the save failed\n";
+  if (!write_chart_description(doc, path.c_str())) return "the save failed\n";
   bool opened = false;
   const std::string saved_text = saved_text_of(path, opened);
   if (!opened) return "the save cannot be opened\n";
 
   RememberedRanges again{};
-  read_text(saved_text, chart_name, again);
+  const ChartDocument second = read_text(saved_text, again, options, chart_name);
   Differences d;
-  compare(first, doc, d);
+  compare(first, second, d);
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
     float saved_value = first.*RANGE_FIELDS[i];
     // An increment reading would refuse is not saved: it reads back as not given.
@@ -180,21 +187,21 @@ std::string round_trip_difference(const std::string& text, const std::string& pa
 }
 
 std::string round_trip_difference(const std::string& text, const std::string& path,
-                                  const std::function<void(const RememberedRanges&)>& complete,
-                                  bool* first_read) {
+                                  const CompleteChart& complete, bool* first_read,
+                                  const ReaderOptions& options) {
   RememberedRanges given{};
-  read_text(text, "round trip", given);
-  complete(given);
+  ChartDocument doc = read_text(text, given, options);
+  complete(doc, given);
   if (first_read) *first_read = true;
   const ChartDocument first = doc;
-  if (!write_chart_description(path.c_str())) return "the save failed\n";
+  if (!write_chart_description(doc, path.c_str())) return "the save failed\n";
   bool opened = false;
   const std::string saved_text = saved_text_of(path, opened);
   if (!opened) return "the save cannot be opened\n";
 
   RememberedRanges again{};
-  read_text(saved_text, "round trip", again);
-  complete(again);
+  doc = read_text(saved_text, again, options);
+  complete(doc, again);
   Differences d;
   compare(first, doc, d);
   const char* const names[] = {"MINX", "MAXX", "XINC", "MINY", "MAXY", "YINC"};

@@ -23,6 +23,7 @@ const char* on_off(int value) {
 // Longest line the reader takes.
 constexpr size_t LINE_LIMIT = 999;
 
+// Writes the document's fields in the reader's format; false when any write failed.
 // A folder's own path, or empty when it cannot be resolved.
 std::string resolved_folder(const std::string& file) {
   const size_t slash = file.rfind('/');
@@ -51,8 +52,8 @@ std::string data_file_name(const DataFileRef& ref, const char* target) {
   return full;
 }
 
-// The data file a row came from, or null for a row of the chart's own lines.
-const DataFileRef* data_file_of_row(int r) {
+// The data file row `r` came from, or null for a row of the chart's own lines.
+const DataFileRef* data_file_of_row(const ChartDocument& doc, int r) {
   for (const DataFileRef& ref : doc.data_files) {
     if (r >= ref.first_row && r - ref.first_row < ref.row_count) return &ref;
   }
@@ -61,7 +62,7 @@ const DataFileRef* data_file_of_row(int r) {
 
 // Writes the document's fields in the reader's format, to be saved as `target`;
 // false when any write failed.
-bool write_fields(FILE* f, const char* target) {
+bool write_fields(const ChartDocument& doc, FILE* f, const char* target) {
   bool ok = true;
   auto put = [&](int result) { ok = ok && result >= 0; };
 
@@ -100,7 +101,7 @@ bool write_fields(FILE* f, const char* target) {
   for (int r = 0; r < rows; ++r) {
     if (r == doc.parse_row) put(std::fputs("PARSE\n", f));
     put_data_files_at(r, false);
-    if (data_file_of_row(r)) continue;
+    if (data_file_of_row(doc, r)) continue;
     const bool has_title =
         r < ROW_TITLE_LIMIT && static_cast<size_t>(r) < doc.row_titles.size() && doc.row_titles[r];
     const std::string title = has_title ? ":" + *doc.row_titles[r] : std::string();
@@ -167,9 +168,9 @@ bool write_fields(FILE* f, const char* target) {
 
 }  // namespace
 
-int write_chart_description(const char* file_name) {
-  const int error =
-      write_file_safely(file_name, [file_name](FILE* f) { return write_fields(f, file_name); });
+int write_chart_description(const ChartDocument& doc, const char* file_name) {
+  const int error = write_file_safely(
+      file_name, [&doc, file_name](FILE* f) { return write_fields(doc, f, file_name); });
   errno = error;
   return error == 0 ? 1 : 0;
 }
