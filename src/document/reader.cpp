@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "document/cell_scan.h"
+#include "document/data_file.h"
 #include "document/document.h"
 #include "expr/express.h"
 #include "platform/errors.h"
@@ -85,13 +86,17 @@ class ReadingState {
         reading_file(file_name ? file_name : ""),
         allocations_until_failure(options.allocation_failure) {}
 
-  // One warning about the line being read; past the tenth only counted.
-  void warn(const std::string& message) {
+  // One warning line (`text` names its place itself); past the tenth only counted.
+  void warn_line(std::string text) {
     if (!options_.warnings) return;
     if (++warning_count > WARNINGS_SHOWN) return;
-    std::string text = reading_file + ":" + std::to_string(reading_line) + ": warning: " + message;
     text += '\n';
     std::fputs(text.c_str(), stderr);
+  }
+
+  // One warning about the line being read.
+  void warn(const std::string& message) {
+    warn_line(reading_file + ":" + std::to_string(reading_line) + ": warning: " + message);
   }
 
   // The count of the warnings not shown, once reading has ended.
@@ -138,7 +143,7 @@ class ReadingState {
   ChartDocument doc;
 
   const ReaderOptions options_;
-  const std::string reading_file;
+  std::string reading_file;  // the file being read: the chart file, or a data file it names
   int reading_line = 0;
   int warning_count = 0;
   int allocations_until_failure = 0;
@@ -247,7 +252,8 @@ enum Keyword {
   K_RANGE,
   K_SWITCH,
   K_NUMBER,
-  K_DATATYPE
+  K_DATATYPE,
+  K_DATAFILE
 };
 
 struct KeywordEntry {
@@ -292,6 +298,7 @@ const KeywordEntry KEYWORDS[] = {
     {"KEYPOS", K_NUMBER, nullptr, &ChartDocument::KEYPOS},
     {"SHADE", K_NUMBER, nullptr, &ChartDocument::SHADE},
     {"DATATYPE", K_DATATYPE, nullptr, nullptr},
+    {"DATAFILE", K_DATAFILE, nullptr, nullptr},
 };
 constexpr size_t LONGEST_KEYWORD = 11;
 
@@ -355,6 +362,18 @@ class Reader : public ReadingState {
       }
       read_line(line, length);
     }
+    finish();
+  }
+
+  // The chart a data file charted directly gives: one that names only that file.
+  void read_direct(const char* path) {
+    start();
+    DataFileRef ref;
+    ref.path = path;
+    const char* slash = std::strrchr(path, '/');
+    ref.name = slash ? slash + 1 : path;
+    ref.direct = true;
+    read_data(std::move(ref));
     finish();
   }
 
@@ -511,6 +530,9 @@ class Reader : public ReadingState {
       case K_DATATYPE:
         read_datatype(value);
         break;
+      case K_DATAFILE:
+        read_datafile_line(value);
+        break;
     }
   }
 
@@ -533,6 +555,59 @@ class Reader : public ReadingState {
         return;
       }
     }
+  }
+
+  // DATAFILE:NAME reads the rows of that data file here, as if they were data lines.
+  void read_datafile_line(const char* value) {
+    DataFileRef ref;
+    ref.name = value;
+    std::string_view name(value);
+    while (!name.empty() && is_scan_space(name.front())) name.remove_prefix(1);
+    while (!name.empty() && is_scan_space(name.back())) name.remove_suffix(1);
+    if (name.empty()) fail("DATAFILE without a file name");
+    ref.path = data_file_path(reading_file, std::string(name));
+    read_data(std::move(ref));
+  }
+
+  // What a data file being read may do to the chart being read.
+  class Sink : public DataFileSink {
+   public:
+    Sink(Reader& reader, const DataFileRef& ref) : reader_(reader), ref_(ref) {}
+    void add_row(std::vector<float>&& cells, TitleSlot&& title) override {
+      // Rows from a data file are numbers, never expressions: none is typed.
+      if (reader_.parse_mode_) {
+        reader_.allocate(MALLOC_FAILED, [this] { reader_.doc.typed_rows.emplace_back(); });
+      }
+      reader_.add_row(std::move(cells), std::move(title));
+    }
+    void warn(const std::string& text) override { reader_.warn_line(text); }
+    [[noreturn]] void fail(const std::string& message, int line) override {
+      reader_.reading_file = ref_.path;
+      reader_.reading_line = line;
+      reader_.fail(message);
+    }
+    [[noreturn]] void fail_to_open(const std::string& message) override {
+      if (ref_.direct) {
+        error_context.clear();
+        report_error(message);
+      }
+      reader_.fail(message);
+    }
+
+   private:
+    Reader& reader_;
+    const DataFileRef& ref_;
+  };
+
+  void read_data(DataFileRef&& ref) {
+    header_ = false;
+    Sink sink(*this, ref);
+    read_data_file(doc, ref, seen_first_titleg_, sink);
+    // Past the tenth warning a data file's own are counted under its name.
+    const std::string chart_file = std::exchange(reading_file, ref.path);
+    report_unshown_warnings();
+    reading_file = chart_file;
+    allocate(REALLOC_FAILED, [&] { doc.data_files.push_back(std::move(ref)); });
   }
 
   void read_data_line(char* line, size_t length) {
@@ -696,6 +771,21 @@ ChartDocument read_chart_description(FILE* in, const char* file_name, Remembered
     reader.report_unshown_warnings();
   } catch (const std::bad_alloc&) {
     // Any other block that cannot be had (the line source, the expression tree).
+    reader.fail(MALLOC_FAILED);
+  }
+  return std::move(reader.doc);
+}
+
+ChartDocument read_data_file_chart(const char* path, RememberedRanges& ranges,
+                                   const ReaderOptions& options) {
+  Reader reader(path, options, ranges);
+  struct HandlerScope {
+    ~HandlerScope() { express::set_error_handler(nullptr); }
+  } handler_scope;
+  try {
+    reader.read_direct(path);
+    reader.report_unshown_warnings();
+  } catch (const std::bad_alloc&) {
     reader.fail(MALLOC_FAILED);
   }
   return std::move(reader.doc);

@@ -17,6 +17,7 @@
 #include "devices/graphics.h"
 #include "devices/msp.h"
 #include "devices/picture_file.h"
+#include "document/data_file.h"
 #include "document/document.h"
 #include "document/reader.h"
 #include "draw/redraw.h"
@@ -177,6 +178,12 @@ namespace {
                 : is_directory(input_file_name.c_str()) ? nullptr
                                                         : std::fopen(input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + input_file_name);
+  // A CSV or TSV file is charted directly, as a chart naming only that file would be.
+  const bool data_file = !from_stdin && is_data_file_name(input_file_name);
+  if (data_file) {
+    std::fclose(input);
+    input = nullptr;
+  }
 
   if (text_run.wanted()) {
     start_text_surface(session, text_run);
@@ -184,11 +191,13 @@ namespace {
     display_startup(session, output_name ? RunKind::batch : RunKind::interactive);
   }
   RememberedRanges ranges;
-  chart.doc = read_chart_description(input, input_file_name.c_str(), ranges, reading);
-  chart.doc.input_file_name = input_file_name;
+  chart.doc = data_file ? read_data_file_chart(input_file_name.c_str(), ranges, reading)
+                        : read_chart_description(input, input_file_name.c_str(), ranges, reading);
+  // A save offers a chart file beside a data file charted directly, never the data file.
+  chart.doc.input_file_name = data_file ? chart_file_name_for(input_file_name) : input_file_name;
   error_context = "in " + input_file_name;
   complete_chart(session, ranges);
-  if (!from_stdin) std::fclose(input);
+  if (input && !from_stdin) std::fclose(input);
   if (text_run.wanted()) print_text_run(chart, text_run);
 
   if (output_name) {
