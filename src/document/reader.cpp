@@ -20,6 +20,7 @@
 #include "expr/express.h"
 #include "platform/errors.h"
 #include "platform/numeric.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -296,9 +297,11 @@ const KeywordEntry* find_keyword(const char* token, size_t length) {
   return nullptr;
 }
 
-// A title text: the value as it stands, at most TITLE_MAX characters.
+// A title text: the value as it stands, at most TITLE_MAX characters (UTF-8
+// characters, cut between two of them, never inside one).
 std::string title_from(const char* value) {
-  return std::string(value, strnlen(value, TITLE_MAX));
+  const std::string_view text(value);
+  return std::string(value, text_char_prefix(text, TITLE_MAX));
 }
 
 // Decreases a 1-based column number read from the file to 0-based, without overflow.
@@ -471,14 +474,16 @@ class Reader {
         }
         break;
       case K_TITLEF: {
+        // " %f , %f , %d , " and then the text, which must have a character.
         FloatingTitle title;
-        char text[TITLE_MAX + 1] = "";
-        if (std::sscanf(value, " %f , %f , %d , %80[^\n]", &title.x, &title.y, &title.rotation,
-                        text) != 4) {
+        int text_at = -1;
+        if (std::sscanf(value, " %f , %f , %d , %n", &title.x, &title.y, &title.rotation,
+                        &text_at) != 3 ||
+            text_at < 0 || value[text_at] == '\0') {
           fail("Syntax error in TITLEF");
         }
         allocate(REALLOC_FAILED, [&] {
-          title.text = text;
+          title.text = title_from(value + text_at);
           doc.floating_titles.push_back(std::move(title));
         });
         break;

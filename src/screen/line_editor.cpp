@@ -117,7 +117,7 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
                   Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
       continue;
     }
-    if (key >= 32 && key <= 126 && static_cast<int>(edit.size()) < limit) {
+    if (key >= 32 && key <= 126 && text_char_count(edit) < static_cast<size_t>(limit)) {
       const char typed[2] = {static_cast<char>(key), '\0'};
       edit += typed[0];
       fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed, prompt.box);
