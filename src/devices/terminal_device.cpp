@@ -17,6 +17,7 @@
 #include "devices/bit_ops.h"
 #include "devices/graphics.h"
 #include "devices/sixel_library.h"
+#include "platform/held_messages.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -118,6 +119,7 @@ class TerminalDevice : public BitSurfaceDevice {
       }
     }
     if (output_ == 1) keyboard_restore_screen();
+    release_held_messages();  // warnings written while the display covered them
   }
 
   // Shows the picture when it changed since it was last shown, or the terminal's
@@ -311,6 +313,7 @@ int terminal_device_start(const DisplayMode& mode, int identification) {
   const bool keys = keyboard_prepare();
   keyboard_set_screen_restore(kLeaveScreen);
   write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
+  hold_messages();  // the alternate screen would hide and then wipe them
   TerminalGraphics graphics = TerminalGraphics::kText;
   const bool named = terminal_graphics_named(std::getenv("ZEMBRA_TERMINAL"), graphics);
   TerminalAnswers answers;

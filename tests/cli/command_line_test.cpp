@@ -143,6 +143,22 @@ TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
        "chart.txt:11: warning: \"Total sales\" is not a number; the cell is left empty\n"},
       // A keyword line's text is no cell.
       {"TITLEF:1,2,0,Note: look\n", ""},
+      // Settings whose value is not wholly what they take.
+      {"MAXY:4O\n", "chart.txt:11: warning: \"4O\" is not a number; MAXY is read as 4\n"},
+      {"MAXY:abc\nYINC:\n",
+       "chart.txt:11: warning: \"abc\" is not a number; MAXY is left as it was\n"
+       "chart.txt:12: warning: \"\" is not a number; YINC is left as it was\n"},
+      {"SHADE: 3 x\n", "chart.txt:11: warning: \"3 x\" is not a number; SHADE is read as 3\n"},
+      {"YSCALE:yes\nMEAN:ON please\n",
+       "chart.txt:11: warning: \"yes\" is not ON or OFF; YSCALE is set OFF\n"
+       "chart.txt:12: warning: \"ON please\" is not ON or OFF; MEAN is set ON\n"},
+      {"KEYPOS:7\nKEYPOS:0\n",
+       "chart.txt:11: warning: \"7\" is not a key position from 1 to 5; the key stays where it "
+       "was\n"
+       "chart.txt:12: warning: \"0\" is not a key position from 1 to 5; the key stays where it "
+       "was\n"},
+      // Whole values, in any case and with blanks around them, are no cause.
+      {"KEY: off \nXAXIS:on\nKEYPOS: 5\nMINY:0\nMAXY: 2e1 \nSHADE:-3\n", ""},
   };
   for (const auto& c : cases) {
     std::string dir = sales_chart_dir();
@@ -155,6 +171,32 @@ TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.errors, "") << c.lines;
     EXPECT_EQ(read_file(dir + "/warned.msp"), read_file(dir + "/quiet.msp")) << c.lines;
+  }
+}
+
+// A chart without data (a generator that failed, say) is drawn empty as before, with
+// a word on standard error.
+TEST(ReadingWarnings, AChartWithNoData) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, warnings;
+  } cases[] = {
+      {{"-", "out.png"}, "", "-:1: warning: the file has no data lines; the chart is empty\n"},
+      {{"chart.txt", "out.png"},
+       "TITLE:Sales\nTITLEG:g\nTITLEG:a\n",
+       "chart.txt:3: warning: the file has no data lines; the chart is empty\n"},
+      {{"-q", "-", "out.png"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.cwd = make_temp_dir();
+    write_file(o.cwd + "/chart.txt", c.input);
+    o.stdin_text = c.input;
+    RunResult r = run_zembra(c.args, o);
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_EQ(r.output, "") << c.args[0];
+    EXPECT_EQ(r.errors, c.warnings) << c.args[0];
+    EXPECT_TRUE(file_exists(o.cwd + "/out.png")) << c.args[0];
   }
 }
 
