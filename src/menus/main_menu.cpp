@@ -1,6 +1,8 @@
 #include "menus/main_menu.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -128,6 +130,13 @@ void data_layout_menu() {
   redraw_chart();
 }
 
+// The message box of a failed save, with the system's reason as batch runs give it
+// (errno is the writer's).
+void save_failed(const std::string& name) {
+  const int reason = errno;
+  message_box("Error writing " + name + ": " + std::strerror(reason));
+}
+
 void files_menu() {
   MenuRecord& menu = menu_table[FILES_MENU];
   show_menu(menu);
@@ -139,12 +148,12 @@ void files_menu() {
       if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
       // Neither menu may be in the saved picture.
       hide_menu(menu);
-      if (!write_picture(name.c_str())) message_box("Error writing " + name);
+      if (!write_picture(name.c_str())) save_failed(name);
       show_menu(menu);
     } else if (key == '2') {
       std::string name = doc.input_file_name;
       if (!line_editor("Enter text file name:", name, FILE_NAME_LIMIT)) continue;
-      if (!write_chart_description(name.c_str())) message_box("Error writing " + name);
+      if (!write_chart_description(name.c_str())) save_failed(name);
     }
   }
   hide_menu(menu);

@@ -23,6 +23,12 @@ std::string refused(const std::string& name) {
   return "Cannot write " + name + ": pictures are written as .png or .msp files\n";
 }
 
+std::string hint(const std::string& name) {
+  return "Note: " + name +
+         " is not a picture name, so it was read as a keystroke script; pictures are written "
+         "as .png or .msp files\n";
+}
+
 }  // namespace
 
 TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
@@ -42,7 +48,9 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
        1,
        fatal_text("Could not open file /var/data/chart.txt"),
        ""},
-      {{"-version", "out.png"}, 1, fatal_text("Could not open file -version"), ""},
+      // "-v" and "-V" begin the flag, whatever follows; "/v" and "/V" are exact.
+      {{"-version", "out.png"}, 0, kBanner, ""},
+      {{"-V2"}, 0, kBanner, ""},
       {{"/vault.txt"}, 1, fatal_text("Could not open file /vault.txt"), ""},
       // Any other argument beginning with "--" is a mistake on the command line.
       {{"--bogus"}, 2, "", help},
@@ -61,6 +69,14 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
       {{"chart.txt", "a.eps"}, 1, "", refused("a.eps")},
       {{"chart.txt", "a.ps"}, 1, "", refused("a.ps")},
       {{"chart.txt", "out.msp.jpg"}, 1, "", refused("out.msp.jpg")},
+      // A second argument that is no picture name is a keystroke script; a name that
+      // looks like a mistyped picture name gets a hint on standard error.
+      {{"chart.txt", "out.pgn"}, 1, fatal_text("Could not open file out.pgn"), hint("out.pgn")},
+      {{"chart.txt", "out.mps"}, 1, fatal_text("Could not open file out.mps"), hint("out.mps")},
+      {{"chart.txt", "Out.PN"}, 1, fatal_text("Could not open file Out.PN"), hint("Out.PN")},
+      {{"chart.txt", "out.pngg"}, 1, fatal_text("Could not open file out.pngg"), hint("out.pngg")},
+      {{"chart.txt", "keys.txt"}, 1, fatal_text("Could not open file keys.txt"), ""},
+      {{"chart.txt", "keys.pg/x"}, 1, fatal_text("Could not open file keys.pg/x"), ""},
       // The usual runs.
       {{"chart.txt", "out.png"}, 0, "", ""},
       {{"-q", "chart.txt", "out.msp"}, 0, "", ""},

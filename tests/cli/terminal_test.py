@@ -365,6 +365,21 @@ def test_tmux_warnings_are_shown_after_the_display():
             t.kill()
 
 
+def test_tmux_failed_save_says_why():
+    """The files menu's message box gives the system's reason, as batch runs do."""
+    with open(os.path.join(WORK, "save_keys.txt"), "w") as f:
+        f.write("F2\nno/such/folder.txt\n")
+    runner = write_runner("tmux_save", ["chart.txt", "save_keys.txt"])
+    t = Tmux("save", runner, width=120)
+    try:
+        message = "Error writing no/such/folder.txt: No such file or directory"
+        check(t.wait_for(message), "save: no reason in the message box:\n" + t.screen())
+        t.keys("x", "Enter", "q")
+        check(read_status("tmux_save") == 0, "save: status")
+    finally:
+        t.kill()
+
+
 def test_terminal_display_needs_a_terminal():
     # FG_DISPLAY=TERM with output to a pipe: the display help text, status 1; with the
     # variable unset and no window system, a run with pipes prints the help text too.
@@ -399,6 +414,7 @@ def main():
         test_tmux_every_way_out_restores_the_terminal()
         test_tmux_fatal_error_is_printed_on_the_restored_screen()
         test_tmux_warnings_are_shown_after_the_display()
+        test_tmux_failed_save_says_why()
     started = start_xvfb(SCREEN) if shutil.which("xterm") and shutil.which("xdotool") else None
     if started:
         ran = True
