@@ -1414,6 +1414,8 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
       }
     }
   }
+  if (q != 0 && colour == fg_foreground && mode == FG_MODE_REPLACE)
+    fg_device->turned_text(x, y, q, text);
 }
 
 int fg_read_pixel(int x, int y) {

@@ -68,6 +68,11 @@ class Device {
   // drops the characters whose cell centre it covers, a save takes them with its
   // pixels. Null (the default) for a device that has only pixels.
   virtual std::vector<TextCell>* text_cells() { return nullptr; }
+  // Told of every text fg_draw_string drew turned by 1 to 3 quarter turns in the
+  // foreground colour and replace mode, after its pixels: the origin and turns it was
+  // given and the text. A device that shows text as text may write it as text; the
+  // default ignores it.
+  virtual void turned_text(int /*x*/, int /*y*/, int /*quarter_turns*/, const char* /*text*/) {}
 };
 
 // Program-wide graphics state.

@@ -29,7 +29,7 @@ PictureFormat picture_format(const char* file_name) {
   return PictureFormat::none;
 }
 
-int write_picture(const char* file_name) {
-  return picture_format(file_name) == PictureFormat::png ? write_png_image(file_name)
+int write_picture(const char* file_name, const PictureText* text) {
+  return picture_format(file_name) == PictureFormat::png ? write_png_image(file_name, text)
                                                          : write_msp_image(file_name);
 }

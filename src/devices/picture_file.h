@@ -2,6 +2,8 @@
 // in it. The one rule used by batch runs, the files menu and the usage text.
 #pragma once
 
+struct PictureText;
+
 enum class PictureFormat { none, msp, png, refused };
 
 // refused when the name ends in a picture format that is not written (".jpg",
@@ -11,6 +13,6 @@ enum class PictureFormat { none, msp, png, refused };
 PictureFormat picture_format(const char* file_name);
 
 // Writes the current picture to `file_name` as PNG when picture_format says png, else
-// as MSP (the files menu saves any other name as MSP). 1 on success; 0 on failure, with errno
-// saying why.
-int write_picture(const char* file_name);
+// as MSP (the files menu saves any other name as MSP). A PNG carries `text` when given
+// (MSP files hold pixels only). 1 on success; 0 on failure, with errno saying why.
+int write_picture(const char* file_name, const PictureText* text = nullptr);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "devices/graphics.h"
 #include "devices/row_packer.h"
@@ -34,7 +35,24 @@ void png_ignore_warning(png_structp, png_const_charp) {}
 // frame, and nothing set before setjmp is changed after it, so the longjmp taken on a
 // libpng error is well defined and everything libpng allocated is released.
 bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height,
-                std::size_t stride) {
+                std::size_t stride, const PictureText* text = nullptr) {
+  // The text chunks, set up before setjmp: plain records pointing into `text`.
+  png_text chunks[2] = {};
+  int chunk_count = 0;
+  if (text != nullptr) {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"Title", &text->title}, {"Description", &text->description}};
+    for (const auto& [key, value] : fields) {
+      if (value->empty()) continue;
+      png_text& chunk = chunks[chunk_count++];
+      chunk.compression = PNG_ITXT_COMPRESSION_NONE;
+      chunk.key = const_cast<char*>(key);
+      chunk.text = const_cast<char*>(value->c_str());
+      chunk.itxt_length = value->size();
+      chunk.lang = const_cast<char*>("");
+      chunk.lang_key = const_cast<char*>("");
+    }
+  }
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_ignore_warning);
   if (png == nullptr) return false;
@@ -50,6 +68,7 @@ bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height
   png_init_io(png, file);
   png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (chunk_count > 0) png_set_text(png, info, chunks, chunk_count);
   png_write_info(png, info);
   for (uint32_t y = 0; y < height; ++y) png_write_row(png, rows + y * stride);
   png_write_end(png, nullptr);
@@ -57,7 +76,7 @@ bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height
   return true;
 }
 
-int write_png_file(const char* file_name) {
+int write_png_file(const char* file_name, const PictureText* text) {
   if (file_name == nullptr || file_name[0] == '\0' || fg_device == nullptr ||
       fg_displaybox.x2 < 0 || fg_displaybox.y2 < 0) {
     errno = EINVAL;
@@ -73,8 +92,9 @@ int write_png_file(const char* file_name) {
     return 0;
   }
 
-  const int error = write_file_safely(
-      file_name, [&](FILE* file) { return encode_png(file, rows.get(), width, height, stride); });
+  const int error = write_file_safely(file_name, [&](FILE* file) {
+    return encode_png(file, rows.get(), width, height, stride, text);
+  });
   errno = error;
   return error == 0 ? 1 : 0;
 }
@@ -101,16 +121,16 @@ bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height, 
 #endif
 }
 
-int write_png_image(const char* file_name) {
+int write_png_image(const char* file_name, const PictureText* text) {
 #ifdef ZEMBRA_HAVE_PNG
   try {
-    return write_png_file(file_name);
+    return write_png_file(file_name, text);
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;
     return 0;
   }
 #else
-  (void)file_name;
+  (void)file_name, (void)text;
   errno = ENOTSUP;
   return 0;
 #endif

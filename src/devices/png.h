@@ -9,11 +9,19 @@
 #include <cstdint>
 #include <string>
 
+// Text a picture carries beside its pixels (UTF-8): an iTXt chunk keyed "Title" and
+// one keyed "Description", each left out when empty.
+struct PictureText {
+  std::string title;
+  std::string description;
+};
+
 // Writes the current device's picture to `file_name` through a temporary file beside
-// it, renamed over it. 1 on success; 0 on any failure (no device running, no PNG
-// support in this build, a file that cannot be created or written), in which case
-// no temporary file remains and an earlier file of that name is left intact.
-int write_png_image(const char* file_name);
+// it, renamed over it, with `text` when given. 1 on success; 0 on any failure (no
+// device running, no PNG support in this build, a file that cannot be created or
+// written), in which case no temporary file remains and an earlier file of that name
+// is left intact.
+int write_png_image(const char* file_name, const PictureText* text = nullptr);
 
 // Encodes rows of one bit per pixel (rows top down, `stride` bytes apart, leftmost
 // pixel in the most significant bit, 1 = white) as a greyscale PNG into `out`. False

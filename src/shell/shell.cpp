@@ -29,12 +29,15 @@
 #include "screen/menu_record.h"
 #include "shell/display_startup.h"
 #include "shell/startup.h"
+#include "shell/text_output.h"
 #include "shell/usage.h"
 
 namespace {
 
+// ZEMBRA_VERSION is the project's version, set by the build.
 const char* const VERSION_BANNER =
-    "\n\nZEMBRA v1.2 - business and scientific charts from plain text; free software, "
+    "\n\nZEMBRA v" ZEMBRA_VERSION
+    " - business and scientific charts from plain text; free software, "
     "provided as is, without warranty.\n";
 
 // "-v" or "-V" and anything after it (-version, -V2), "--version", and "/v" or "/V"
@@ -149,6 +152,8 @@ namespace {
       args.push_back(argv[i]);
     }
   }
+  // --text, --describe and --width=N may stand anywhere too.
+  const TextRunOptions text_run = take_text_options(args);
   argc = static_cast<int>(args.size());
   argv = args.data();
 
@@ -164,6 +169,8 @@ namespace {
     if (std::strncmp(argv[i], "--", 2) == 0) usage_error();
   }
 
+  // A text run reads one chart file and prints; it writes no picture and reads no keys.
+  if (text_run.wanted() && argc > 2) usage_error();
   const char* output_name = nullptr;
   if (argc == 3) {
     const PictureFormat format = picture_format(argv[2]);
@@ -184,7 +191,7 @@ namespace {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
-  set_batch_run(output_name != nullptr);
+  set_batch_run(output_name != nullptr || text_run.wanted());
   if (argc > 1) doc.input_file_name = argv[1];
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
@@ -195,16 +202,24 @@ namespace {
                     : std::fopen(doc.input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + doc.input_file_name);
 
-  display_startup(output_name ? RunKind::batch : RunKind::interactive);
+  if (text_run.wanted()) {
+    start_text_surface(text_run);
+  } else {
+    display_startup(output_name ? RunKind::batch : RunKind::interactive);
+  }
   RememberedRanges ranges;
   read_chart_description(input, doc.input_file_name.c_str(), ranges);
   error_context = "in " + doc.input_file_name;
   complete_chart(ranges);
   if (!from_stdin) std::fclose(input);
+  if (text_run.wanted()) print_text_run(text_run);
 
   if (output_name) {
     if (fg_device) fg_device->present();
-    if (!write_picture(output_name)) {
+    // A PNG picture says in words what it shows.
+    PictureText text;
+    if (picture_format(output_name) == PictureFormat::png) text = picture_text();
+    if (!write_picture(output_name, &text)) {
       // Nobody sees a message box in a batch run: say why on standard error and end
       // with a failure status, so scripts can tell the picture is missing.
       const int reason = errno;

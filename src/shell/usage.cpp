@@ -2,6 +2,8 @@
 
 const char* const USAGE_TEXT =
     "Usage: zembra [-q] [chart-file [picture.msp | picture.png | keystroke-script]]\n"
+    "       zembra [-q] --text [--width=N] [--describe] [chart-file]\n"
+    "       zembra [-q] --describe [chart-file]\n"
     "       zembra -v | -V | /v | /V | --version   print the version banner\n"
     "       zembra -h | --help | /?                print this text\n"
     "\n"
@@ -13,6 +15,10 @@ const char* const USAGE_TEXT =
     "  zembra chart-file pic.png     batch: draw and save a PNG picture, then exit\n"
     "  zembra chart-file keys.txt    scripted: the script's lines stand in for\n"
     "                                the keyboard, then the keyboard takes over\n"
+    "  zembra --text chart-file      print the chart as text (braille and words)\n"
+    "                                on standard output, as wide as the terminal,\n"
+    "                                else 80 columns; --width=N (20 to 500) sets it\n"
+    "  zembra --describe chart-file  print what the chart shows, one fact a line\n"
     "\n"
     "The chart file defaults to GRAPH.ME; \"-\" reads it from standard input.\n"
     "A second argument containing .MSP, or ending in .PNG (in any case), names\n"
@@ -21,6 +27,10 @@ const char* const USAGE_TEXT =
     ".eps or .ps are refused (status 1). Arguments after the second are ignored.\n"
     "-q silences the warnings about lines and cells that reading did not\n"
     "understand (a misspelt keyword, a cell that is no number).\n"
+    "--text and --describe draw in memory (FG_DISPLAY is not used), print no\n"
+    "escape codes and take no second argument; both together print the text\n"
+    "picture, an empty line, then the description. PNG pictures carry the\n"
+    "description and the main title as text chunks.\n"
     "\n"
     "Keystroke script: each character is one key; \"_\" and the end of a line\n"
     "give Enter, \"^\" gives Escape. A prompt takes one whole line as its answer\n"
@@ -41,4 +51,5 @@ const char* const USAGE_TEXT =
     "error, a refused picture name or a picture that could not be written\n"
     "(\"Error writing NAME: reason\" on standard error); 2 for an unknown\n"
     "option beginning with \"--\".\n"
+    "A --width value that is no whole number from 20 to 500 also gives 2.\n"
     "The manual: man zembra (or man -l docs/zembra.1 in the source tree).\n";

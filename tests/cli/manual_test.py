@@ -25,5 +25,5 @@ with tempfile.TemporaryDirectory() as prefix:
                        capture_output=True, text=True, timeout=120)
     assert r.returncode == 0, r.stdout + r.stderr
     assert os.access(os.path.join(prefix, "bin", "zembra"), os.X_OK)
-    assert os.path.isfile(os.path.join(prefix, "share", "man", "man1", "zembra.1"))
+    assert os.path.isfile(os.path.join(prefix, "share", "man", "man1", "zembra.1.gz"))
 print("3 passed, 0 failed")

@@ -158,5 +158,18 @@ TEST(FilesMenu, APictureNameEndingInPngIsSavedAsPng) {
   ASSERT_EQ(run_in(dir, {"chart.txt", "batch.png"}).status, 0);
   std::string shot = read_file(dir + "/shot.PNG");
   EXPECT_EQ(shot.substr(1, 3), "PNG");
-  EXPECT_EQ(shot, read_file(dir + "/batch.png"));
+  // The same file, but for the title and description a batch picture carries.
+  std::string batch = read_file(dir + "/batch.png");
+  for (size_t at = 8; at + 8 <= batch.size();) {
+    const size_t length = static_cast<size_t>(static_cast<uint8_t>(batch[at])) << 24 |
+                          static_cast<uint8_t>(batch[at + 1]) << 16 |
+                          static_cast<uint8_t>(batch[at + 2]) << 8 |
+                          static_cast<uint8_t>(batch[at + 3]);
+    if (batch.compare(at + 4, 4, "iTXt") == 0) {
+      batch.erase(at, length + 12);
+    } else {
+      at += length + 12;
+    }
+  }
+  EXPECT_EQ(shot, batch);
 }

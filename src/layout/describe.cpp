@@ -1,0 +1,286 @@
+#include "layout/describe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "devices/utf8.h"
+#include "layout/axes.h"
+
+namespace {
+
+// The text of a title slot of `d`, or nullptr when the slot is absent.
+const std::string* slot_text(const ChartDocument& d, const TitleRef& ref) {
+  const std::vector<TitleSlot>* slots = nullptr;
+  switch (ref.kind) {
+    case TitleRef::ABSENT:
+      return nullptr;
+    case TitleRef::TITLEC:
+      return &d.TITLEC;
+    case TitleRef::TITLEV:
+      return &d.TITLEV;
+    case TitleRef::FIRST_TITLEG:
+      return &d.first_titleg;
+    case TitleRef::ROW:
+      slots = &d.row_titles;
+      break;
+    case TitleRef::COLUMN:
+      slots = &d.column_titles;
+      break;
+  }
+  if (ref.index < 0 || static_cast<size_t>(ref.index) >= slots->size()) return nullptr;
+  const TitleSlot& slot = (*slots)[static_cast<size_t>(ref.index)];
+  return slot ? &*slot : nullptr;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A title as one line of plain text: without the blanks around it, control
+// characters as "?", a byte that is no UTF-8 as U+FFFD (the text picture shows the
+// same).
+std::string plain_text(std::string_view title) {
+  const size_t first = title.find_first_not_of(" \t\r\n\v\f");
+  if (first == std::string_view::npos) return {};
+  title = title.substr(first, title.find_last_not_of(" \t\r\n\v\f") - first + 1);
+  std::string out;
+  for (size_t at = 0; at < title.size();) {
+    const auto byte = static_cast<unsigned char>(title[at]);
+    const TextChar c = byte < 0x80 ? TextChar{byte, true, 1} : next_text_char(title.substr(at));
+    at += c.length;
+    char32_t code = c.is_byte && c.code >= 0x80 ? U'\uFFFD' : static_cast<char32_t>(c.code);
+    if (code < 32 || (code >= 127 && code < 160)) code = U'?';
+    append_utf8(out, code);
+  }
+  return out;
+}
+
+// The text of a title slot as plain text; empty for an absent slot.
+std::string plain_title(const ChartDocument& d, const TitleRef& ref) {
+  const std::string* text = slot_text(d, ref);
+  return text ? plain_text(*text) : std::string();
+}
+
+bool holds_value(float v) {
+  return !is_marker(v);
+}
+
+// What the description tells of one series, in the series build's own arithmetic
+// (32-bit floats, sums in point order), so that its mean and slopes are those of the
+// lines drawn.
+struct SeriesFacts {
+  int n = 0;
+  float x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+  float x_mean = 0, y_mean = 0;
+  bool has_y_on_x = false, has_x_on_y = false;
+  float slope_y_on_x = 0, slope_x_on_y = 0;
+};
+
+SeriesFacts facts_of(const Series& series) {
+  SeriesFacts f;
+  float sx = 0, sy = 0, sxx = 0, syy = 0;
+  for (const Point& p : series.points) {
+    if (!holds_value(p.x) || !holds_value(p.y)) continue;
+    if (f.n == 0) {
+      f.x_min = f.x_max = p.x;
+      f.y_min = f.y_max = p.y;
+    }
+    f.x_min = std::min(f.x_min, p.x);
+    f.x_max = std::max(f.x_max, p.x);
+    f.y_min = std::min(f.y_min, p.y);
+    f.y_max = std::max(f.y_max, p.y);
+    ++f.n;
+    sx += p.x;
+    sy += p.y;
+    sxx += p.x * p.x;
+    syy += p.y * p.y;
+  }
+  if (f.n == 0) return f;
+  const float count = static_cast<float>(f.n);
+  f.x_mean = sx / count;
+  f.y_mean = sy / count;
+  float s = 0;
+  for (const Point& p : series.points)
+    if (holds_value(p.x) && holds_value(p.y)) s += (p.x - f.x_mean) * (p.y - f.y_mean);
+  const float x_spread = sxx - sx * sx / count;
+  const float y_spread = syy - sy * sy / count;
+  if (x_spread != 0) {
+    f.has_y_on_x = true;
+    f.slope_y_on_x = s / x_spread;
+  }
+  if (y_spread != 0) {
+    f.has_x_on_y = true;
+    f.slope_x_on_y = s / y_spread;
+  }
+  return f;
+}
+
+// "left = slope right + intercept", e.g. "y = 0.5 x + 1.2" or "x = -2 y - 3".
+std::string equation(const char* left, const char* right, double slope, double intercept,
+                     int slope_decimals, int intercept_decimals) {
+  std::string text =
+      std::string(left) + " = " + describe_number(slope, slope_decimals) + " " + right;
+  if (std::isnan(intercept) || intercept >= 0) {
+    text += " + " + describe_number(intercept, intercept_decimals);
+  } else {
+    text += " - " + describe_number(-intercept, intercept_decimals);
+  }
+  return text;
+}
+
+const char* chart_type_words(ChartType type) {
+  switch (type) {
+    case CHART_SCATTER:
+      return "scatter chart";
+    case CHART_LINE:
+      return "line graph";
+    case CHART_BAR:
+    default:
+      return "bar chart";
+  }
+}
+
+// The name of an XY series: its y column's title against its x column's, as the key
+// has them ("column N" for a column without a title).
+std::string xy_series_name(const ChartDocument& d, const Series& series) {
+  // The three lines carry the pair's shade index, which is its place in the list + 3.
+  const int pair = series.MEAN.shade - 3;
+  if (pair < 0 || static_cast<size_t>(pair) >= d.xy_pairs.size()) return "(no name)";
+  auto column_name = [&](int c) {
+    std::string t = plain_title(d, {TitleRef::COLUMN, c});
+    return t.empty() ? "column " + std::to_string(c + 1) : t;
+  };
+  const XYPair& p = d.xy_pairs[static_cast<size_t>(pair)];
+  return column_name(p.y_column) + " against " + column_name(p.x_column);
+}
+
+}  // namespace
+
+std::string describe_number(double v, int decimals) {
+  if (std::isnan(v)) return "not a number";
+  if (std::isinf(v)) return v > 0 ? "infinity" : "minus infinity";
+  decimals = std::clamp(decimals, 0, 60);
+  // Six significant digits, but never fewer decimals than asked for.
+  const int before_point = v == 0 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
+  const int shown = std::clamp(std::max(decimals, 6 - before_point), 0, 60);
+  const int n = std::snprintf(nullptr, 0, "%.*f", shown, v);
+  if (n <= 0) return "0";
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*f", shown, v);
+  text.resize(static_cast<size_t>(n));
+  // Trailing zeros beyond the decimals asked for go, and the point with them.
+  if (shown > decimals) {
+    const size_t point = text.find('.');
+    size_t keep = text.size();
+    while (keep > point + 1 + static_cast<size_t>(decimals) && text[keep - 1] == '0') --keep;
+    if (keep == point + 1) --keep;
+    text.resize(keep);
+  }
+  // A value that rounds to zero reads "0", not "-0".
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string described_title(const ChartDocument& d) {
+  if (!d.MAINTITLE) return {};
+  std::string title = plain_text(d.first_title);
+  const std::string second = plain_text(d.second_title);
+  if (!second.empty()) title += (title.empty() ? "" : "\n") + second;
+  return title;
+}
+
+std::string describe_chart(const DescribedChart& chart) {
+  const ChartDocument& d = chart.document;
+  std::string out;
+  auto fact = [&](const std::string& name, const std::string& value) {
+    out += name;
+    out += ": ";
+    out += value;
+    out += '\n';
+  };
+  fact("Chart type", chart_type_words(d.chart_type));
+  fact("3-D", d.THREED ? "on" : "off");
+  if (d.MAINTITLE) {
+    const std::string first = plain_text(d.first_title);
+    const std::string second = plain_text(d.second_title);
+    if (!first.empty()) fact("Title", first);
+    if (!second.empty()) fact("Second title line", second);
+  }
+  if (d.MAINXTITLE) {
+    const std::string t = plain_title(d, chart.x_title);
+    if (!t.empty()) fact("X axis title", t);
+  }
+  if (d.YTITLE) {
+    const std::string t = plain_title(d, chart.y_title);
+    if (!t.empty()) fact("Y axis title", t);
+  }
+  if (d.FLOATTITLES) {
+    for (const FloatingTitle& t : d.floating_titles) {
+      const std::string text = plain_text(t.text);
+      if (!text.empty()) fact("Floating title", text);
+    }
+  }
+  const int xd = label_decimals(d.XINC), yd = label_decimals(d.YINC);
+  fact("X axis range", describe_number(d.MINX, xd) + " to " + describe_number(d.MAXX, xd));
+  fact("X axis increment", describe_number(d.XINC, xd));
+  fact("Y axis range", describe_number(d.MINY, yd) + " to " + describe_number(d.MAXY, yd));
+  fact("Y axis increment", describe_number(d.YINC, yd));
+  fact("Number of series", std::to_string(chart.series.size()));
+
+  const bool xy = d.data_layout == LAYOUT_XY;
+  // All values of a GR or GC series stand at one x: every line is its mean line.
+  const bool regression = d.data_layout != LAYOUT_GR && d.data_layout != LAYOUT_GC;
+  for (size_t i = 0; i < chart.series.size(); ++i) {
+    const Series& s = chart.series[i];
+    const std::string series = "Series " + std::to_string(i + 1);
+    std::string name = xy ? xy_series_name(d, s) : plain_title(d, s.name);
+    fact(series + " name", name.empty() ? "(no name)" : name);
+    const SeriesFacts f = facts_of(s);
+    fact(series + " number of values", std::to_string(f.n));
+    if (f.n == 0) continue;
+    fact(series + " minimum", describe_number(f.y_min, yd));
+    fact(series + " maximum", describe_number(f.y_max, yd));
+    fact(series + " mean", describe_number(f.y_mean, yd));
+    if (xy) {
+      fact(series + " x minimum", describe_number(f.x_min, xd));
+      fact(series + " x maximum", describe_number(f.x_max, xd));
+      fact(series + " x mean", describe_number(f.x_mean, xd));
+    }
+    const std::string mean_line = "y = " + describe_number(f.y_mean, yd);
+    auto line_fact = [&](const char* which, const LineRecord& line, const std::string& text) {
+      fact(series + " " + which, line.valid ? text : "not defined");
+    };
+    if (d.MEAN) line_fact("mean line", s.MEAN, mean_line);
+    if (d.YONX) {
+      const double b = f.slope_y_on_x;
+      line_fact("Y-on-X line", s.YONX,
+                !regression || !f.has_y_on_x
+                    ? mean_line
+                    : equation("y", "x", b, f.y_mean - static_cast<double>(f.x_mean) * b, yd, yd));
+    }
+    if (d.XONY) {
+      const double b = f.slope_x_on_y;
+      line_fact("X-on-Y line", s.XONY,
+                !regression || !f.has_x_on_y
+                    ? mean_line
+                    : equation("x", "y", b, f.x_mean - static_cast<double>(f.y_mean) * b, xd, xd));
+    }
+  }
+  return out;
+}
