@@ -15,6 +15,7 @@
 #include "devices/bit_ops.h"
 #include "devices/graphics.h"
 #include "devices/sixel_library.h"
+#include "platform/held_messages.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
 
@@ -116,6 +117,7 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
       }
     }
     if (output_ == 1) keyboard_restore_screen();
+    release_held_messages();  // warnings written while the display covered them
   }
 
   // Shows the picture when it changed since it was last shown, or the terminal's
@@ -294,6 +296,7 @@ int terminal_device_start(const DisplayMode& mode, int identification, Keyboard&
   const bool keys = keyboard.prepare();
   keyboard_set_screen_restore(kLeaveScreen);
   write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
+  hold_messages();  // the alternate screen would hide and then wipe them
   TerminalGraphics graphics = TerminalGraphics::text;
   const bool named = terminal_graphics_named(std::getenv("ZEMBRA_TERMINAL"), graphics);
   TerminalAnswers answers;

@@ -19,7 +19,9 @@
 #include "document/document.h"
 #include "expr/express.h"
 #include "platform/errors.h"
+#include "platform/held_messages.h"
 #include "platform/numeric.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ class ReadingState {
     if (!options_.warnings) return;
     if (++warning_count > WARNINGS_SHOWN) return;
     text += '\n';
-    std::fputs(text.c_str(), stderr);
+    print_message(text);
   }
 
   // One warning about the line being read.
@@ -104,7 +106,7 @@ class ReadingState {
     if (warning_count <= WARNINGS_SHOWN) return;
     std::string text = reading_file + ": " + std::to_string(warning_count - WARNINGS_SHOWN) +
                        " more warning" + (warning_count - WARNINGS_SHOWN == 1 ? "" : "s") + "\n";
-    std::fputs(text.c_str(), stderr);
+    print_message(text);
     warning_count = 0;
   }
 
@@ -313,9 +315,18 @@ const KeywordEntry* find_keyword(const char* token, size_t length) {
   return nullptr;
 }
 
-// A title text: the value as it stands, at most TITLE_MAX characters.
+// `text` without the white space around it.
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && is_scan_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_scan_space(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A title text: the value as it stands, at most TITLE_MAX characters (UTF-8
+// characters, cut between two of them, never inside one).
 std::string title_from(const char* value) {
-  return std::string(value, strnlen(value, TITLE_MAX));
+  const std::string_view text(value);
+  return std::string(value, text_char_prefix(text, TITLE_MAX));
 }
 
 // Decreases a 1-based column number read from the file to 0-based, without overflow.
@@ -402,6 +413,11 @@ class Reader : public ReadingState {
   }
 
   void finish() {
+    // An empty chart is most often a generator that failed before writing anything.
+    if (doc.row_count == 0) {
+      reading_line = std::max(reading_line, 1);
+      warn("the file has no data lines; the chart is empty");
+    }
     doc.data_layout = data_layout_.value_or(LAYOUT_GRC);
     doc.chart_type = chart_type_.value_or(CHART_BAR);
     if (doc.data_layout == LAYOUT_XY && doc.xy_pairs.empty()) {
@@ -503,30 +519,43 @@ class Reader : public ReadingState {
         }
         break;
       case K_TITLEF: {
+        // " %f , %f , %d , " and then the text, which must have a character.
         FloatingTitle title;
-        char text[TITLE_MAX + 1] = "";
-        if (std::sscanf(value, " %f , %f , %d , %80[^\n]", &title.x, &title.y, &title.rotation,
-                        text) != 4) {
+        int text_at = -1;
+        if (std::sscanf(value, " %f , %f , %d , %n", &title.x, &title.y, &title.rotation,
+                        &text_at) != 3 ||
+            text_at < 0 || value[text_at] == '\0') {
           fail("Syntax error in TITLEF");
         }
         allocate(REALLOC_FAILED, [&] {
-          title.text = text;
+          title.text = title_from(value + text_at);
           doc.floating_titles.push_back(std::move(title));
         });
         break;
       }
-      case K_RANGE:
-        std::sscanf(value, " %f", &(ranges_.*k.range));
+      case K_RANGE: {
+        int end = -1;
+        const bool read = std::sscanf(value, " %f%n", &(ranges_.*k.range), &end) == 1;
+        check_setting_number(k, value, read ? end : -1);
         break;
+      }
       case K_SWITCH: {
         char word[5] = "";
         std::sscanf(value, " %4s", word);
         doc.*k.field = strcasecmp(word, "ON") == 0 ? 1 : 0;
+        check_switch(k, value);
         break;
       }
-      case K_NUMBER:
-        std::sscanf(value, " %d", &(doc.*k.field));
+      case K_NUMBER: {
+        int end = -1;
+        const bool read = std::sscanf(value, " %d%n", &(doc.*k.field), &end) == 1;
+        check_setting_number(k, value, read ? end : -1);
+        if (read && k.field == &ChartDocument::KEYPOS && (doc.KEYPOS < 1 || doc.KEYPOS > 5)) {
+          warn("\"" + std::to_string(doc.KEYPOS) +
+               "\" is not a key position from 1 to 5; the key stays where it was");
+        }
         break;
+      }
       case K_DATATYPE:
         read_datatype(value);
         break;
@@ -534,6 +563,26 @@ class Reader : public ReadingState {
         read_datafile_line(value);
         break;
     }
+  }
+
+  // Warns about a setting's number that is not the whole value: `end` is where the
+  // number read ends, -1 when none was read (the setting then keeps its value).
+  void check_setting_number(const KeywordEntry& k, const char* value, int end) {
+    const std::string name(k.name);
+    if (end < 0) {
+      warn("\"" + trimmed(value) + "\" is not a number; " + name + " is left as it was");
+    } else if (!trimmed(value + end).empty()) {
+      warn("\"" + trimmed(value) + "\" is not a number; " + name + " is read as " +
+           trimmed(std::string(value, static_cast<size_t>(end))));
+    }
+  }
+
+  // Warns about an ON/OFF switch whose value is neither word (any case).
+  void check_switch(const KeywordEntry& k, const char* value) {
+    const std::string word = trimmed(value);
+    if (strcasecmp(word.c_str(), "ON") == 0 || strcasecmp(word.c_str(), "OFF") == 0) return;
+    warn("\"" + word + "\" is not ON or OFF; " + std::string(k.name) + " is set " +
+         (doc.*k.field ? "ON" : "OFF"));
   }
 
   void read_datatype(const char* value) {

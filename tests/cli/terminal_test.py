@@ -331,6 +331,58 @@ def test_tmux_fatal_error_is_printed_on_the_restored_screen():
         t.kill()
 
 
+def test_tmux_warnings_are_shown_after_the_display():
+    """Reading warnings come while the display covers the terminal: they are shown on
+    the restored screen, before a fatal message or once the run has ended."""
+    cases = [
+        ("warn_fatal", "TITEL:Sales\nTITLEG:g\nTITLEG:a\n1\n",
+         'warn_fatal.txt:1: warning: "TITEL" is not a keyword; the line is read as a data line',
+         "x", 1),
+        ("warn_quit", "TITLEG:g\nTITLEG:a\nYSCALE:yes\n1\n",
+         'warn_quit.txt:3: warning: "yes" is not ON or OFF; YSCALE is set OFF', "q", 0),
+    ]
+    for name, chart, warning, key, expected_status in cases:
+        with open(os.path.join(WORK, name + ".txt"), "w") as f:
+            f.write(chart)
+        runner = write_runner("tmux_" + name, [name + ".txt"])
+        t = Tmux(name, runner, width=120)
+        try:
+            if expected_status == 0:
+                if not check(t.wait_for("Vertical bar chart"), "%s: no command bar" % name):
+                    continue
+                check(warning not in t.screen(), "%s: the warning is over the display" % name)
+            else:
+                check(t.wait_for("Fatal error in ZEMBRA"), "%s: no fatal message:\n%s"
+                      % (name, t.screen()))
+            t.keys(key)
+            check(read_status("tmux_" + name) == expected_status, "%s: status" % name)
+            check(t.wait_for("AFTER-ZEMBRA"), "%s: the run did not end" % name)
+            screen = t.screen()
+            check(screen_restored(t), "%s: alternate screen left behind" % name)
+            check(warning in screen, "%s: the warning is not on the restored screen:\n%s"
+                  % (name, screen))
+            if expected_status == 1:
+                check(screen.find(warning) < screen.find("Fatal error in ZEMBRA"),
+                      "%s: the warning does not come before the fatal message" % name)
+        finally:
+            t.kill()
+
+
+def test_tmux_failed_save_says_why():
+    """The files menu's message box gives the system's reason, as batch runs do."""
+    with open(os.path.join(WORK, "save_keys.txt"), "w") as f:
+        f.write("F2\nno/such/folder.txt\n")
+    runner = write_runner("tmux_save", ["chart.txt", "save_keys.txt"])
+    t = Tmux("save", runner, width=120)
+    try:
+        message = "Error writing no/such/folder.txt: No such file or directory"
+        check(t.wait_for(message), "save: no reason in the message box:\n" + t.screen())
+        t.keys("x", "Enter", "q")
+        check(read_status("tmux_save") == 0, "save: status")
+    finally:
+        t.kill()
+
+
 def test_terminal_display_needs_a_terminal():
     # FG_DISPLAY=TERM with output to a pipe: the display help text, status 1; with the
     # variable unset and no window system, a run with pipes prints the help text too.
@@ -363,6 +415,8 @@ def run_text_part():
     test_tmux_text_display()
     test_tmux_every_way_out_restores_the_terminal()
     test_tmux_fatal_error_is_printed_on_the_restored_screen()
+    test_tmux_warnings_are_shown_after_the_display()
+    test_tmux_failed_save_says_why()
     return True
 
 
