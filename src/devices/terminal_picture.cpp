@@ -365,9 +365,11 @@ int place_text(const std::vector<TextCell>& text, const TextGrid& grid,
     const Run& run = runs[r];
     const int index = static_cast<int>(r);
     const int length = static_cast<int>(run.chars.size());
-    // The run's cells are blank but for its words; each word starts at its first
-    // character's place, or after the word before it with the blanks between kept
-    // where the terminal is too small for that.
+    // The run's cells are blank but for its phrases (words with single blanks between
+    // them, read together); each phrase starts at its first character's place, or
+    // after the phrase before it with the blanks between kept where the terminal is
+    // too small for that. Where a cell takes several characters, a phrase takes less
+    // room than its cells, and columns of a menu still start where their cells do.
     const int first = grid.column_of(run.x);
     const int after = grid.cell_scale > 1 ? grid.column_after(run.x + length * grid.cell_width)
                                           : std::min(first + length, grid.columns);
@@ -378,8 +380,12 @@ int place_text(const std::vector<TextCell>& text, const TextGrid& grid,
       while (k < length && run.chars[k] == U' ') ++k, ++blanks;
       if (k == length) break;
       int column = std::max(grid.column_of(run.x + k * grid.cell_width), next + blanks);
-      for (; k < length && run.chars[k] != U' '; ++k)
+      for (; k < length; ++k) {
+        const bool single_blank =
+            run.chars[k] == U' ' && k + 1 < length && run.chars[k + 1] != U' ';
+        if (run.chars[k] == U' ' && !single_blank) break;
         put(index, run.row, column++, shown_character(run.chars[k]));
+      }
       next = column;
     }
   }
