@@ -72,8 +72,10 @@ PictureFit terminal_picture_fit(int width, int height, const TerminalSize& repor
   const bool area_known = size.pixel_width > 0 && size.pixel_height > 0;
   int room_width = kLargestTerminalPixels, room_height = kLargestTerminalPixels;
   if (area_known) {
-    room_width = size.pixel_width;
-    room_height = size.pixel_height - size.pixel_height / size.rows;
+    // Whole character cells (some terminals count their border in the area), all
+    // rows but the last.
+    room_width = size.pixel_width / size.columns * size.columns;
+    room_height = size.pixel_height / size.rows * (size.rows - 1);
   }
   if (size.graphics_width > 0) room_width = std::min(room_width, size.graphics_width);
   if (size.graphics_height > 0) room_height = std::min(room_height, size.graphics_height);

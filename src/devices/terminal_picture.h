@@ -39,9 +39,9 @@ struct PictureFit {
   bool operator==(const PictureFit&) const = default;
 };
 
-// The largest size at which a width x height picture fits the terminal's pixel area
-// with its last character row to spare (a picture reaching the last row would scroll
-// the screen) and its graphics limit: enlarged by a whole factor where it fits,
+// The largest size at which a width x height picture fits the terminal's whole
+// character cells with the last row to spare (a picture reaching the last row would
+// scroll the screen) and its graphics limit: enlarged by a whole factor where it fits,
 // otherwise made smaller keeping its proportions. Full size when the area is unknown
 // and no limit is set.
 PictureFit terminal_picture_fit(int width, int height, const TerminalSize& size);

@@ -240,14 +240,19 @@ TEST(TerminalPictureFit, LargestSizeWithARowToSpareWithinTheGraphicsLimit) {
     TerminalSize size;
     PictureFit want;
   } cases[] = {
-      {{130, 30, 780, 390}, {720, 348, 1}},       // 390 - 13 = 377 holds 348 once
-      {{250, 58, 1500, 754}, {1440, 696, 2}},     // 754 - 13 = 741 holds 696
-      {{240, 53, 1440, 696}, {720, 348, 1}},      // exactly 2 x 348 high, but a row stays free
-      {{400, 100, 2880, 1420}, {2880, 1392, 4}},  // 1420 - 14 = 1406 holds 4 x 348
-      {{80, 24, 0, 0}, {720, 348, 1}},            // area unknown: as it is
-      // Too small: made smaller to the width (484 x 316, 80 x 24 of 6 x 13 pixels,
-      // holds 484 x 303) or to the height (a row of 40 pixels kept free).
-      {{80, 24, 484, 316}, {484, 233, 0}},
+      // Whole cells, all rows but the last: 29 rows of 13 = 377 hold 348 once, 57
+      // rows of 13 = 741 hold 696, 52 rows of 13 = 676 do not; 99 rows of 14 = 1386
+      // hold 3 x 348.
+      {{130, 30, 780, 390}, {720, 348, 1}},
+      {{250, 58, 1500, 754}, {1440, 696, 2}},
+      {{240, 53, 1440, 696}, {720, 348, 1}},
+      {{400, 100, 2880, 1420}, {2160, 1044, 3}},
+      {{80, 24, 0, 0}, {720, 348, 1}},  // area unknown: as it is
+      // Too small: made smaller to the width (xterm's 80 x 24 reports 484 x 316, its
+      // border counted: whole cells of 6 x 13 hold 480 x 299) or to the height (a
+      // row of 40 pixels kept free).
+      {{80, 24, 484, 316}, {480, 232, 0}},
+      {{80, 24, 480, 312}, {480, 232, 0}},
       {{10, 4, 720, 160}, {248, 120, 0}},
       // The graphics limit bounds enlarging and can make the picture smaller.
       {{260, 73, 1560, 960, 1000, 1000}, {720, 348, 1}},

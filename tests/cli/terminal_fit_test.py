@@ -5,8 +5,8 @@ a given size and graphics limit would, and the sixel pictures sent are decoded.
 
 Usage: terminal_fit_test.py <zembra binary> <source dir>
 
-- 80 x 24 characters of 484 x 316 pixels: the picture made smaller to 484 x 233, in
-  greys, every part of it there (the command bar's outline at its foot).
+- 80 x 24 characters of 484 x 316 pixels (xterm's answer, its border counted): the
+  picture made smaller to the whole cells' 480 x 232, in greys.
 - 1560 x 960 pixels with xterm's default limit of 1000 x 1000: full size, not enlarged
   past the limit; 2000 x 2000 allowed: twice the size; a roomy terminal: full size.
 - The pixel area from the system (TIOCGWINSZ) without the answer; a resize shown again
@@ -179,7 +179,6 @@ def expect_picture(name, terminal_args, size, greys):
         pictures = t.wait_for_pictures(1)
         if check(pictures, "%s: no sixel picture was sent" % name):
             w, h, used = decode_sixel(pictures[-1])
-            print("%s: %d x %d, %d greys" % (name, w, h, len(used)))
             # Sixel bands are six rows high: a few rows past the picture may be painted
             # with the background.
             check(w == size[0] and size[1] <= h < size[1] + 6,
@@ -196,11 +195,11 @@ def expect_picture(name, terminal_args, size, greys):
 def test_sizes():
     cases = [
         # name, (columns, rows, system pixels, answered pixels, limit), size, greys
-        ("80x24 xterm", (80, 24, (0, 0), (484, 316), (1000, 1000)), (484, 233), True),
+        ("80x24 xterm", (80, 24, (0, 0), (484, 316), (1000, 1000)), (480, 232), True),
         ("1560x960 limit 1000", (260, 73, (0, 0), (1560, 960), (1000, 1000)), (720, 348), False),
         ("1560x960 limit 2000", (260, 73, (0, 0), (1560, 960), (2000, 2000)), (1440, 696), False),
         ("roomy, no limit", (200, 60, (0, 0), (1200, 900), None), (720, 348), False),
-        ("system pixels", (80, 24, (484, 316), None, None), (484, 233), True),
+        ("system pixels", (80, 24, (484, 316), None, None), (480, 232), True),
         ("limit only", (80, 24, (0, 0), None, (600, 600)), (600, 290), True),
     ]
     for name, args, size, greys in cases:
@@ -218,12 +217,12 @@ def test_resize_shows_the_picture_again_at_the_new_size():
         w, h, _ = decode_sixel(pictures[-1])
         check((w, h - h % 6) == (1440, 696 - 696 % 6),
               "after the resize: picture of %d x %d, not 1440 x 696" % (w, h))
-    # Pixels from the system: 484 x 316 again.
+    # Pixels from the system: 484 x 316, so 480 x 232 again.
     t.set_size(80, 24, (484, 316))
     pictures = t.wait_for_pictures(3)
     if check(len(pictures) >= 3, "no picture after the second resize"):
         w, h, _ = decode_sixel(pictures[-1])
-        check(w == 484 and 233 <= h < 239, "after the second resize: %d x %d" % (w, h))
+        check(w == 480 and 232 <= h < 238, "after the second resize: %d x %d" % (w, h))
     status, _ = t.quit()
     check(status == 0, "resize: Q ended the run with status %s" % status)
 
@@ -232,7 +231,6 @@ def test_hostile_sizes_are_bounded():
     t = expect_picture("hostile", (65535, 65535, (65535, 65535), (65535, 65535), (65535, 65535)),
                        (3600, 1740), False)
     status, rss = t.quit()
-    print("hostile: max RSS %s kB" % rss)
     check(status == 0, "hostile: Q ended the run with status %s" % status)
     check(rss is not None and rss < 200 * 1024, "hostile: the run took %s kB" % rss)
 
