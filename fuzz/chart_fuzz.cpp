@@ -15,14 +15,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ChartSession session;
   try {
-    fuzz_start_display();
-    fuzz_read_chart(data, size, "GRAPH.ME");
+    fuzz_start_display(session);
+    fuzz_read_chart(session, data, size, "GRAPH.ME");
     for (int threed = 0; threed <= 1; ++threed) {
       for (int type = CHART_BAR; type <= CHART_LINE; ++type) {
-        doc.chart_type = static_cast<ChartType>(type);
-        doc.THREED = threed;
-        redraw_chart();
+        session.chart.doc.chart_type = static_cast<ChartType>(type);
+        session.chart.doc.THREED = threed;
+        redraw_chart(session.chart, session.screen);
       }
     }
   } catch (const std::bad_alloc&) {

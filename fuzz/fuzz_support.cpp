@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "devices/graphics.h"
 #include "document/document.h"
 #include "document/reader.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
 #include "shell/startup.h"
 
 namespace {
@@ -57,21 +59,21 @@ const std::string& fuzz_folder() {
   return folder;
 }
 
-void fuzz_start_display() {
-  if (!start_chart_surface(SurfaceDevice::ram)) std::abort();
+void fuzz_start_display(ChartSession& session) {
+  if (!start_chart_surface(session, SurfaceDevice::ram)) std::abort();
 }
 
-void fuzz_read_chart(const uint8_t* data, size_t size, const char* name) {
+void fuzz_read_chart(ChartSession& session, const uint8_t* data, size_t size, const char* name) {
   // fmemopen refuses an empty buffer; one more byte that is never read keeps it valid.
   std::vector<char> copy(data, data + size);
   copy.push_back('\0');
   FILE* in = size ? fmemopen(copy.data(), size, "r") : std::fopen("/dev/null", "r");
   if (!in) std::abort();
   try {
-    doc.input_file_name = name;
     RememberedRanges ranges;
-    read_chart_description(in, name, ranges);
-    complete_chart(ranges);
+    session.chart.doc = read_chart_description(in, name, ranges);
+    session.chart.doc.input_file_name = name;
+    complete_chart(session, ranges);
   } catch (...) {
     std::fclose(in);
     throw;
@@ -80,7 +82,10 @@ void fuzz_read_chart(const uint8_t* data, size_t size, const char* name) {
 }
 
 void fuzz_reset() {
-  reset_program_state();
+  reset_keys();
+  fg_shutdown();
+  error_context.clear();
+  set_batch_run(false);
 }
 
 void fuzz_clean_folder() {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/startup.h"
+
 // Thrown by the exit hook in place of ending the process.
 struct FuzzExit {
   int status;
@@ -31,13 +33,15 @@ class FolderScope {
 };
 
 // The start-up path of a run without its command line: RAM device, plot boxes, menu
-// records. Call inside the try block: failures exit.
-void fuzz_start_display();
+// records of `session`. Call inside the try block: failures exit.
+void fuzz_start_display(ChartSession& session);
 
-// Reads `text` as a chart description named `name`, completes and draws the chart.
-void fuzz_read_chart(const uint8_t* data, size_t size, const char* name);
+// Reads `text` as a chart description named `name` into the session's chart,
+// completes and draws it.
+void fuzz_read_chart(ChartSession& session, const uint8_t* data, size_t size, const char* name);
 
-// Back to the start state: document, series, key, scales, menus, keys, device.
+// Back to the start state of the process: keys, device, error context. (The chart and
+// screen are the caller's session, made afresh for every input.)
 void fuzz_reset();
 
 // Removes every file the run left in the working folder.

@@ -50,17 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
 
   FolderScope in_folder;
-  try {
-    if (!open_keystroke_script(script_name.c_str())) __builtin_trap();
-    unlink(script_name.c_str());  // the open script stays readable
-    fuzz_start_display();
-    fuzz_read_chart(reinterpret_cast<const uint8_t*>(chart.data()), chart.size(), "CHART.TXT");
-    show_menu(menu_table[MAIN_MENU]);
-    main_menu_loop();
-  } catch (const std::bad_alloc&) {
-    // The program reports "Out of memory" here.
-  } catch (const FuzzExit&) {
-    // Quit, the end of the keys, or an error the program reports.
+  {
+    ChartSession session;
+    try {
+      if (!open_keystroke_script(script_name.c_str())) __builtin_trap();
+      unlink(script_name.c_str());  // the open script stays readable
+      fuzz_start_display(session);
+      fuzz_read_chart(session, reinterpret_cast<const uint8_t*>(chart.data()), chart.size(),
+                      "CHART.TXT");
+      show_menu(session.screen.menu_table[MAIN_MENU]);
+      main_menu_loop(session.chart, session.screen);
+    } catch (const std::bad_alloc&) {
+      // The program reports "Out of memory" here.
+    } catch (const FuzzExit&) {
+      // Quit, the end of the keys, or an error the program reports.
+    }
   }
   fuzz_reset();
   fuzz_clean_folder();

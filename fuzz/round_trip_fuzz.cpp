@@ -24,11 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz_folder() + "/round_trip.txt";
   std::string difference;
   bool read_first = false;
+  ChartSession session;
+  const CompleteChart complete = [&session](ChartDocument& doc, const RememberedRanges& file) {
+    complete_document(session, doc, file);
+  };
   try {
     // The first reading may end in an error (the input's fault); the second one may
     // not: a saved file that does not reopen is a fault of the writer.
-    fuzz_start_display();
-    difference = round_trip_difference(text, path, complete_chart, &read_first);
+    fuzz_start_display(session);
+    difference = round_trip_difference(text, path, complete, &read_first);
   } catch (const std::bad_alloc&) {
   } catch (const FuzzExit&) {
     if (read_first) {

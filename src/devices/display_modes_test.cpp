@@ -5,8 +5,6 @@
 #include <set>
 #include <string>
 
-#include "layout/scales.h"
-
 namespace {
 
 struct Expected {
@@ -65,14 +63,6 @@ TEST(DisplayModes, SensedDisplayIsVga12) {
   EXPECT_STREQ(m.name, "VGA12");
   EXPECT_EQ(m.width, 640);
   EXPECT_EQ(m.height, 480);
-}
-
-// The plot boxes of the window's two common sizes.
-TEST(DisplayModes, PlotBoxesOfVgaAndXga) {
-  const DisplayMode& vga = *find_display_mode("VGA12");
-  EXPECT_EQ(compute_plot_box({0, 0, vga.width - 1, vga.height - 1}), (Box{54, 60, 586, 420}));
-  const DisplayMode& xga = *find_display_mode("VESA5");
-  EXPECT_EQ(compute_plot_box({0, 0, xga.width - 1, xga.height - 1}), (Box{86, 97, 938, 672}));
 }
 
 }  // namespace

@@ -3,13 +3,7 @@
 const char CHART_TYPE_LETTERS[4] = "VSL";
 const char* const DATA_LAYOUT_NAMES[6] = {"GRC", "GCR", "GR", "GC", "XY", ""};
 
-ChartDocument doc;
-
-void reset_document() {
-  doc = ChartDocument();
-}
-
-const std::string* title_text(const TitleRef& ref) {
+const std::string* title_text(const ChartDocument& doc, const TitleRef& ref) {
   const std::vector<TitleSlot>* slots = nullptr;
   switch (ref.kind) {
     case TitleRef::ABSENT:

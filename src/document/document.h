@@ -1,4 +1,4 @@
-// The chart document: the one program-wide description of the chart being shown.
+// The chart document: the description of one chart, as read from a file.
 // Owns: chart type, data layout, XY pairs, axis ranges, switches, titles, the data
 // table and the shared text buffer. Filled by the reader, changed by the menus, read
 // by layout and drawing, written by the writer. Plain fields, read and written directly.
@@ -111,14 +111,9 @@ inline constexpr int ChartDocument::*DOCUMENT_SWITCHES[] = {
     &ChartDocument::XTITLES, &ChartDocument::YTITLE,    &ChartDocument::FLOATTITLES,
     &ChartDocument::THREED,  &ChartDocument::KEYPOS,    &ChartDocument::SHADE};
 
-// The chart document of this run.
-extern ChartDocument doc;
-
-// Puts the document back to its start state (defaults, empty tables).
-void reset_document();
-
-// The text of a title slot, or nullptr when the slot is absent or does not exist.
-const std::string* title_text(const TitleRef& ref);
+// The text of a title slot of `doc`, or nullptr when the slot is absent or does not
+// exist.
+const std::string* title_text(const ChartDocument& doc, const TitleRef& ref);
 
 // True for a cell value that holds no value (MISSING_VALUE or OMIT_VALUE).
 inline bool is_marker(float v) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 TEST(Document, DefaultsMatchTheFreshState) {
-  reset_document();
+  ChartDocument doc;
   EXPECT_EQ(doc.chart_type, 0);
   EXPECT_EQ(doc.data_layout, 0);
   EXPECT_EQ(doc.KEYPOS, 2);
@@ -20,12 +20,12 @@ TEST(Document, DefaultsMatchTheFreshState) {
 }
 
 TEST(Document, TitleRefsResolveToSlotsOrNothing) {
-  reset_document();
+  ChartDocument doc;
   doc.TITLEC = "Quarter";
   doc.column_titles = {std::string("North"), std::nullopt};
-  EXPECT_EQ(*title_text({TitleRef::TITLEC, 0}), "Quarter");
-  EXPECT_EQ(*title_text({TitleRef::COLUMN, 0}), "North");
-  EXPECT_EQ(title_text({TitleRef::COLUMN, 1}), nullptr);
-  EXPECT_EQ(title_text({TitleRef::COLUMN, 7}), nullptr);
-  EXPECT_EQ(title_text({TitleRef::ABSENT, 0}), nullptr);
+  EXPECT_EQ(*title_text(doc, {TitleRef::TITLEC, 0}), "Quarter");
+  EXPECT_EQ(*title_text(doc, {TitleRef::COLUMN, 0}), "North");
+  EXPECT_EQ(title_text(doc, {TitleRef::COLUMN, 1}), nullptr);
+  EXPECT_EQ(title_text(doc, {TitleRef::COLUMN, 7}), nullptr);
+  EXPECT_EQ(title_text(doc, {TitleRef::ABSENT, 0}), nullptr);
 }

@@ -16,7 +16,6 @@
 
 #include "document/cell_scan.h"
 #include "document/document.h"
-#include "document/reader_testing.h"
 #include "expr/express.h"
 #include "platform/errors.h"
 #include "platform/numeric.h"
@@ -31,36 +30,7 @@ static_assert(LINE_LIMIT + 2 <= TEXT_BUFFER_SIZE,
 const char MALLOC_FAILED[] = "Out of memory (malloc failed)";
 const char REALLOC_FAILED[] = "Out of memory (realloc failed)";
 
-ReaderErrorSink error_sink = nullptr;
-int allocations_until_failure = 0;
-bool quick_lines = true;
-
-// Where reading is, for the messages of errors found while reading (the
-// expression error handler is called from inside the parser).
-std::string reading_file;
-int reading_line = 0;
-
-bool warnings_on = true;
-int warning_count = 0;
 constexpr int WARNINGS_SHOWN = 10;
-
-// One warning about the line being read; past the tenth only counted.
-void warn(const std::string& message) {
-  if (!warnings_on) return;
-  if (++warning_count > WARNINGS_SHOWN) return;
-  std::string text = reading_file + ":" + std::to_string(reading_line) + ": warning: " + message;
-  text += '\n';
-  std::fputs(text.c_str(), stderr);
-}
-
-// The count of the warnings not shown, once reading has ended.
-void report_unshown_warnings() {
-  if (warning_count <= WARNINGS_SHOWN) return;
-  std::string text = reading_file + ": " + std::to_string(warning_count - WARNINGS_SHOWN) +
-                     " more warning" + (warning_count - WARNINGS_SHOWN == 1 ? "" : "s") + "\n";
-  std::fputs(text.c_str(), stderr);
-  warning_count = 0;
-}
 
 bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -87,25 +57,6 @@ bool is_cell_word(std::string_view word) {
   return scan_cell(text.c_str(), first, op, second) >= 1;
 }
 
-// Sets error_context to the place reading stopped and ends the program with `message`.
-[[noreturn]] void fail(const std::string& message) {
-  report_unshown_warnings();
-  error_context = "at line " + std::to_string(reading_line) + " of " + reading_file;
-  if (error_sink) error_sink(message);
-  report_error(message);
-}
-
-// Runs `grow` (which allocates), turning an allocation failure into `message`.
-template <typename Grow>
-void allocate(const char* message, Grow&& grow) {
-  try {
-    if (allocations_until_failure > 0 && --allocations_until_failure == 0) throw std::bad_alloc();
-    grow();
-  } catch (const std::bad_alloc&) {
-    fail(message);
-  }
-}
-
 // Names of the expression evaluator's error codes, as the reader prints them.
 const char* expression_error_name(int code) {
   switch (code) {
@@ -124,15 +75,74 @@ const char* expression_error_name(int code) {
   }
 }
 
-// The expression evaluator's error handler while a file is read: every report ends
-// the program.
-int expression_error(int16_t code, const char* text) {
-  std::string message = "Problem with maths/parser: ";
-  message += expression_error_name(code);
-  message += ' ';
-  message += text ? text : "";
-  fail(message);
-}
+// What one reading of a file knows besides the document: its options, where it is
+// (for the messages of errors and warnings, also those found inside the expression
+// parser) and the warnings given so far.
+class ReadingState {
+ public:
+  ReadingState(const char* file_name, const ReaderOptions& options)
+      : options_(options),
+        reading_file(file_name ? file_name : ""),
+        allocations_until_failure(options.allocation_failure) {}
+
+  // One warning about the line being read; past the tenth only counted.
+  void warn(const std::string& message) {
+    if (!options_.warnings) return;
+    if (++warning_count > WARNINGS_SHOWN) return;
+    std::string text = reading_file + ":" + std::to_string(reading_line) + ": warning: " + message;
+    text += '\n';
+    std::fputs(text.c_str(), stderr);
+  }
+
+  // The count of the warnings not shown, once reading has ended.
+  void report_unshown_warnings() {
+    if (warning_count <= WARNINGS_SHOWN) return;
+    std::string text = reading_file + ": " + std::to_string(warning_count - WARNINGS_SHOWN) +
+                       " more warning" + (warning_count - WARNINGS_SHOWN == 1 ? "" : "s") + "\n";
+    std::fputs(text.c_str(), stderr);
+    warning_count = 0;
+  }
+
+  // Sets error_context to the place reading stopped and ends the program with `message`.
+  [[noreturn]] void fail(const std::string& message) {
+    report_unshown_warnings();
+    error_context = "at line " + std::to_string(reading_line) + " of " + reading_file;
+    if (options_.error_sink) options_.error_sink(message, doc);
+    report_error(message);
+  }
+
+  // Runs `grow` (which allocates), turning an allocation failure into `message`.
+  template <typename Grow>
+  void allocate(const char* message, Grow&& grow) {
+    try {
+      if (allocations_until_failure > 0 && --allocations_until_failure == 0) {
+        throw std::bad_alloc();
+      }
+      grow();
+    } catch (const std::bad_alloc&) {
+      fail(message);
+    }
+  }
+
+  // The expression evaluator's error handler while a file is read: every report ends
+  // the program.
+  [[noreturn]] void expression_error(int16_t code, const char* text) {
+    std::string message = "Problem with maths/parser: ";
+    message += expression_error_name(code);
+    message += ' ';
+    message += text ? text : "";
+    fail(message);
+  }
+
+  // The document being read.
+  ChartDocument doc;
+
+  const ReaderOptions options_;
+  const std::string reading_file;
+  int reading_line = 0;
+  int warning_count = 0;
+  int allocations_until_failure = 0;
+};
 
 // Physical lines of the input, read in blocks.
 class LineSource {
@@ -306,9 +316,10 @@ int to_zero_based(int column) {
   return column == INT_MIN ? INT_MIN : column - 1;
 }
 
-class Reader {
+class Reader : public ReadingState {
  public:
-  explicit Reader(RememberedRanges& ranges) : ranges_(ranges) {}
+  Reader(const char* file_name, const ReaderOptions& options, RememberedRanges& ranges)
+      : ReadingState(file_name, options), ranges_(ranges) {}
 
   void read(FILE* in) {
     start();
@@ -320,7 +331,7 @@ class Reader {
       reading_line = source.line_number;
       if (r == LineSource::END) break;
       if (r == LineSource::TOO_LONG) fail("Data line too long");
-      if (!parse_mode_ && quick_lines && read_plain_data_line(line)) continue;
+      if (!parse_mode_ && options_.quick_lines && read_plain_data_line(line)) continue;
       // Continuations: cut at the first backslash and append the next line there.
       const char* backslash = static_cast<const char*>(std::memchr(line, '\\', length));
       if (backslash && line != doc.text_buffer) {
@@ -349,7 +360,8 @@ class Reader {
 
  private:
   void start() {
-    express::set_error_handler(expression_error);
+    express::set_error_handler(
+        [this](int16_t code, const char* text) -> int { expression_error(code, text); });
     doc.first_title.clear();
     doc.second_title.clear();
     doc.TITLEC.clear();
@@ -374,7 +386,7 @@ class Reader {
     doc.data_layout = data_layout_.value_or(LAYOUT_GRC);
     doc.chart_type = chart_type_.value_or(CHART_BAR);
     if (doc.data_layout == LAYOUT_XY && doc.xy_pairs.empty()) {
-      allocate(REALLOC_FAILED, [] { doc.xy_pairs.push_back({0, 1, -1.0f}); });
+      allocate(REALLOC_FAILED, [this] { doc.xy_pairs.push_back({0, 1, -1.0f}); });
     }
     check_xy_pairs();
     parser_.destroy(0);
@@ -382,7 +394,7 @@ class Reader {
 
   // A pair naming a column the table does not have would make the series read
   // outside the rows; refuse it while the user can still see why.
-  static void check_xy_pairs() {
+  void check_xy_pairs() {
     if (doc.data_layout != LAYOUT_XY || doc.row_count == 0) return;
     int n = doc.column_count;
     auto outside = [n](int c) { return c < 0 || c >= n; };
@@ -466,7 +478,8 @@ class Reader {
           seen_first_titleg_ = true;
           doc.first_titleg = title_from(value);
         } else {
-          allocate(MALLOC_FAILED, [value] { doc.column_titles.emplace_back(title_from(value)); });
+          allocate(MALLOC_FAILED,
+                   [this, value] { doc.column_titles.emplace_back(title_from(value)); });
           ++doc.column_count;
         }
         break;
@@ -551,7 +564,7 @@ class Reader {
 
   // The row title after the `colon` of the data line being read, kept for the first
   // rows only.
-  static TitleSlot row_title(const char* colon) {
+  TitleSlot row_title(const char* colon) {
     TitleSlot title;
     if (doc.row_count < ROW_TITLE_LIMIT) {
       allocate(MALLOC_FAILED, [&] { title = title_from(colon + 1); });
@@ -560,7 +573,7 @@ class Reader {
   }
 
   // Appends a row of the table, with its title for the first rows.
-  static void add_row(std::vector<float>&& cells, TitleSlot&& title) {
+  void add_row(std::vector<float>&& cells, TitleSlot&& title) {
     const int row = doc.row_count;
     allocate(MALLOC_FAILED, [&] {
       if (row < ROW_TITLE_LIMIT) doc.row_titles.reserve(ROW_TITLE_LIMIT);
@@ -649,7 +662,7 @@ class Reader {
     }
   }
 
-  static void warn_not_a_number(const char* cell) {
+  void warn_not_a_number(const char* cell) {
     std::string_view text(cell);
     while (!text.empty() && is_scan_space(text.back())) text.remove_suffix(1);
     warn("\"" + std::string(text) + "\" is not a number; the cell is left empty");
@@ -671,37 +684,19 @@ class Reader {
 
 }  // namespace
 
-void set_reader_warnings(bool on) {
-  warnings_on = on;
-}
-
-void set_reader_error_sink(ReaderErrorSink sink) {
-  error_sink = sink;
-}
-
-void set_reader_quick_lines(bool on) {
-  quick_lines = on;
-}
-
-void set_reader_allocation_failure(int n) {
-  allocations_until_failure = n;
-}
-
-int read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges) {
-  reading_file = file_name ? file_name : "";
-  reading_line = 0;
-  warning_count = 0;
+ChartDocument read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges,
+                                     const ReaderOptions& options) {
+  Reader reader(file_name, options, ranges);
   // The reader's expression error handler is in force while the file is read only.
   struct HandlerScope {
     ~HandlerScope() { express::set_error_handler(nullptr); }
   } handler_scope;
   try {
-    Reader reader(ranges);
     reader.read(in);
-    report_unshown_warnings();
+    reader.report_unshown_warnings();
   } catch (const std::bad_alloc&) {
     // Any other block that cannot be had (the line source, the expression tree).
-    fail(MALLOC_FAILED);
+    reader.fail(MALLOC_FAILED);
   }
-  return 1;
+  return std::move(reader.doc);
 }

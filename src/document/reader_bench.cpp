@@ -7,7 +7,6 @@
 
 #include "document/document.h"
 #include "document/reader.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -39,13 +38,12 @@ void read_text(benchmark::State& state, const std::string& text) {
   RememberedRanges ranges{};
   for (auto _ : state) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    read_chart_description(in, "bench.txt", ranges);
+    const ChartDocument doc = read_chart_description(in, "bench.txt", ranges);
     std::fclose(in);
     benchmark::DoNotOptimize(doc.data.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
-  reset_program_state();
 }
 
 void BM_ReadWideTable(benchmark::State& state) {

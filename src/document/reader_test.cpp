@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "document/document.h"
-#include "document/reader_testing.h"
+#include "expr/express.h"
 #include "platform/errors.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -21,10 +20,11 @@ using namespace std::string_literals;
 struct ReaderFailure {
   std::string message;
   std::string context;
+  ChartDocument read_so_far;
 };
 
-void throw_failure(const std::string& message) {
-  throw ReaderFailure{message, error_context};
+void throw_failure(const std::string& message, const ChartDocument& read_so_far) {
+  throw ReaderFailure{message, error_context, read_so_far};
 }
 
 // What reading a file left: the table, the titles, the warnings and the error.
@@ -124,13 +124,11 @@ std::string random_chart(std::mt19937& rng, int columns, int rows) {
 
 class Reader : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_program_state();
-    set_reader_error_sink(throw_failure);
-  }
-  void TearDown() override { reset_program_state(); }
+  void SetUp() override { options.error_sink = throw_failure; }
+  void TearDown() override { error_context.clear(); }
 
-  // Reads `text` as the file "chart.txt".
+  // Reads `text` as the file "chart.txt" into `doc`; after an error `doc` holds what
+  // was read up to it.
   void read(const std::string& text) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     ASSERT_NE(in, nullptr);
@@ -138,7 +136,12 @@ class Reader : public ::testing::Test {
       FILE* f;
       ~Closer() { std::fclose(f); }
     } closer{in};
-    read_chart_description(in, "chart.txt", ranges);
+    try {
+      doc = read_chart_description(in, "chart.txt", ranges, options);
+    } catch (ReaderFailure& f) {
+      doc = f.read_so_far;
+      throw;
+    }
   }
 
   // The failure reading `text` ends with.
@@ -154,7 +157,7 @@ class Reader : public ::testing::Test {
 
   // Reads `text` with the one-pass reading of plain data lines on or off.
   ReadResult read_result(const std::string& text, bool quick_lines) {
-    set_reader_quick_lines(quick_lines);
+    options.quick_lines = quick_lines;
     ReadResult result;
     ::testing::internal::CaptureStderr();
     try {
@@ -164,7 +167,7 @@ class Reader : public ::testing::Test {
       result.context = f.context;
     }
     result.warnings = ::testing::internal::GetCapturedStderr();
-    set_reader_quick_lines(true);
+    options.quick_lines = true;
     result.data = doc.data;
     result.row_titles = doc.row_titles;
     result.typed_rows = doc.typed_rows;
@@ -173,6 +176,8 @@ class Reader : public ::testing::Test {
   }
 
   RememberedRanges ranges{};
+  ReaderOptions options;
+  ChartDocument doc;
 };
 
 TEST_F(Reader, KeywordsTitlesAndCellsFillTheDocument) {
@@ -274,7 +279,7 @@ TEST_F(Reader, ChartTypeAndLayout) {
       {"DATATYPE:XY1,2\nDATATYPE:GC\n", CHART_BAR, LAYOUT_GC, {{0, 1, -1.0f}}},
   };
   for (const Case& c : cases) {
-    reset_document();
+    doc = ChartDocument();
     read(c.text);
     EXPECT_EQ(doc.chart_type, c.chart_type) << c.text;
     EXPECT_EQ(doc.data_layout, c.layout) << c.text;
@@ -421,12 +426,12 @@ TEST_F(Reader, LineEdges) {
   EXPECT_EQ(doc.first_title, std::string(80, 'x'));
   EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{7}, {8}}));
   // A continuation at the end of the file ends the line where it was cut.
-  reset_document();
+  doc = ChartDocument();
   read("TITLE:abc\\");
   EXPECT_EQ(doc.first_title, "abc");
   // A carriage return that ends the text, before a NUL or at the very end, is dropped
   // as before a newline: a saved title then reads back the same.
-  reset_document();
+  doc = ChartDocument();
   read("TITLEG:g\nTITLEG:a\r\0\0\nTITLEG:b\r"s);
   EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{std::string("a"), std::string("b")}));
 }
@@ -445,10 +450,10 @@ TEST_F(Reader, AllocationFailuresReportOutOfMemory) {
       {"PARMS:S\n", 1, "Out of memory (realloc failed)"},
   };
   for (const Case& c : cases) {
-    reset_document();
-    set_reader_allocation_failure(c.nth);
+    doc = ChartDocument();
+    options.allocation_failure = c.nth;
     EXPECT_EQ(failure(c.text).message, c.message) << c.text;
-    set_reader_allocation_failure(0);
+    options.allocation_failure = 0;
   }
 }
 

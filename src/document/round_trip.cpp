@@ -28,12 +28,18 @@ struct Differences {
   }
 };
 
-void read_text(const std::string& text, RememberedRanges& ranges) {
+ChartDocument read_text(const std::string& text, RememberedRanges& ranges,
+                        const ReaderOptions& options) {
   std::vector<char> copy(text.begin(), text.end());
   copy.push_back('\0');
   FILE* in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(copy.data(), text.size(), "r");
-  read_chart_description(in, "round trip", ranges);
-  std::fclose(in);
+  struct Closer {
+    FILE* f;
+    ~Closer() {
+      if (f) std::fclose(f);
+    }
+  } closer{in};
+  return read_chart_description(in, "round trip", ranges, options);
 }
 
 // The ranges a document holds, in the order of RememberedRanges.
@@ -141,24 +147,24 @@ std::string saved_text_of(const std::string& path, bool& ok) {
 }  // namespace
 
 std::string round_trip_difference(const std::string& text, const std::string& path, float automatic,
-                                  bool* first_read) {
+                                  bool* first_read, const ReaderOptions& options) {
   RememberedRanges given{};
-  read_text(text, given);
+  ChartDocument doc = read_text(text, given, options);
   if (first_read) *first_read = true;
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
     const float v = given.*REMEMBERED[i];
     doc.*RANGE_FIELDS[i] = v != MISSING_VALUE ? v : automatic;
   }
   const ChartDocument first = doc;
-  if (!write_chart_description(path.c_str())) return "the save failed\n";
+  if (!write_chart_description(doc, path.c_str())) return "the save failed\n";
   bool opened = false;
   const std::string saved_text = saved_text_of(path, opened);
   if (!opened) return "the save cannot be opened\n";
 
   RememberedRanges again{};
-  read_text(saved_text, again);
+  const ChartDocument second = read_text(saved_text, again, options);
   Differences d;
-  compare(first, doc, d);
+  compare(first, second, d);
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
     float saved_value = first.*RANGE_FIELDS[i];
     // An increment reading would refuse is not saved: it reads back as not given.
@@ -171,21 +177,21 @@ std::string round_trip_difference(const std::string& text, const std::string& pa
 }
 
 std::string round_trip_difference(const std::string& text, const std::string& path,
-                                  const std::function<void(const RememberedRanges&)>& complete,
-                                  bool* first_read) {
+                                  const CompleteChart& complete, bool* first_read,
+                                  const ReaderOptions& options) {
   RememberedRanges given{};
-  read_text(text, given);
-  complete(given);
+  ChartDocument doc = read_text(text, given, options);
+  complete(doc, given);
   if (first_read) *first_read = true;
   const ChartDocument first = doc;
-  if (!write_chart_description(path.c_str())) return "the save failed\n";
+  if (!write_chart_description(doc, path.c_str())) return "the save failed\n";
   bool opened = false;
   const std::string saved_text = saved_text_of(path, opened);
   if (!opened) return "the save cannot be opened\n";
 
   RememberedRanges again{};
-  read_text(saved_text, again);
-  complete(again);
+  doc = read_text(saved_text, again, options);
+  complete(doc, again);
   Differences d;
   compare(first, doc, d);
   const char* const names[] = {"MINX", "MAXX", "XINC", "MINY", "MAXY", "YINC"};

@@ -13,13 +13,17 @@
 // document's fields, and the ranges read back against the ones saved); empty when
 // nothing does. Errors end the program as reading always does; `first_read`, when
 // given, is set once `text` has been read, so that an error after it is known to be
-// the save's.
+// the save's. Both readings are read with `options`.
 std::string round_trip_difference(const std::string& text, const std::string& path,
-                                  float automatic = 1.0f, bool* first_read = nullptr);
+                                  float automatic = 1.0f, bool* first_read = nullptr,
+                                  const ReaderOptions& options = {});
 
-// The same with the chart completed after each reading by `complete` (given the
-// ranges the file gave), as start-up completes it: the ranges and increments that
-// completion works out are saved and must read back as they were.
+// Completes `doc`, just read, with the ranges the file gave, as start-up completes a
+// chart.
+using CompleteChart = std::function<void(ChartDocument& doc, const RememberedRanges& file)>;
+
+// The same with the chart completed after each reading by `complete`: the ranges and
+// increments that completion works out are saved and must read back as they were.
 std::string round_trip_difference(const std::string& text, const std::string& path,
-                                  const std::function<void(const RememberedRanges&)>& complete,
-                                  bool* first_read = nullptr);
+                                  const CompleteChart& complete, bool* first_read = nullptr,
+                                  const ReaderOptions& options = {});

@@ -15,7 +15,6 @@
 
 #include "document/chart_maker_testing.h"
 #include "document/document.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -27,8 +26,6 @@ std::string examples_dir() {
 class RoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_program_state();
-    set_reader_warnings(false);  // generated cells that are no numbers are meant
     char tmpl[] = "/tmp/zembra-round-trip-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
@@ -36,9 +33,10 @@ class RoundTrip : public ::testing::Test {
   void TearDown() override {
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    reset_program_state();
   }
   std::string dir;
+  // Generated cells that are no numbers are meant: no warnings about them.
+  static constexpr ReaderOptions quiet{.warnings = false};
 };
 
 }  // namespace
@@ -53,8 +51,8 @@ TEST_F(RoundTrip, EveryExampleReadsBackTheSame) {
     std::ifstream in(examples_dir() + "/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    reset_document();
-    EXPECT_EQ(round_trip_difference(text.str(), dir + "/saved.txt"), "") << name;
+    EXPECT_EQ(round_trip_difference(text.str(), dir + "/saved.txt", 1.0f, nullptr, quiet), "")
+        << name;
     ++examples;
   }
   closedir(d);
@@ -64,9 +62,8 @@ TEST_F(RoundTrip, EveryExampleReadsBackTheSame) {
 TEST_F(RoundTrip, GeneratedChartsReadBackTheSame) {
   for (unsigned seed = 1; seed <= 400; ++seed) {
     const std::string chart = ChartMaker(seed).make();
-    reset_document();
     const float automatic = seed % 2 ? 0.1f : 1e-9f;
-    EXPECT_EQ(round_trip_difference(chart, dir + "/saved.txt", automatic), "")
+    EXPECT_EQ(round_trip_difference(chart, dir + "/saved.txt", automatic, nullptr, quiet), "")
         << "seed " << seed << ":\n"
         << chart;
   }

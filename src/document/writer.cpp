@@ -23,7 +23,7 @@ const char* on_off(int value) {
 constexpr size_t LINE_LIMIT = 999;
 
 // Writes the document's fields in the reader's format; false when any write failed.
-bool write_fields(FILE* f) {
+bool write_fields(const ChartDocument& doc, FILE* f) {
   bool ok = true;
   auto put = [&](int result) { ok = ok && result >= 0; };
 
@@ -109,8 +109,8 @@ bool write_fields(FILE* f) {
 
 }  // namespace
 
-int write_chart_description(const char* file_name) {
-  const int error = write_file_safely(file_name, write_fields);
+int write_chart_description(const ChartDocument& doc, const char* file_name) {
+  const int error = write_file_safely(file_name, [&doc](FILE* f) { return write_fields(doc, f); });
   errno = error;
   return error == 0 ? 1 : 0;
 }

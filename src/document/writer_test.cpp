@@ -17,7 +17,6 @@
 #include "document/document.h"
 #include "document/reader.h"
 #include "platform/safe_file.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -47,31 +46,31 @@ std::set<std::string> names_in(const std::string& dir) {
 class Writer : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_program_state();
     char tmpl[] = "/tmp/zembra-writer-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
   }
   void TearDown() override {
-    reset_program_state();
+    set_save_fault_for_testing(SaveFault::none);
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
 
+  // Reads the file at `path` into `doc`.
   void read_back(const std::string& path) {
-    reset_document();
     FILE* in = std::fopen(path.c_str(), "r");
     ASSERT_NE(in, nullptr);
-    read_chart_description(in, path.c_str(), ranges);
+    doc = read_chart_description(in, path.c_str(), ranges);
     std::fclose(in);
   }
 
   std::string dir;
   RememberedRanges ranges{};
+  ChartDocument doc;
 };
 
 // A chart with something in every field the writer saves.
-void fill_document() {
+void fill_document(ChartDocument& doc) {
   doc.chart_type = CHART_LINE;
   doc.data_layout = LAYOUT_XY;
   doc.xy_pairs = {{0, 2, -1.0f}, {1, 0, 3.0f}};
@@ -105,9 +104,9 @@ void fill_document() {
 }
 
 TEST_F(Writer, WritesEveryFieldInOrder) {
-  fill_document();
+  fill_document(doc);
   std::string path = dir + "/chart.txt";
-  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   EXPECT_EQ(slurp(path),
             "PARMS:L\n"
             "TITLE:Sales %s %d\n"
@@ -135,7 +134,7 @@ TEST_F(Writer, WritesEveryFieldInOrder) {
 TEST_F(Writer, DefaultsAndTableLayouts) {
   doc.data_layout = LAYOUT_GC;
   std::string path = dir + "/chart.txt";
-  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   EXPECT_EQ(slurp(path),
             "PARMS:V\nTITLEG:\n"
             "MINX:0.000000\nMAXX:0.000000\n"
@@ -146,15 +145,15 @@ TEST_F(Writer, DefaultsAndTableLayouts) {
             "MAINTITLE:ON\nMAINXTITLE:ON\nXTITLES:ON\nYTITLE:ON\nFLOATTITLES:ON\nTHREED:OFF\n");
   // An XY layout without pairs writes no DATATYPE line at all.
   doc.data_layout = LAYOUT_XY;
-  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   EXPECT_EQ(slurp(path).find("DATATYPE"), std::string::npos);
 }
 
 TEST_F(Writer, ReadingBackGivesTheSameChart) {
-  fill_document();
+  fill_document(doc);
   ChartDocument before = doc;
   std::string path = dir + "/chart.txt";
-  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   read_back(path);
 
   EXPECT_EQ(doc.chart_type, before.chart_type);
@@ -191,7 +190,7 @@ TEST_F(Writer, XYPairsSurviveUnderAnotherLayout) {
   doc.data_layout = LAYOUT_GC;
   doc.xy_pairs = {{0, 2, -1.0f}};
   std::string path = dir + "/chart.txt";
-  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   EXPECT_NE(slurp(path).find("DATATYPE:XY1,3,-1.000000\nDATATYPE:GC\n"), std::string::npos);
   read_back(path);
   EXPECT_EQ(doc.data_layout, LAYOUT_GC);
@@ -221,7 +220,7 @@ TEST_F(Writer, ValuesAreWrittenSoTheyReadBackTheSame) {
   doc.MINX = 1e-9f;
   doc.floating_titles = {{0.1f, 2e-8f, 0, "t"}};
   std::string path = dir + "/chart.txt";
-  ASSERT_EQ(write_chart_description(path.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   std::string text = slurp(path);
   std::string rows;
   for (const Case& c : cases) rows += std::string(c.text) + "\n";
@@ -245,7 +244,7 @@ TEST_F(Writer, FormulasAreSavedAsTyped) {
        " pn 1.96,OMIT\n,:empty\n");
   read_back(in);
   ChartDocument first = doc;
-  ASSERT_EQ(write_chart_description(out.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, out.c_str()), 1);
   std::string text = slurp(out);
   EXPECT_NE(text.find("TITLEG:b\n2.000000,1e-09:first\nPARSE\n2*3, LOG 100 :Q2\n"
                       " pn 1.96,OMIT\n,:empty\nMINX:"),
@@ -259,7 +258,7 @@ TEST_F(Writer, FormulasAreSavedAsTyped) {
   // A PARSE line after the last row, or in a file without rows, is kept too.
   spit(in, "TITLEG:g\nTITLEG:a\n1\nPARSE\n");
   read_back(in);
-  ASSERT_EQ(write_chart_description(out.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, out.c_str()), 1);
   EXPECT_NE(slurp(out).find("\n1.000000\nPARSE\nMINX:"), std::string::npos) << slurp(out);
 }
 
@@ -271,7 +270,7 @@ TEST_F(Writer, AnEmptyRowOfOneColumnIsNotLost) {
   doc.column_titles = {std::string("a")};
   doc.data = {{1}, {MISSING_VALUE}, {3}};
   doc.row_count = 3;
-  ASSERT_EQ(write_chart_description(out.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, out.c_str()), 1);
   EXPECT_NE(slurp(out).find("TITLEG:a\n1.000000\n1e10\n3.000000\n"), std::string::npos);
   read_back(out);
   EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{1}, {MISSING_VALUE}, {3}}));
@@ -291,13 +290,13 @@ TEST_F(Writer, ALineTooLongForExactValuesIsShortened) {
   };
   std::string path = dir + "/chart.txt";
   for (const Case& c : cases) {
-    reset_document();
+    doc = ChartDocument();
     doc.column_count = 100;
     doc.column_titles.assign(100, std::string("c"));
     doc.data = {std::vector<float>(100, c.value)};
     doc.row_count = 1;
     if (c.title) doc.row_titles = {std::string(c.title)};
-    ASSERT_EQ(write_chart_description(path.c_str()), 1);
+    ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
     std::string line = c.cell;
     for (int i = 1; i < 100; ++i) line += std::string(",") + c.cell;
     if (c.title) line += std::string(":") + c.title;
@@ -322,7 +321,7 @@ TEST_F(Writer, WritesNothingTheReaderCannotTakeBack) {
   doc.XINC = INFINITY;
   doc.YINC = 0;
   doc.floating_titles = {{0.5f, 0.3f, 0, "   "}, {0.1f, 0.2f, 90, "kept"}};
-  ASSERT_EQ(write_chart_description(out.c_str()), 1);
+  ASSERT_EQ(write_chart_description(doc, out.c_str()), 1);
   const std::string text = slurp(out);
   EXPECT_NE(text.find("\n99\n :\nMINX:"), std::string::npos) << text;
   EXPECT_EQ(text.find("XINC:"), std::string::npos) << text;
@@ -344,7 +343,7 @@ TEST_F(Writer, AFailedSaveLeavesTheEarlierFileUntouched) {
   doc.first_title = "changed";
 
   set_save_fault_for_testing(SaveFault::write);
-  EXPECT_EQ(write_chart_description(path.c_str()), 0);
+  EXPECT_EQ(write_chart_description(doc, path.c_str()), 0);
   set_save_fault_for_testing(SaveFault::none);
   EXPECT_EQ(slurp(path), earlier);
   EXPECT_EQ(names_in(dir), std::set<std::string>{"chart.txt"});  // no temporary left behind
@@ -353,13 +352,13 @@ TEST_F(Writer, AFailedSaveLeavesTheEarlierFileUntouched) {
   std::string blocked = dir + "/blocked";
   ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
   spit(blocked + "/inside", "x");
-  EXPECT_EQ(write_chart_description(blocked.c_str()), 0);
+  EXPECT_EQ(write_chart_description(doc, blocked.c_str()), 0);
   EXPECT_EQ(names_in(dir), (std::set<std::string>{"chart.txt", "blocked"}));
-  EXPECT_EQ(write_chart_description((dir + "/missing/chart.txt").c_str()), 0);
+  EXPECT_EQ(write_chart_description(doc, (dir + "/missing/chart.txt").c_str()), 0);
 
   // The save that works replaces the file and keeps its permissions.
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  EXPECT_EQ(write_chart_description(path.c_str()), 1);
+  EXPECT_EQ(write_chart_description(doc, path.c_str()), 1);
   EXPECT_NE(slurp(path).find("TITLE:changed\n"), std::string::npos);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);

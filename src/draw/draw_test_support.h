@@ -10,21 +10,25 @@
 #include "devices/graphics.h"
 #include "document/document.h"
 #include "draw/key.h"
+#include "layout/chart.h"
 #include "layout/chart_canvas_test_support.h"
 #include "layout/scales.h"
 #include "layout/series.h"
 #include "screen/menu_record.h"
-#include "shell/startup.h"
 
 class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_program_state();
-    ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
+    ASSERT_TRUE(chart_canvas::start_ram_surface(chart));
+    init_menu_table(screen, doc);
     doc.chart_type = CHART_BAR;
     doc.data_layout = LAYOUT_GRC;
   }
-  void TearDown() override { reset_program_state(); }
+  void TearDown() override { chart_canvas::end_surface(); }
+
+  Chart chart;
+  ChartDocument& doc = chart.doc;
+  Screen screen;
 
   static void clear_display() { fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox); }
 
@@ -47,8 +51,8 @@ class DrawingTest : public ::testing::Test {
   }
 
   // A GRC table: rows of cells, with column titles (the first TITLEG is the heading).
-  static void set_table(const std::vector<std::vector<float>>& rows,
-                        const std::vector<TitleSlot>& column_titles) {
+  void set_table(const std::vector<std::vector<float>>& rows,
+                 const std::vector<TitleSlot>& column_titles) {
     doc.column_count = static_cast<int>(column_titles.size());
     doc.column_titles = column_titles;
     doc.data = rows;

@@ -39,54 +39,56 @@ struct Displaced {
   float floor;  // the displaced zero level under it
 };
 
-Displaced displace(const Point& p) {
-  float depth = p.z * z_pixels_per_unit;
-  float across = depth / x_pixels_per_unit;
-  float up = depth / y_pixels_per_unit;
+Displaced displace(const Chart& chart, const Point& p) {
+  float depth = p.z * chart.z_pixels_per_unit;
+  float across = depth / chart.x_pixels_per_unit;
+  float up = depth / chart.y_pixels_per_unit;
   double dx = 0.15 * across;
   double dy = 0.2 * up;
   return {narrow_to_float(p.x + dx), narrow_to_float(p.y + dy), narrow_to_float(dy)};
 }
 
 // The solid line joining the displaced zero level to the displaced point.
-void draw_drop_line(const Displaced& d) {
-  draw_chart_line(d.x, d.floor, d.x, d.y, 0);
+void draw_drop_line(const Chart& chart, const Displaced& d) {
+  draw_chart_line(chart, d.x, d.floor, d.x, d.y, 0);
 }
 
-void draw_series_line(const LineRecord& line) {
+void draw_series_line(const Chart& chart, const LineRecord& line) {
   if (!line.valid) return;
-  draw_chart_line(line.x1, line.y1, line.x2, line.y2, effective_shade(line.shade));
+  draw_chart_line(chart, line.x1, line.y1, line.x2, line.y2, effective_shade(chart, line.shade));
 }
 
 // Regression and mean lines, in the fixed order: foreground pixels only.
-void draw_series_lines(const Series& series) {
-  if (doc.YONX) draw_series_line(series.YONX);
-  if (doc.XONY) draw_series_line(series.XONY);
-  if (doc.MEAN) draw_series_line(series.MEAN);
+void draw_series_lines(const Chart& chart, const Series& series) {
+  const ChartDocument& doc = chart.doc;
+  if (doc.YONX) draw_series_line(chart, series.YONX);
+  if (doc.XONY) draw_series_line(chart, series.XONY);
+  if (doc.MEAN) draw_series_line(chart, series.MEAN);
 }
 
 // The text of the series' category label, or null when it draws none (an absent or
 // empty title draws nothing).
-const std::string* label_text(const Series& series) {
-  return doc.XTITLES ? title_text(series.name) : nullptr;
+const std::string* label_text(const Chart& chart, const Series& series) {
+  return chart.doc.XTITLES ? title_text(chart.doc, series.name) : nullptr;
 }
 
 // The category label under the series; it clears the box under its text first.
-void draw_label(const Series& series, double label_drop) {
-  const std::string* title = label_text(series);
+void draw_label(const Chart& chart, const Series& series, double label_drop) {
+  const ChartDocument& doc = chart.doc;
+  const std::string* title = label_text(chart, series);
   if (title == nullptr) return;
   // The range is a float difference, as on the axes; the product with the drop and
   // the difference from MINY are worked in double.
   const float range = doc.MAXY - doc.MINY;
   float y =
       narrow_to_float(static_cast<double>(doc.MINY) - static_cast<double>(range) * label_drop);
-  draw_chart_text(series.label_position, y, 0, title->c_str());
+  draw_chart_text(chart, series.label_position, y, 0, title->c_str());
 }
 
 // The series lines, then the category label.
-void draw_lines_and_label(const Series& series, double label_drop) {
-  draw_series_lines(series);
-  draw_label(series, label_drop);
+void draw_lines_and_label(const Chart& chart, const Series& series, double label_drop) {
+  draw_series_lines(chart, series);
+  draw_label(chart, series, label_drop);
 }
 
 // Only the stored points: point_count is trusted no further than the array.
@@ -101,7 +103,7 @@ namespace {
 
 // The bars of a series through `draw_box` (shade_chart_box or a BarBatch's add).
 template <typename DrawBox>
-void draw_bars(const Series& series, DrawBox&& draw_box) {
+void draw_bars(const Chart& chart, const Series& series, DrawBox&& draw_box) {
   size_t count = stored_points(series);
   for (size_t i = 0; i < count; ++i) {
     const Point& p = series.points[i];
@@ -112,47 +114,49 @@ void draw_bars(const Series& series, DrawBox&& draw_box) {
     float x2 = narrow_to_float(p.x + half);
     float y1 = p.y < 0 ? p.y : 0.0f;
     float y2 = p.y > 0 ? p.y : 0.0f;
-    draw_box(x1, y1, x2, y2, effective_shade(p.shade));
+    draw_box(x1, y1, x2, y2, effective_shade(chart, p.shade));
   }
 }
 
 }  // namespace
 
-void draw_bar_series(const Series& series) {
-  draw_bars(series, shade_chart_box);
-  draw_lines_and_label(series, BAR_LINE_LABEL_DROP);
+void draw_bar_series(const Chart& chart, const Series& series) {
+  draw_bars(chart, series, [&chart](float x1, float y1, float x2, float y2, int shade) {
+    shade_chart_box(chart, x1, y1, x2, y2, shade);
+  });
+  draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
 }
 
-void draw_bar_series_list(const std::vector<Series>& list) {
-  BarBatch batch;
+void draw_bar_series_list(const Chart& chart, const std::vector<Series>& list) {
+  BarBatch batch(chart);
   for (const Series& series : list) {
-    draw_bars(series, [&batch](float x1, float y1, float x2, float y2, int shade) {
+    draw_bars(chart, series, [&batch](float x1, float y1, float x2, float y2, int shade) {
       batch.add(x1, y1, x2, y2, shade);
     });
     // The lines are foreground pixels only, as BarBatch allows; a label clears the
     // box under its text, so the kept-back bars go first.
-    draw_series_lines(series);
-    if (label_text(series) != nullptr) {
+    draw_series_lines(chart, series);
+    if (label_text(chart, series) != nullptr) {
       batch.flush();
-      draw_label(series, BAR_LINE_LABEL_DROP);
+      draw_label(chart, series, BAR_LINE_LABEL_DROP);
     }
   }
 }
 
-void draw_scatter_series(const Series& series) {
+void draw_scatter_series(const Chart& chart, const Series& series) {
   size_t count = stored_points(series);
   for (size_t i = 0; i < count; ++i) {
     const Point& p = series.points[i];
     if (skipped(p)) continue;
-    if (doc.THREED) {
-      Displaced d = displace(p);
-      draw_drop_line(d);
-      draw_chart_marker(d.x, d.y, effective_shade(p.shade));
+    if (chart.doc.THREED) {
+      Displaced d = displace(chart, p);
+      draw_drop_line(chart, d);
+      draw_chart_marker(chart, d.x, d.y, effective_shade(chart, p.shade));
     } else {
-      draw_chart_marker(p.x, p.y, effective_shade(p.shade));
+      draw_chart_marker(chart, p.x, p.y, effective_shade(chart, p.shade));
     }
   }
-  draw_lines_and_label(series, SCATTER_LABEL_DROP);
+  draw_lines_and_label(chart, series, SCATTER_LABEL_DROP);
 }
 
 namespace {
@@ -160,7 +164,7 @@ namespace {
 // The line style of a point's shade, worked out again only when the shade changes.
 class SegmentStyle {
  public:
-  explicit SegmentStyle(int own_shade) { set(own_shade); }
+  SegmentStyle(const Chart& chart, int own_shade) : chart_(chart) { set(own_shade); }
   int operator()(int own_shade) {
     if (own_shade != shade_) set(own_shade);
     return style_;
@@ -169,8 +173,9 @@ class SegmentStyle {
  private:
   void set(int own_shade) {
     shade_ = own_shade;
-    style_ = line_style_for_shade(effective_shade(own_shade));
+    style_ = line_style_for_shade(effective_shade(chart_, own_shade));
   }
+  const Chart& chart_;
   int shade_ = 0, style_ = 0;
 };
 
@@ -180,27 +185,30 @@ StyledLine device_line(DevicePoint a, DevicePoint b, int style) {
 
 }  // namespace
 
-void draw_line_series(const Series& series) {
+void draw_line_series(const Chart& chart, const Series& series) {
+  const ChartDocument& doc = chart.doc;
   const size_t count = stored_points(series);
   const Point* points = series.points.data();
   // The segments (and 3-D drop lines) in drawing order, each end mapped as
   // draw_chart_line maps it, drawn with one device call. A segment joins two
   // neighbouring points that are both drawn, in the line style of the first one's
-  // shade. The buffer only grows: it holds the longest series drawn so far.
+  // shade. The buffer only grows: it holds the longest series drawn so far (a scratch
+  // buffer kept between calls on purpose, so that a redraw allocates nothing; it
+  // holds nothing once a call returns).
   static std::vector<StyledLine> buffer;
   const size_t most = doc.THREED ? 2 * count : count;
   if (buffer.size() < most) buffer.resize(most);
   StyledLine* const lines = buffer.data();
   StyledLine* out = lines;
-  const ChartToDevice to_device;
-  SegmentStyle style(count > 0 ? points[0].shade : 0);
+  const ChartToDevice to_device(chart);
+  SegmentStyle style(chart, count > 0 ? points[0].shade : 0);
   if (doc.THREED) {
     for (size_t i = 0; i + 1 < count; ++i) {
       const Point& from = points[i];
       const Point& to = points[i + 1];
       if (skipped(from) || skipped(to)) continue;
-      const Displaced a = displace(from);
-      const Displaced b = displace(to);
+      const Displaced a = displace(chart, from);
+      const Displaced b = displace(chart, to);
       const DevicePoint top = to_device(a.x, a.y);
       *out++ = device_line(to_device(a.x, a.floor), top, line_style_for_shade(0));
       *out++ = device_line(top, to_device(b.x, b.y), style(from.shade));
@@ -224,11 +232,11 @@ void draw_line_series(const Series& series) {
       }
     }
   }
-  draw_styled_lines(lines, static_cast<size_t>(out - lines));
+  draw_styled_lines(chart, lines, static_cast<size_t>(out - lines));
   // In 3-D every point got its drop line with the segment starting at it; the last
   // point has no such segment.
   if (doc.THREED && count > 0 && !skipped(series.points[count - 1])) {
-    draw_drop_line(displace(series.points[count - 1]));
+    draw_drop_line(chart, displace(chart, series.points[count - 1]));
   }
-  draw_lines_and_label(series, BAR_LINE_LABEL_DROP);
+  draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
 }

@@ -1,11 +1,12 @@
 // The three series drawing operations, one per chart type.
 #pragma once
 
+#include "layout/chart.h"
 #include "layout/series.h"
 
-void draw_bar_series(const Series& series);
+void draw_bar_series(const Chart& chart, const Series& series);
 // draw_bar_series for every series of the list in turn, with narrow bars merged into
 // one fill per pixel column (BarBatch): the same picture, faster for long series.
-void draw_bar_series_list(const std::vector<Series>& list);
-void draw_scatter_series(const Series& series);
-void draw_line_series(const Series& series);
+void draw_bar_series_list(const Chart& chart, const std::vector<Series>& list);
+void draw_scatter_series(const Chart& chart, const Series& series);
+void draw_line_series(const Chart& chart, const Series& series);

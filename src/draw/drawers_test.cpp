@@ -21,32 +21,32 @@ class DrawersTest : public DrawingTest {
     DrawingTest::SetUp();
     set_ranges(-10, 10);
   }
-  static void set_ranges(float miny, float maxy) {
+  void set_ranges(float miny, float maxy) {
     doc.MINX = 0;
     doc.MAXX = 10;
     doc.MINY = miny;
     doc.MAXY = maxy;
-    z_minimum = 0;
-    z_maximum = 2;
-    compute_scale_factors();
+    chart.z_minimum = 0;
+    chart.z_maximum = 2;
+    compute_scale_factors(chart);
   }
-  static Series series_of(std::vector<Point> points) {
+  Series series_of(std::vector<Point> points) {
     Series s;
     s.point_count = static_cast<int>(points.size());
     s.points = std::move(points);
     s.YONX.valid = s.XONY.valid = s.MEAN.valid = false;
     return s;
   }
-  static void draw(int chart_type, const Series& s) {
+  void draw(int chart_type, const Series& s) {
     switch (chart_type) {
       case CHART_BAR:
-        draw_bar_series(s);
+        draw_bar_series(chart, s);
         break;
       case CHART_SCATTER:
-        draw_scatter_series(s);
+        draw_scatter_series(chart, s);
         break;
       default:
-        draw_line_series(s);
+        draw_line_series(chart, s);
         break;
     }
   }
@@ -68,7 +68,7 @@ TEST_F(DrawersTest, BarStandsOnZeroAndIsAbsZWide) {
   };
   for (const Case& c : cases) {
     clear_display();
-    draw_bar_series(series_of({c.point}));
+    draw_bar_series(chart, series_of({c.point}));
     const Box& b = c.box;
     int width = b.x2 - b.x1 + 1, height = b.y2 - b.y1 + 1;
     EXPECT_EQ(count_drawn(fg_displaybox), 2 * (width + height) - 4)
@@ -81,15 +81,15 @@ TEST_F(DrawersTest, BarStandsOnZeroAndIsAbsZWide) {
 TEST_F(DrawersTest, ShadeOverridesThePointsOwnIndex) {
   const Series s = series_of({{5, 4, 2, 3}});
   const Box inside{301, 175, 419, 225};
-  draw_bar_series(s);
+  draw_bar_series(chart, s);
   EXPECT_GT(count_drawn(inside), 0);  // hatched with pattern 0
   doc.SHADE = 1;
   clear_display();
-  draw_bar_series(s);
+  draw_bar_series(chart, s);
   EXPECT_EQ(count_drawn(inside), 0);
   doc.SHADE = 2;
   clear_display();
-  draw_bar_series(s);
+  draw_bar_series(chart, s);
   EXPECT_EQ(count_drawn(inside), 119 * 51);
 }
 
@@ -109,7 +109,7 @@ TEST_F(DrawersTest, OmittedCoordinatesDrawNothing) {
 TEST_F(DrawersTest, LineSegmentsSkipOmittedNeighbours) {
   doc.SHADE = 2;  // solid lines
   // Only the segment from (3, 1) to (4, 1) has two drawable ends: device row 187, x 240..300.
-  draw_line_series(series_of({{1, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, 1, 3}, {4, 1, 1, 3}}));
+  draw_line_series(chart, series_of({{1, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, 1, 3}, {4, 1, 1, 3}}));
   EXPECT_EQ(count_drawn(fg_displaybox), 61);
   EXPECT_EQ(count_drawn({240, 187, 300, 187}), 61);
 }
@@ -132,7 +132,7 @@ TEST_F(DrawersTest, ThreeDLinesGetDropLines) {
   };
   for (const Case& c : cases) {
     clear_display();
-    draw_line_series(series_of(c.points));
+    draw_line_series(chart, series_of(c.points));
     EXPECT_EQ(drawn(225, 150), c.at_225) << c.name;
     EXPECT_EQ(drawn(345, 150), c.at_345) << c.name;
     EXPECT_EQ(drawn(465, 150), c.at_465) << c.name;
@@ -140,16 +140,16 @@ TEST_F(DrawersTest, ThreeDLinesGetDropLines) {
 
   // One point: no segment, but its drop line, solid from y 104 to 234.
   clear_display();
-  draw_line_series(series_of({{2, 5, 1, 3}}));
+  draw_line_series(chart, series_of({{2, 5, 1, 3}}));
   EXPECT_EQ(count_drawn(fg_displaybox), 131);
   EXPECT_EQ(count_drawn({225, 104, 225, 234}), 131);
   doc.THREED = 0;
   clear_display();
-  draw_line_series(series_of({{2, 5, 1, 3}}));
+  draw_line_series(chart, series_of({{2, 5, 1, 3}}));
   EXPECT_EQ(count_drawn(fg_displaybox), 0);
-  draw_line_series(series_of({}));
+  draw_line_series(chart, series_of({}));
   doc.THREED = 1;
-  draw_line_series(series_of({}));
+  draw_line_series(chart, series_of({}));
   EXPECT_EQ(count_drawn(fg_displaybox), 0);
 }
 
@@ -157,12 +157,12 @@ TEST_F(DrawersTest, ThreeDScatterMovesTheMarkerUpAndRight) {
   set_ranges(0, 10);
   doc.SHADE = 2;  // plus marker: its horizontal arm crosses the centre row
   const Series s = series_of({{2, 5, 1, 3}});
-  draw_scatter_series(s);
+  draw_scatter_series(chart, s);
   EXPECT_TRUE(drawn(180, 174));  // (2, 5) -> (180, 174)
   EXPECT_FALSE(drawn(225, 150));
   doc.THREED = 1;
   clear_display();
-  draw_scatter_series(s);
+  draw_scatter_series(chart, s);
   EXPECT_FALSE(drawn(180, 174));
   EXPECT_TRUE(drawn(225, 234));  // displaced centre
   EXPECT_TRUE(drawn(225, 104));  // foot of the drop line
@@ -183,7 +183,7 @@ TEST_F(DrawersTest, SeriesLinesFollowTheirSwitches) {
     doc.XONY = c.xony;
     doc.MEAN = c.mean;
     clear_display();
-    draw_scatter_series(s);
+    draw_scatter_series(chart, s);
     EXPECT_EQ(drawn(300, 200), c.yonx != 0);
     EXPECT_EQ(drawn(300, 226), c.xony != 0);
     EXPECT_EQ(drawn(300, 252), c.mean != 0);
@@ -192,7 +192,7 @@ TEST_F(DrawersTest, SeriesLinesFollowTheirSwitches) {
   doc.YONX = doc.XONY = doc.MEAN = 1;
   s.XONY.valid = false;
   clear_display();
-  draw_bar_series(s);
+  draw_bar_series(chart, s);
   EXPECT_TRUE(drawn(300, 200));
   EXPECT_FALSE(drawn(300, 226));
   EXPECT_TRUE(drawn(300, 252));
@@ -206,31 +206,31 @@ TEST_F(DrawersTest, CategoryLabelSitsLowerUnderScatterCharts) {
   s.label_position = 1;
   // Bars and lines: y = -10/12 -> device 22; scatter: y = -1 -> 17. Both at x = 120.
   const Box bar_label{118, 22, 142, 40}, scatter_label{118, 17, 142, 35};
-  draw_bar_series(s);
+  draw_bar_series(chart, s);
   const std::string bar = picture(bar_label);
   EXPECT_GT(count_drawn(bar_label), 0);
   EXPECT_EQ(count_drawn({0, 0, 719, 21}), 0);
   clear_display();
-  draw_line_series(s);
+  draw_line_series(chart, s);
   EXPECT_EQ(picture(bar_label), bar);
   clear_display();
-  draw_scatter_series(s);
+  draw_scatter_series(chart, s);
   EXPECT_EQ(picture(scatter_label), bar);
 
   // No label when XTITLES is off or the series names no title.
   doc.XTITLES = 0;
   clear_display();
-  draw_bar_series(s);
+  draw_bar_series(chart, s);
   EXPECT_EQ(count_drawn(fg_displaybox), 0);
   doc.XTITLES = 1;
   s.name = {};
-  draw_bar_series(s);
+  draw_bar_series(chart, s);
   EXPECT_EQ(count_drawn(fg_displaybox), 0);
 }
 
 TEST_F(DrawersTest, HugeBarIsCutAtThePlotBox) {
   doc.SHADE = 1;
-  draw_bar_series(series_of({{5, 1e30f, 2, 3}}));
+  draw_bar_series(chart, series_of({{5, 1e30f, 2, 3}}));
   EXPECT_TRUE(drawn(360, 304));
   EXPECT_FALSE(drawn(360, 305));
   EXPECT_TRUE(drawn(300, 250));
@@ -260,20 +260,20 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
         doc.THREED = threed;
         clear_display();
         draw(type, s);
-        EXPECT_EQ(count_drawn_outside(outer_plot_box), 0) << shade << threed << type;
+        EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0) << shade << threed << type;
       }
     }
   }
   // Scale factors that are themselves unbounded (an empty range).
   doc.MAXX = doc.MINX;
   doc.MAXY = doc.MINY;
-  z_maximum = z_minimum;
-  compute_scale_factors();
+  chart.z_maximum = chart.z_minimum;
+  compute_scale_factors(chart);
   doc.THREED = 1;
   for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
     clear_display();
     draw(type, s);
-    EXPECT_EQ(count_drawn_outside(outer_plot_box), 0) << type;
+    EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0) << type;
   }
 }
 
@@ -289,9 +289,10 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
       bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
     return bits;
   };
-  auto displaced = [](const Point& p, float& x, float& y, float& floor) {
-    float depth = p.z * z_pixels_per_unit;
-    double dx = 0.15 * (depth / x_pixels_per_unit), dy = 0.2 * (depth / y_pixels_per_unit);
+  auto displaced = [this](const Point& p, float& x, float& y, float& floor) {
+    float depth = p.z * chart.z_pixels_per_unit;
+    double dx = 0.15 * (depth / chart.x_pixels_per_unit),
+           dy = 0.2 * (depth / chart.y_pixels_per_unit);
     x = narrow_to_float(p.x + dx);
     y = narrow_to_float(p.y + dy);
     floor = narrow_to_float(dy);
@@ -311,7 +312,7 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
     doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
     set_ranges(below(3) == 0 ? real(-5, 5) : -10, 10);
     doc.MAXX = below(2) ? 10 : real(10, 2000);
-    compute_scale_factors();
+    compute_scale_factors(chart);
     const bool mixed_shades = below(3) == 0;
     const int series_shade = below(14) - 1;
     std::vector<Point> points;
@@ -331,25 +332,25 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
     for (size_t i = 0; i + 1 < count; ++i) {
       const Point &from = points[i], &to = points[i + 1];
       if (skipped(from) || skipped(to)) continue;
-      const int shade = effective_shade(from.shade);
+      const int shade = effective_shade(chart, from.shade);
       if (doc.THREED) {
         float ax, ay, af, bx, by, bf;
         displaced(from, ax, ay, af);
         displaced(to, bx, by, bf);
-        draw_chart_line(ax, af, ax, ay, 0);
-        draw_chart_line(ax, ay, bx, by, shade);
+        draw_chart_line(chart, ax, af, ax, ay, 0);
+        draw_chart_line(chart, ax, ay, bx, by, shade);
       } else {
-        draw_chart_line(from.x, from.y, to.x, to.y, shade);
+        draw_chart_line(chart, from.x, from.y, to.x, to.y, shade);
       }
     }
     if (doc.THREED && count > 0 && !skipped(points[count - 1])) {
       float x, y, floor;
       displaced(points[count - 1], x, y, floor);
-      draw_chart_line(x, floor, x, y, 0);
+      draw_chart_line(chart, x, floor, x, y, 0);
     }
     const auto one_by_one = surface();
     clear_display();
-    draw_line_series(series);
+    draw_line_series(chart, series);
     ASSERT_EQ(surface(), one_by_one) << "round " << round;
   }
 }
@@ -372,15 +373,15 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
     return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
   };
   auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
-  for (int chart = 0; chart < 60; ++chart) {
-    doc.THREED = chart % 6 == 5;
+  for (int round = 0; round < 60; ++round) {
+    doc.THREED = round % 6 == 5;
     doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
     doc.YONX = below(2);
     doc.MEAN = below(2);
     doc.XTITLES = below(3) == 0;
     set_ranges(below(3) == 0 ? real(-5, 5) : -10, 10);
     doc.MAXX = below(2) ? 10 : real(10, 2000);
-    compute_scale_factors();
+    compute_scale_factors(chart);
     std::vector<Series> list;
     for (int s = below(30) + 1; s > 0; --s) {
       std::vector<Point> points;
@@ -400,11 +401,11 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
       list.push_back(series);
     }
     clear_display();
-    for (const Series& series : list) draw_bar_series(series);
+    for (const Series& series : list) draw_bar_series(chart, series);
     const auto one_by_one = surface();
     clear_display();
-    draw_bar_series_list(list);
-    ASSERT_EQ(surface(), one_by_one) << "chart " << chart;
+    draw_bar_series_list(chart, list);
+    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
   }
 }
 

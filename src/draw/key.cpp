@@ -9,15 +9,11 @@
 #include "devices/utf8.h"
 #include "document/document.h"
 #include "draw/shading.h"
+#include "layout/chart.h"
 #include "layout/chart_lines.h"
 #include "layout/scales.h"
 #include "platform/errors.h"
 #include "screen/menu_record.h"
-
-std::string key_text;
-int key_entry_count = 0;
-int key_width = 0;
-int key_column = 10, key_row = 15;
 
 namespace {
 
@@ -57,76 +53,79 @@ int raw_length(const std::string* title) {
   return title == nullptr ? 1 : static_cast<int>(text_char_count(*title));
 }
 
-const std::string* column_title(int column) {
-  return title_text({TitleRef::COLUMN, column});
+const std::string* column_title(const ChartDocument& doc, int column) {
+  return title_text(doc, {TitleRef::COLUMN, column});
 }
-const std::string* row_title(int row) {
-  return title_text({TitleRef::ROW, row});
+const std::string* row_title(const ChartDocument& doc, int row) {
+  return title_text(doc, {TitleRef::ROW, row});
 }
 
 // A heading line, then one entry every second line (GRC: columns, GCR: rows).
-void build_grouped_text(std::string& text, const std::string& heading, int entries,
-                        const std::string* (*entry_title)(int)) {
+void build_grouped_text(Chart& chart, std::string& text, const std::string& heading, int entries,
+                        const std::string* (*entry_title)(const ChartDocument&, int)) {
   text = INDENT;
   text += stripped(heading);
   text += "\n    ";
   int width = static_cast<int>(text_char_count(stripped(heading)));
   for (int i = 0; i < entries && i < ENTRY_TEXT_LIMIT; ++i) {
-    const std::string* title = entry_title(i);
+    const std::string* title = entry_title(chart.doc, i);
     append_title(text, title);
     width = std::max(width, raw_length(title));
     text += ENTRY_SEPARATOR;
   }
-  key_entry_count = entries;
-  key_width = width + 6;
+  chart.key_entry_count = entries;
+  chart.key_width = width + 6;
 }
 
 // A blank heading, then "y title v. x title" for every XY pair.
-void build_xy_text(std::string& text) {
+void build_xy_text(Chart& chart, std::string& text) {
+  const ChartDocument& doc = chart.doc;
   text = " \n    ";
   int width = 0;
   for (const XYPair& pair : doc.xy_pairs) {
-    const std::string* x_title = column_title(pair.x_column);
-    const std::string* y_title = column_title(pair.y_column);
+    const std::string* x_title = column_title(doc, pair.x_column);
+    const std::string* y_title = column_title(doc, pair.y_column);
     append_title(text, y_title);
     text += XY_JOINER;
     append_title(text, x_title);
     text += ENTRY_SEPARATOR;
     width = std::max(width, raw_length(x_title) + raw_length(y_title));
   }
-  key_entry_count = static_cast<int>(doc.xy_pairs.size());
-  key_width = width + 11;
+  chart.key_entry_count = static_cast<int>(doc.xy_pairs.size());
+  chart.key_width = width + 11;
 }
 
-void build_text() {
+void build_text(Chart& chart) {
+  const ChartDocument& doc = chart.doc;
   std::string text;
   switch (doc.data_layout) {
     case LAYOUT_GRC:
-      build_grouped_text(text, doc.first_titleg, doc.column_count, column_title);
+      build_grouped_text(chart, text, doc.first_titleg, doc.column_count, column_title);
       break;
     case LAYOUT_GCR:
-      build_grouped_text(text, doc.TITLEC, doc.row_count, row_title);
+      build_grouped_text(chart, text, doc.TITLEC, doc.row_count, row_title);
       break;
     case LAYOUT_XY:
       if (doc.xy_pairs.size() != 1) {
-        build_xy_text(text);
+        build_xy_text(chart, text);
         break;
       }
       [[fallthrough]];
     default:  // GR and GC: every series has the same shading, nothing to tell apart
       text = NO_KEY;
-      key_entry_count = 0;
-      key_width = NO_KEY_WIDTH;
+      chart.key_entry_count = 0;
+      chart.key_width = NO_KEY_WIDTH;
       break;
   }
-  key_text.swap(text);
+  chart.key_text.swap(text);
 }
 
 // The key cell position for KEYPOS; other values keep the last one.
-void place_key() {
-  const Box& p = plot_box;
+void place_key(Chart& chart) {
+  const ChartDocument& doc = chart.doc;
+  const Box& p = chart.plot_box;
   const Box& d = fg_displaybox;
-  const int n = key_entry_count;
+  const int n = chart.key_entry_count;
   if (doc.KEYPOS >= 1 && doc.KEYPOS <= 4) {
     const float cw = static_cast<float>(cell_width());
     const float ch = static_cast<float>(cell_height());
@@ -135,46 +134,47 @@ void place_key() {
     const bool top = doc.KEYPOS == 1 || doc.KEYPOS == 2;
     float column = left ? (static_cast<float>(p.x1) - static_cast<float>(d.x1)) / cw + 4.0f
                         : (static_cast<float>(p.x2) - static_cast<float>(d.x1)) / cw -
-                              static_cast<float>(key_width) - 4.0f;
+                              static_cast<float>(chart.key_width) - 4.0f;
     float row = top ? (static_cast<float>(p.y2) - static_cast<float>(d.y1)) / ch - entry_rows - 1.0f
                     : (static_cast<float>(p.y1) - static_cast<float>(d.y1)) / ch - 1.0f;
-    key_column = to_pixel(column);
-    key_row = to_pixel(row);
+    chart.key_column = to_pixel(column);
+    chart.key_row = to_pixel(row);
   } else if (doc.KEYPOS == 5) {
     const double cw = cell_width();
     const double ch = cell_height();
     double column = (0.6 * p.x1 + 0.4 * p.x2 - d.x1) / cw;
     double row = (0.3 * p.y1 + 0.7 * p.y2 - d.y1) / ch - 2.0 * n - 1.0;
-    key_column = to_pixel(column);
-    key_row = to_pixel(row);
+    chart.key_column = to_pixel(column);
+    chart.key_row = to_pixel(row);
   }
 }
 
 // A rising line three cells wide whose middle lies at the middle of the text line.
-void draw_line_sample(int x, int y, int shade) {
+void draw_line_sample(const Chart& chart, int x, int y, int shade) {
   const int cw = cell_width();
   const double middle = y - 0.5 * cell_height();
-  draw_styled_line(x, to_pixel(middle), x + 3 * cw, to_pixel(middle + 3 * cw), shade);
+  draw_styled_line(chart, x, to_pixel(middle), x + 3 * cw, to_pixel(middle + 3 * cw), shade);
 }
 
 // One sample at the lower left corner (x, y) of an entry's text line.
-void draw_key_sample(int x, int y, int shade) {
+void draw_key_sample(const Chart& chart, int x, int y, int shade) {
+  const ChartDocument& doc = chart.doc;
   const int cw = cell_width();
   const int ch = cell_height();
   switch (doc.chart_type) {
     case CHART_BAR: {
       Box box{x, y, x + 2 * cw, y + ch};
-      shade_box(box, shade);
+      shade_box(chart, box, shade);
       break;
     }
     case CHART_SCATTER:
-      draw_marker(x + cw, to_pixel(y + 0.5 * ch), shade);
+      draw_marker(chart, x + cw, to_pixel(y + 0.5 * ch), shade);
       if (doc.data_layout == LAYOUT_XY && (doc.MEAN || doc.YONX || doc.XONY)) {
-        draw_line_sample(x, y, shade);
+        draw_line_sample(chart, x, y, shade);
       }
       break;
     case CHART_LINE:
-      draw_line_sample(x, y, shade);
+      draw_line_sample(chart, x, y, shade);
       break;
     default:
       break;
@@ -183,35 +183,28 @@ void draw_key_sample(int x, int y, int shade) {
 
 }  // namespace
 
-void build_key_text() {
+void build_key_text(Chart& chart, Screen& screen) {
   try {
-    build_text();
+    build_text(chart);
   } catch (const std::bad_alloc&) {
     report_error("Out of memory (realloc failed)");
   }
-  place_key();
-  MenuRecord& box = menu_table[KEY_BOX];
-  init_menu_record(box, key_column, key_row, key_width, 2 * key_entry_count + 1, key_text.c_str());
+  place_key(chart);
+  MenuRecord& box = screen.menu_table[KEY_BOX];
+  init_menu_record(box, chart.key_column, chart.key_row, chart.key_width,
+                   2 * chart.key_entry_count + 1, chart.key_text.c_str());
   box.save_under = 0;
 }
 
-void draw_key() {
-  if (!doc.KEY) return;
-  MenuRecord& box = menu_table[KEY_BOX];
+void draw_key(const Chart& chart, Screen& screen) {
+  if (!chart.doc.KEY) return;
+  MenuRecord& box = screen.menu_table[KEY_BOX];
   show_menu(box);
   const int cw = cell_width();
   const long long ch = cell_height();
-  for (int i = 0; i < key_entry_count; ++i) {
-    const int shade = effective_shade(i + 3);
+  for (int i = 0; i < chart.key_entry_count; ++i) {
+    const int shade = effective_shade(chart, i + 3);
     const int y = to_pixel(static_cast<double>(box.box.y2 - (i + 1LL) * 2 * ch));
-    draw_key_sample(box.box.x1 + cw, y, shade);
+    draw_key_sample(chart, box.box.x1 + cw, y, shade);
   }
-}
-
-void reset_key() {
-  key_text.clear();  // keeps its storage: the key box may still point at it
-  key_entry_count = 0;
-  key_width = 0;
-  key_column = 10;
-  key_row = 15;
 }

@@ -20,24 +20,24 @@ class KeyTest : public DrawingTest {
 TEST_F(KeyTest, RegionKeyTextWidthAndPlacement) {
   region_table();
   doc.KEYPOS = 2;
-  build_key_text();
-  EXPECT_EQ(key_text, "    Region\n    North\n\n    South\n\n    West\n\n    ");
-  EXPECT_EQ(key_entry_count, 3);
-  EXPECT_EQ(key_width, 12);
-  EXPECT_EQ(key_column, 57);
-  EXPECT_EQ(key_row, 14);
-  const MenuRecord& box = menu_table[KEY_BOX];
+  build_key_text(chart, screen);
+  EXPECT_EQ(chart.key_text, "    Region\n    North\n\n    South\n\n    West\n\n    ");
+  EXPECT_EQ(chart.key_entry_count, 3);
+  EXPECT_EQ(chart.key_width, 12);
+  EXPECT_EQ(chart.key_column, 57);
+  EXPECT_EQ(chart.key_row, 14);
+  const MenuRecord& box = screen.menu_table[KEY_BOX];
   EXPECT_EQ(box.box, (Box{513, 196, 621, 294}));
   EXPECT_EQ(box.width, 12);
   EXPECT_EQ(box.height, 7);
   EXPECT_EQ(box.save_under, 0);
-  EXPECT_STREQ(box.text, key_text.c_str());
+  EXPECT_STREQ(box.text, chart.key_text.c_str());
 }
 
 TEST_F(KeyTest, PlacementForEveryKeypos) {
   region_table();
-  EXPECT_EQ(key_column, 10);  // start state
-  EXPECT_EQ(key_row, 15);
+  EXPECT_EQ(chart.key_column, 10);  // start state
+  EXPECT_EQ(chart.key_row, 15);
   struct Case {
     int keypos, column, row;
   };
@@ -46,11 +46,11 @@ TEST_F(KeyTest, PlacementForEveryKeypos) {
                         {3, 10, 2},  {4, 57, 2},  {-1, 57, 2}, {5, 33, 9}};
   for (const Case& c : cases) {
     doc.KEYPOS = c.keypos;
-    build_key_text();
-    EXPECT_EQ(key_column, c.column) << "KEYPOS " << c.keypos;
-    EXPECT_EQ(key_row, c.row) << "KEYPOS " << c.keypos;
-    EXPECT_EQ(menu_table[KEY_BOX].column, c.column);
-    EXPECT_EQ(menu_table[KEY_BOX].row, c.row);
+    build_key_text(chart, screen);
+    EXPECT_EQ(chart.key_column, c.column) << "KEYPOS " << c.keypos;
+    EXPECT_EQ(chart.key_row, c.row) << "KEYPOS " << c.keypos;
+    EXPECT_EQ(screen.menu_table[KEY_BOX].column, c.column);
+    EXPECT_EQ(screen.menu_table[KEY_BOX].row, c.row);
   }
 }
 
@@ -58,11 +58,11 @@ TEST_F(KeyTest, TallKeyRowTruncatesTowardZeroAndBoxIsClamped) {
   std::vector<TitleSlot> titles(20, TitleSlot{"T"});
   set_table({std::vector<float>(20, 1.0f)}, titles);
   doc.KEYPOS = 1;
-  build_key_text();
+  build_key_text(chart, screen);
   // 304 / 14 - 40 - 1 = -19.29: toward zero, not down.
-  EXPECT_EQ(key_row, -19);
-  EXPECT_EQ(menu_table[KEY_BOX].box.y1, 0);
-  EXPECT_EQ(menu_table[KEY_BOX].box.y2, 22 * 14);
+  EXPECT_EQ(chart.key_row, -19);
+  EXPECT_EQ(screen.menu_table[KEY_BOX].box.y1, 0);
+  EXPECT_EQ(screen.menu_table[KEY_BOX].box.y2, 22 * 14);
 }
 
 TEST_F(KeyTest, GroupedLayoutsStripTitlesButCountRawLengths) {
@@ -83,10 +83,10 @@ TEST_F(KeyTest, GroupedLayoutsStripTitlesButCountRawLengths) {
   };
   for (const Case& c : cases) {
     doc.data_layout = static_cast<DataLayout>(c.layout);
-    build_key_text();
-    EXPECT_EQ(key_text, c.text) << c.name;
-    EXPECT_EQ(key_width, c.width) << c.name;
-    EXPECT_EQ(key_entry_count, c.layout == LAYOUT_GRC ? 3 : 2) << c.name;
+    build_key_text(chart, screen);
+    EXPECT_EQ(chart.key_text, c.text) << c.name;
+    EXPECT_EQ(chart.key_width, c.width) << c.name;
+    EXPECT_EQ(chart.key_entry_count, c.layout == LAYOUT_GRC ? 3 : 2) << c.name;
   }
 }
 
@@ -122,10 +122,10 @@ TEST_F(KeyTest, LayoutsWithoutKeyAndXYPairs) {
   for (const Case& c : cases) {
     doc.data_layout = static_cast<DataLayout>(c.layout);
     doc.xy_pairs = c.pairs;
-    build_key_text();
-    EXPECT_EQ(key_text, c.text) << c.name;
-    EXPECT_EQ(key_entry_count, c.count) << c.name;
-    EXPECT_EQ(key_width, c.width) << c.name;
+    build_key_text(chart, screen);
+    EXPECT_EQ(chart.key_text, c.text) << c.name;
+    EXPECT_EQ(chart.key_entry_count, c.count) << c.name;
+    EXPECT_EQ(chart.key_width, c.width) << c.name;
   }
 }
 
@@ -133,30 +133,30 @@ TEST_F(KeyTest, OnlyTheFirstHundredEntriesGetText) {
   std::vector<TitleSlot> titles;
   for (int i = 0; i < 150; ++i) titles.push_back("C" + std::to_string(i));
   set_table({std::vector<float>(150, 1.0f)}, titles);
-  build_key_text();
-  EXPECT_EQ(key_entry_count, 150);
-  EXPECT_NE(key_text.find("    C99\n"), std::string::npos);
-  EXPECT_EQ(key_text.find("C100"), std::string::npos);
-  EXPECT_EQ(menu_table[KEY_BOX].height, 301);
+  build_key_text(chart, screen);
+  EXPECT_EQ(chart.key_entry_count, 150);
+  EXPECT_NE(chart.key_text.find("    C99\n"), std::string::npos);
+  EXPECT_EQ(chart.key_text.find("C100"), std::string::npos);
+  EXPECT_EQ(screen.menu_table[KEY_BOX].height, 301);
 }
 
 TEST_F(KeyTest, KeyOffPaintsNothingButKeepsPlacement) {
   region_table();
   doc.KEY = 0;
-  build_key_text();
+  build_key_text(chart, screen);
   clear_display();
-  draw_key();
+  draw_key(chart, screen);
   EXPECT_EQ(count_drawn(fg_displaybox), 0);
-  EXPECT_EQ(key_column, 57);
-  EXPECT_EQ(key_entry_count, 3);
+  EXPECT_EQ(chart.key_column, 57);
+  EXPECT_EQ(chart.key_entry_count, 3);
 }
 
 // The samples of the Region key at KEYPOS 2 sit at x = 522, y = 266, 238, 210.
 TEST_F(KeyTest, BarSamplesFollowShade) {
   region_table();
-  build_key_text();
+  build_key_text(chart, screen);
   clear_display();
-  draw_key();
+  draw_key(chart, screen);
   // The box outline.
   EXPECT_TRUE(drawn(513, 250));
   EXPECT_TRUE(drawn(621, 250));
@@ -175,7 +175,7 @@ TEST_F(KeyTest, BarSamplesFollowShade) {
 
   doc.SHADE = 2;  // every sample solid
   clear_display();
-  draw_key();
+  draw_key(chart, screen);
   for (int y : {266, 238, 210}) EXPECT_EQ(count_drawn({523, y + 1, 539, y + 13}), 17 * 13) << y;
 }
 
@@ -185,7 +185,7 @@ TEST_F(KeyTest, ScatterAndLineSamples) {
   doc.xy_pairs = {{0, 1, -1}, {0, 2, -1}};
   doc.chart_type = CHART_SCATTER;
   doc.SHADE = 5;  // square markers, line style 3 (E4E4: first pixel drawn)
-  build_key_text();
+  build_key_text(chart, screen);
   struct Case {
     const char* name;
     int chart_type, mean;
@@ -197,12 +197,12 @@ TEST_F(KeyTest, ScatterAndLineSamples) {
       {"line", CHART_LINE, 0, false, true},
   };
   // Two entries 20 cells wide: the box starts at x = 441, so the samples at x = 450.
-  ASSERT_EQ(menu_table[KEY_BOX].box, (Box{441, 224, 621, 294}));
+  ASSERT_EQ(screen.menu_table[KEY_BOX].box, (Box{441, 224, 621, 294}));
   for (const Case& c : cases) {
     doc.chart_type = static_cast<ChartType>(c.chart_type);
     doc.MEAN = c.mean;
     clear_display();
-    draw_key();
+    draw_key(chart, screen);
     // Entry 0: marker centred on (459, 273); the line runs from (450, 259) to (477, 286).
     EXPECT_EQ(drawn(457, 273), c.marker) << c.name;  // left side of the square
     EXPECT_EQ(drawn(450, 259), c.line) << c.name;
@@ -213,21 +213,21 @@ TEST_F(KeyTest, ScatterAndLineSamples) {
   doc.MEAN = 1;
   doc.data_layout = LAYOUT_GRC;
   doc.first_titleg = "Person";
-  build_key_text();
+  build_key_text(chart, screen);
   clear_display();
-  draw_key();
+  draw_key(chart, screen);
   EXPECT_FALSE(drawn(522, 259));
 }
 
 TEST_F(KeyTest, OddShadesAndChartTypesDrawSoundly) {
   region_table();
-  build_key_text();
+  build_key_text(chart, screen);
   for (int chart_type : {0, 1, 2, 7, -1}) {
     for (int shade : {-5, -1, 1, 2, 11, 1000000, 2147483647}) {
       doc.chart_type = static_cast<ChartType>(chart_type);
       doc.SHADE = shade;
       clear_display();
-      draw_key();
+      draw_key(chart, screen);
       EXPECT_TRUE(drawn(513, 250)) << chart_type << " " << shade;
     }
   }

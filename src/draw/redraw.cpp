@@ -6,13 +6,14 @@
 #include "draw/drawers.h"
 #include "draw/key.h"
 #include "layout/axes.h"
+#include "layout/chart.h"
 #include "layout/series.h"
 #include "layout/titles.h"
 #include "screen/menu_record.h"
 
 namespace {
 
-using SeriesDrawer = void (*)(const Series&);
+using SeriesDrawer = void (*)(const Chart&, const Series&);
 
 // Indexed by chart type.
 constexpr SeriesDrawer SERIES_DRAWERS[] = {draw_bar_series, draw_scatter_series, draw_line_series};
@@ -20,8 +21,10 @@ constexpr int DRAWER_COUNT = sizeof(SERIES_DRAWERS) / sizeof(SERIES_DRAWERS[0]);
 
 }  // namespace
 
-void redraw_chart() {
-  MenuRecord& main_menu = menu_table[MAIN_MENU];
+void redraw_chart(const Chart& chart, Screen& screen) {
+  const ChartDocument& doc = chart.doc;
+  const std::vector<Series>& series_list = chart.series_list;
+  MenuRecord& main_menu = screen.menu_table[MAIN_MENU];
   const bool menu_was_shown = main_menu.shown != 0;
   // The menu's saved area must not end up holding the old chart.
   if (menu_was_shown) hide_menu(main_menu);
@@ -29,24 +32,24 @@ void redraw_chart() {
   fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
 
   const bool has_series = !series_list.empty();
-  if (has_series) draw_axes();
+  if (has_series) draw_axes(chart);
 
   // Later series paint over earlier ones. A chart type that names no drawer draws no
   // series rather than reading past the table.
   if (doc.chart_type == CHART_BAR) {
-    draw_bar_series_list(series_list);  // draw_bar_series on each, merging narrow bars
+    draw_bar_series_list(chart, series_list);  // draw_bar_series on each, merging narrow bars
   } else if (doc.chart_type >= 0 && doc.chart_type < DRAWER_COUNT) {
     SeriesDrawer draw_series = SERIES_DRAWERS[doc.chart_type];
-    for (const Series& series : series_list) draw_series(series);
+    for (const Series& series : series_list) draw_series(chart, series);
   }
 
-  if (has_series) draw_titles();
-  draw_key();
+  if (has_series) draw_titles(chart);
+  draw_key(chart, screen);
 
   if (menu_was_shown) show_menu(main_menu);
 }
 
-void rebuild_series_and_key() {
-  build_series();
-  build_key_text();
+void rebuild_series_and_key(Chart& chart, Screen& screen) {
+  build_series(chart);
+  build_key_text(chart, screen);
 }

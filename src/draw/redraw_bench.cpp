@@ -11,21 +11,28 @@
 #include "draw/redraw.h"
 #include "layout/scales.h"
 #include "layout/series.h"
-#include "shell/startup.h"
 
 namespace {
 
-void start_device() {
-  reset_program_state();
-  start_chart_surface(SurfaceDevice::ram);
-}
+// A chart and the screen showing it on the RAM device, as a run starts them.
+struct RamChart {
+  RamChart() {
+    fg_ram_start();
+    place_plot_boxes(chart, fg_displaybox, fg_charbox);
+    init_menu_table(screen, chart.doc);
+  }
+  ~RamChart() { fg_shutdown(); }
+
+  Chart chart;
+  Screen screen;
+};
 
 // Values that vary over the range without a pattern the eye would catch.
 float value(int row, int column) {
   return static_cast<float>((row * 37 + column * 11) % 97) + 1;
 }
 
-void grouped_bars(int rows, int columns) {
+void grouped_bars(ChartDocument& doc, int rows, int columns) {
   doc.chart_type = CHART_BAR;
   doc.data_layout = LAYOUT_GRC;
   doc.first_titleg = "Column";
@@ -40,7 +47,7 @@ void grouped_bars(int rows, int columns) {
   doc.row_count = rows;
 }
 
-void xy_scatter(int points) {
+void xy_scatter(ChartDocument& doc, int points) {
   doc.chart_type = CHART_SCATTER;
   doc.data_layout = LAYOUT_XY;
   doc.first_titleg = "Pairs";
@@ -53,7 +60,7 @@ void xy_scatter(int points) {
 }
 
 // Ten series against the row number, each in its own line style.
-void xy_lines(int rows, int series) {
+void xy_lines(ChartDocument& doc, int rows, int series) {
   doc.chart_type = CHART_LINE;
   doc.data_layout = LAYOUT_XY;
   doc.first_titleg = "Rows";
@@ -68,31 +75,30 @@ void xy_lines(int rows, int series) {
   doc.row_count = rows;
 }
 
-void run_redraws(benchmark::State& state) {
-  doc.THREED = static_cast<int>(state.range(0));
-  rebuild_series_and_key();
-  for (auto _ : state) redraw_chart();
-  reset_program_state();
+void run_redraws(benchmark::State& state, RamChart& ram) {
+  ram.chart.doc.THREED = static_cast<int>(state.range(0));
+  rebuild_series_and_key(ram.chart, ram.screen);
+  for (auto _ : state) redraw_chart(ram.chart, ram.screen);
 }
 
 void BM_RedrawGroupedBars(benchmark::State& state) {
-  start_device();
-  grouped_bars(2000, 10);
-  run_redraws(state);
+  RamChart ram;
+  grouped_bars(ram.chart.doc, 2000, 10);
+  run_redraws(state, ram);
 }
 BENCHMARK(BM_RedrawGroupedBars)->ArgName("threed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawXYScatter(benchmark::State& state) {
-  start_device();
-  xy_scatter(2000);
-  run_redraws(state);
+  RamChart ram;
+  xy_scatter(ram.chart.doc, 2000);
+  run_redraws(state, ram);
 }
 BENCHMARK(BM_RedrawXYScatter)->ArgName("threed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawLineGraph(benchmark::State& state) {
-  start_device();
-  xy_lines(2000, 10);
-  run_redraws(state);
+  RamChart ram;
+  xy_lines(ram.chart.doc, 2000, 10);
+  run_redraws(state, ram);
 }
 BENCHMARK(BM_RedrawLineGraph)->ArgName("threed")->Arg(0)->Unit(benchmark::kMillisecond);
 

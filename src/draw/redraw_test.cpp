@@ -14,17 +14,17 @@ class RedrawTest : public DrawingTest {
     doc.first_titleg = "Region";
     set_table({{4, 5, 6}, {1, 2, 3}}, {"North", "South", "West"});
   }
-  static std::string whole_picture() { return picture(fg_displaybox); }
+  std::string whole_picture() { return picture(fg_displaybox); }
 };
 
 TEST_F(RedrawTest, GroupedBarsStandAtTheirPositions) {
   two_by_three();
   doc.KEY = 0;
   doc.SHADE = 1;  // hollow bars
-  rebuild_series_and_key();
+  rebuild_series_and_key(chart, screen);
   ASSERT_EQ(doc.MAXX, 8);
   ASSERT_EQ(doc.MAXY, 6);
-  redraw_chart();
+  redraw_chart(chart, screen);
   // Row 0 covers x 0.5..3.5 (device 97..322), row 1 covers 4.5..7.5 (398..623); the
   // bars of a group share their edges (172, 247 and 473, 548).
   struct Bar {
@@ -49,9 +49,9 @@ TEST_F(RedrawTest, GroupedBarsStandAtTheirPositions) {
 
 TEST_F(RedrawTest, KeyBoxOfTheRegionChart) {
   two_by_three();
-  rebuild_series_and_key();
-  redraw_chart();
-  EXPECT_EQ(menu_table[KEY_BOX].box, (Box{513, 196, 621, 294}));
+  rebuild_series_and_key(chart, screen);
+  redraw_chart(chart, screen);
+  EXPECT_EQ(screen.menu_table[KEY_BOX].box, (Box{513, 196, 621, 294}));
   for (int x : {513, 560, 621}) {
     EXPECT_TRUE(drawn(x, 196)) << x;
     EXPECT_TRUE(drawn(x, 294)) << x;
@@ -69,12 +69,12 @@ TEST_F(RedrawTest, TitlesAndKeyPaintOverTheSeries) {
   two_by_three();
   doc.KEYPOS = 1;  // top left, over the bars of row 0
   doc.XTITLES = 0;
-  rebuild_series_and_key();
-  const Box key = menu_table[KEY_BOX].box;
+  rebuild_series_and_key(chart, screen);
+  const Box key = screen.menu_table[KEY_BOX].box;
   ASSERT_EQ(key, (Box{90, 196, 198, 294}));
 
   doc.SHADE = 2;  // solid bars
-  redraw_chart();
+  redraw_chart(chart, screen);
   EXPECT_TRUE(drawn(180, 150));   // a solid bar below the key
   EXPECT_FALSE(drawn(180, 200));  // the key's empty last row over that bar
   EXPECT_FALSE(drawn(120, 250));
@@ -82,35 +82,35 @@ TEST_F(RedrawTest, TitlesAndKeyPaintOverTheSeries) {
   // Inside the hollow bars of row 1 (398..623, all at least up to y = 87).
   doc.SHADE = 1;
   const Box inside_row_1{400, 46, 470, 86};
-  redraw_chart();
+  redraw_chart(chart, screen);
   ASSERT_EQ(count_drawn(inside_row_1), 0);
   doc.floating_titles.push_back({0.6f, 0.05f, 0, "XX"});
-  redraw_chart();
+  redraw_chart(chart, screen);
   EXPECT_GT(count_drawn(inside_row_1), 0);
 }
 
 TEST_F(RedrawTest, ChartTypesRedrawTheSameSeriesWithoutRebuild) {
   two_by_three();
   doc.KEY = 0;
-  rebuild_series_and_key();
-  redraw_chart();
+  rebuild_series_and_key(chart, screen);
+  redraw_chart(chart, screen);
   const std::string bars = whole_picture();
 
   // The data table changes but nothing is rebuilt: the picture still shows the series.
   doc.data = {{1, 1, 1}, {1, 1, 1}};
-  redraw_chart();
+  redraw_chart(chart, screen);
   EXPECT_EQ(whole_picture(), bars);
 
   doc.chart_type = CHART_SCATTER;
-  redraw_chart();
+  redraw_chart(chart, screen);
   const std::string scatter = whole_picture();
   EXPECT_NE(scatter, bars);
   doc.chart_type = CHART_LINE;
-  redraw_chart();
+  redraw_chart(chart, screen);
   EXPECT_NE(whole_picture(), scatter);
   EXPECT_NE(whole_picture(), bars);
   doc.chart_type = CHART_BAR;
-  redraw_chart();
+  redraw_chart(chart, screen);
   EXPECT_EQ(whole_picture(), bars);
 }
 
@@ -119,15 +119,15 @@ TEST_F(RedrawTest, EmptySeriesListDrawsOnlyTheKeyBox) {
   set_table({}, {"North", "South"});
   doc.first_title = "A title that is not drawn";
   doc.floating_titles.push_back({0.5f, 0.3f, 0, "Nor this one"});
-  rebuild_series_and_key();
-  ASSERT_TRUE(series_list.empty());
-  redraw_chart();
-  const Box key = menu_table[KEY_BOX].box;
+  rebuild_series_and_key(chart, screen);
+  ASSERT_TRUE(chart.series_list.empty());
+  redraw_chart(chart, screen);
+  const Box key = screen.menu_table[KEY_BOX].box;
   EXPECT_GT(count_drawn(key), 0);
   EXPECT_EQ(count_drawn_outside(key), 0);
 
   doc.KEY = 0;
-  redraw_chart();
+  redraw_chart(chart, screen);
   EXPECT_EQ(count_drawn(fg_displaybox), 0);
 }
 
@@ -135,13 +135,13 @@ TEST_F(RedrawTest, ChartTypeOutsideTheTableDrawsNoSeries) {
   two_by_three();
   doc.KEY = 0;
   doc.XTITLES = 0;
-  rebuild_series_and_key();
+  rebuild_series_and_key(chart, screen);
   doc.chart_type = CHART_BAR;
-  redraw_chart();
+  redraw_chart(chart, screen);
   const int with_bars = count_drawn(fg_displaybox);
   for (int type : {3, -1, 1000}) {
     doc.chart_type = static_cast<ChartType>(type);
-    redraw_chart();
+    redraw_chart(chart, screen);
     EXPECT_LT(count_drawn(fg_displaybox), with_bars) << type;
     EXPECT_FALSE(drawn(130, 100)) << type;  // inside the first bar
   }
@@ -149,24 +149,24 @@ TEST_F(RedrawTest, ChartTypeOutsideTheTableDrawsNoSeries) {
 
 TEST_F(RedrawTest, MainMenuStaysShownAndSavesTheNewChart) {
   two_by_three();
-  rebuild_series_and_key();
-  redraw_chart();
-  const std::string chart = whole_picture();
+  rebuild_series_and_key(chart, screen);
+  redraw_chart(chart, screen);
+  const std::string bar_chart = whole_picture();
 
-  MenuRecord& menu = menu_table[MAIN_MENU];
+  MenuRecord& menu = screen.menu_table[MAIN_MENU];
   show_menu(menu);
   ASSERT_EQ(menu.shown, 1);
   doc.chart_type = CHART_LINE;
-  redraw_chart();
+  redraw_chart(chart, screen);
   EXPECT_EQ(menu.shown, 1);
   const std::string line_chart_with_menu = whole_picture();
   hide_menu(menu);
   const std::string line_chart = whole_picture();
-  EXPECT_NE(line_chart, chart);
+  EXPECT_NE(line_chart, bar_chart);
   EXPECT_NE(line_chart, line_chart_with_menu);
 
   // Hidden, it stays hidden; the picture is the same line chart.
-  redraw_chart();
+  redraw_chart(chart, screen);
   EXPECT_EQ(menu.shown, 0);
   EXPECT_EQ(whole_picture(), line_chart);
 }

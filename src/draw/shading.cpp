@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/document.h"
+#include "layout/chart.h"
 #include "layout/chart_lines.h"
 #include "layout/scales.h"
 
@@ -35,8 +36,8 @@ int mod8(int v) {
   return v & 7;
 }
 
-void solid_line(int x1, int y1, int x2, int y2) {
-  draw_styled_line(x1, y1, x2, y2, 0);
+void solid_line(const Chart& chart, int x1, int y1, int x2, int y2) {
+  draw_styled_line(chart, x1, y1, x2, y2, 0);
 }
 
 // The 2x2 dot: not clipped to the outer plot box (its centre was tested), but a pixel
@@ -133,7 +134,8 @@ void add_marker_lines(int x, int y, long long k, StyledLine* lines, int& n) {
 
 }  // namespace
 
-void draw_marker(int x, int y, int shade) {
+void draw_marker(const Chart& chart, int x, int y, int shade) {
+  const Box& outer_plot_box = chart.outer_plot_box;
   if (!inside(outer_plot_box, x, y)) return;
   if (shade == 1) {
     draw_dot(x, y);
@@ -154,19 +156,21 @@ void draw_marker(int x, int y, int shade) {
   StyledLine lines[6];
   int n = 0;
   add_marker_lines(x, y, k, lines, n);
-  draw_styled_lines(lines, static_cast<size_t>(n));
+  draw_styled_lines(chart, lines, static_cast<size_t>(n));
 }
 
-void draw_chart_marker(float x, float y, int shade) {
+void draw_chart_marker(const Chart& chart, float x, float y, int shade) {
   float dx, dy;
-  map_to_device(x, y, dx, dy);
-  draw_marker(to_pixel(dx), to_pixel(dy), shade);
+  map_to_device(chart, x, y, dx, dy);
+  draw_marker(chart, to_pixel(dx), to_pixel(dy), shade);
 }
 
 // Shade indexes of 0 and below (only from a negative SHADE) name no pattern: such a
 // bar gets its outline alone. A box that lies wholly outside the plot box is empty or
 // inverted after the cut and draws nothing.
-void shade_box(Box& box, int shade) {
+void shade_box(const Chart& chart, Box& box, int shade) {
+  const Box& plot_box = chart.plot_box;
+  const Box& outer_plot_box = chart.outer_plot_box;
   box.x1 = std::max(box.x1, plot_box.x1);
   box.x2 = std::min(box.x2, plot_box.x2);
   box.y1 = std::max(box.y1, plot_box.y1);
@@ -178,16 +182,18 @@ void shade_box(Box& box, int shade) {
   // The box now lies inside the plot box, so these sums cannot overflow.
   const int dx = cell_width();
   const int dy = cell_height() / 2;
-  const bool three_d = doc.THREED != 0;
+  const bool three_d = chart.doc.THREED != 0;
   if (three_d) {
-    solid_line(box.x1, box.y2, box.x1 + dx, box.y2 + dy);
-    solid_line(box.x2, box.y2, box.x2 + dx, box.y2 + dy);
-    solid_line(box.x2, box.y1, box.x2 + dx, box.y1 + dy);
-    solid_line(box.x1 + dx, box.y2 + dy, box.x2 + dx, box.y2 + dy);
-    solid_line(box.x2 + dx, box.y1 + dy, box.x2 + dx, box.y2 + dy);
+    solid_line(chart, box.x1, box.y2, box.x1 + dx, box.y2 + dy);
+    solid_line(chart, box.x2, box.y2, box.x2 + dx, box.y2 + dy);
+    solid_line(chart, box.x2, box.y1, box.x2 + dx, box.y1 + dy);
+    solid_line(chart, box.x1 + dx, box.y2 + dy, box.x2 + dx, box.y2 + dy);
+    solid_line(chart, box.x2 + dx, box.y1 + dy, box.x2 + dx, box.y2 + dy);
   }
 
-  auto outline = [&box] { fg_draw_box(fg_foreground, FG_MODE_REPLACE, 0, box, plot_box); };
+  auto outline = [&box, &plot_box] {
+    fg_draw_box(fg_foreground, FG_MODE_REPLACE, 0, box, plot_box);
+  };
   if (shade == 2) {
     outline();
     fg_fill_box(fg_foreground, FG_MODE_REPLACE, box);
@@ -209,23 +215,24 @@ void shade_box(Box& box, int shade) {
 
 namespace {
 
-Box chart_box_on_device(float x1, float y1, float x2, float y2) {
+Box chart_box_on_device(const Chart& chart, float x1, float y1, float x2, float y2) {
   float dx1, dy1, dx2, dy2;
-  map_to_device(x1, y1, dx1, dy1);
-  map_to_device(x2, y2, dx2, dy2);
+  map_to_device(chart, x1, y1, dx1, dy1);
+  map_to_device(chart, x2, y2, dx2, dy2);
   return {to_pixel(dx1), to_pixel(dy1), to_pixel(dx2), to_pixel(dy2)};
 }
 
 }  // namespace
 
-void shade_chart_box(float x1, float y1, float x2, float y2, int shade) {
-  Box box = chart_box_on_device(x1, y1, x2, y2);
-  shade_box(box, shade);
+void shade_chart_box(const Chart& chart, float x1, float y1, float x2, float y2, int shade) {
+  Box box = chart_box_on_device(chart, x1, y1, x2, y2);
+  shade_box(chart, box, shade);
 }
 
 void BarBatch::add(float x1, float y1, float x2, float y2, int shade) {
-  Box box = chart_box_on_device(x1, y1, x2, y2);
-  if (doc.THREED == 0 && fg_device != nullptr) {
+  Box box = chart_box_on_device(chart_, x1, y1, x2, y2);
+  const Box& plot_box = chart_.plot_box;
+  if (chart_.doc.THREED == 0 && fg_device != nullptr) {
     // shade_box's cut; an empty box draws nothing.
     Box cut{std::max(box.x1, plot_box.x1), std::max(box.y1, plot_box.y1),
             std::min(box.x2, plot_box.x2), std::min(box.y2, plot_box.y2)};
@@ -249,7 +256,7 @@ void BarBatch::add(float x1, float y1, float x2, float y2, int shade) {
   }
   // Anything else may clear pixels: the kept-back bars go first.
   flush();
-  shade_box(box, shade);
+  shade_box(chart_, box, shade);
 }
 
 void BarBatch::keep(int x, int y1, int y2) {

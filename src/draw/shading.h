@@ -4,19 +4,20 @@
 #include <vector>
 
 #include "devices/graphics.h"
+#include "layout/chart.h"
 
 // Hatch pattern k (0..7): byte (x mod 8) is the column, bit 0x80 >> (y mod 8) the pixel.
 extern const unsigned char HATCH_PATTERNS[8][8];
 
 // The marker of a shade index centred on a device point (nothing when the centre lies
 // outside the outer plot box).
-void draw_marker(int x, int y, int shade);
-void draw_chart_marker(float x, float y, int shade);
+void draw_marker(const Chart& chart, int x, int y, int shade);
+void draw_chart_marker(const Chart& chart, float x, float y, int shade);
 
 // One bar: cut to the plot box (in place), cleared, filled/hatched, outlined, and in
 // 3-D given depth edges and a filled side face.
-void shade_box(Box& box, int shade);
-void shade_chart_box(float x1, float y1, float x2, float y2, int shade);
+void shade_box(const Chart& chart, Box& box, int shade);
+void shade_chart_box(const Chart& chart, float x1, float y1, float x2, float y2, int shade);
 
 // Bars drawn one after another with shade_chart_box, where a bar that shade box would
 // make a solid block in the foreground (not 3-D, at most two pixels wide after the cut:
@@ -27,7 +28,7 @@ void shade_chart_box(float x1, float y1, float x2, float y2, int shade);
 // order. The picture after flush is the one shade_chart_box would have drawn.
 class BarBatch {
  public:
-  BarBatch() = default;
+  explicit BarBatch(const Chart& chart) : chart_(chart) {}
   BarBatch(const BarBatch&) = delete;
   BarBatch& operator=(const BarBatch&) = delete;
   ~BarBatch() { flush(); }
@@ -41,6 +42,7 @@ class BarBatch {
   void keep(int x, int y1, int y2);
   void fill(int x);
 
+  const Chart& chart_;
   Box display_;                  // the display the columns below were made for
   std::vector<int> low_, high_;  // kept-back rows of each column, none when low > high
   std::vector<int> pending_;     // columns holding kept-back rows

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "expr/nodes.h"
 
@@ -54,6 +55,7 @@ int default_handler(int16_t code, const char* text) {
   return 1;
 }
 
+// The one handler of the process (see set_error_handler): deliberate global state.
 ErrorHandler current_handler = default_handler;
 
 bool is_blank(char c) {
@@ -144,7 +146,7 @@ const char* error_message(int code) {
 }
 
 void set_error_handler(ErrorHandler handler) {
-  current_handler = handler ? handler : default_handler;
+  current_handler = handler ? std::move(handler) : ErrorHandler(default_handler);
 }
 
 void report_to_handler(int16_t code, const char* text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace express {
 
@@ -20,11 +21,14 @@ enum ErrorCode : int16_t {
 // The message of an error code ("syntax error -", ...); a fixed text for code 9.
 const char* error_message(int code);
 
-// Receives (code, text); its result is ignored.
-using ErrorHandler = int (*)(int16_t code, const char* text);
+// Receives (code, text); its result is ignored. May carry its own context (the chart
+// reader installs one bound to the file it reads).
+using ErrorHandler = std::function<int(int16_t code, const char* text)>;
 
 // Installs the handler used by every later report; null restores the default one,
-// which prints "Error: %s %s\n" on standard output.
+// which prints "Error: %s %s\n" on standard output. The handler is process-wide on
+// purpose: reports come from deep inside parsing and evaluation (a node's arithmetic),
+// where no caller's context reaches.
 void set_error_handler(ErrorHandler handler);
 
 class ExprNode;

@@ -10,6 +10,7 @@
 
 namespace express {
 
+// Test-only allocation-failure hook (deliberate global): -1 in the program.
 long node_allocation_failure_after = -1;
 
 namespace {

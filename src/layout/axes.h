@@ -1,9 +1,11 @@
 // Axes, ticks and number labels on the plot box.
 #pragma once
 
+struct Chart;
+
 // Decimals of number labels for an increment: 0 to 5, more only for increments below
 // 1e-5 (whose logarithm alone asks for more); 0 for an increment that is not positive.
 int label_decimals(float increment);
 
 // Draws the axes, ticks and labels the switches ask for. Loops always end.
-void draw_axes();
+void draw_axes(const Chart& chart);

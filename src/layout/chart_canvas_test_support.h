@@ -15,8 +15,9 @@
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
 #include "document/document.h"
+#include "layout/chart.h"
 #include "layout/scales.h"
-#include "shell/startup.h"
+#include "platform/errors.h"
 
 namespace chart_canvas {
 
@@ -105,24 +106,42 @@ inline Surface expected_text_over_foreground(std::initializer_list<Placement> te
   return snapshot();
 }
 
+// Starts the RAM device and places the chart's plot boxes on it, as a run's start-up
+// does; false when the device cannot be started.
+inline bool start_ram_surface(Chart& chart) {
+  if (fg_ram_start() == 0) return false;
+  place_plot_boxes(chart, fg_displaybox, fg_charbox);
+  return true;
+}
+
+// The device shut down and the fatal-error context cleared: what a test leaves behind
+// of the process-wide state it may have touched.
+inline void end_surface() {
+  fg_shutdown();
+  error_context.clear();
+}
+
 // A cleared RAM surface (720 x 348, cell 9 x 14, plot box (60, 44, 660, 304)) and a
-// document at its defaults.
+// chart whose document is at its defaults.
 class ChartCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_program_state();
-    ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
+    ASSERT_TRUE(start_ram_surface(chart));
     paint(fg_background);
   }
-  void TearDown() override { reset_program_state(); }
-  static void set_ranges(float minx, float maxx, float xinc, float miny, float maxy, float yinc) {
+  void TearDown() override { end_surface(); }
+
+  Chart chart;
+  ChartDocument& doc = chart.doc;
+
+  void set_ranges(float minx, float maxx, float xinc, float miny, float maxy, float yinc) {
     doc.MINX = minx;
     doc.MAXX = maxx;
     doc.XINC = xinc;
     doc.MINY = miny;
     doc.MAXY = maxy;
     doc.YINC = yinc;
-    compute_scale_factors();
+    compute_scale_factors(chart);
   }
 };
 

@@ -4,8 +4,8 @@
 #include "document/document.h"
 #include "layout/scales.h"
 
-int effective_shade(int own_shade) {
-  return doc.SHADE != 0 ? doc.SHADE : own_shade;
+int effective_shade(const Chart& chart, int own_shade) {
+  return chart.doc.SHADE != 0 ? chart.doc.SHADE : own_shade;
 }
 
 int line_style_for_shade(int shade) {
@@ -13,22 +13,23 @@ int line_style_for_shade(int shade) {
   return (shade - 3) % 8 + 1;
 }
 
-void draw_styled_line(int x1, int y1, int x2, int y2, int shade) {
+void draw_styled_line(const Chart& chart, int x1, int y1, int x2, int y2, int shade) {
   fg_draw_line(fg_foreground, FG_MODE_REPLACE, line_style_for_shade(shade), Box{x1, y1, x2, y2},
-               outer_plot_box);
+               chart.outer_plot_box);
 }
 
-void draw_chart_line(float x1, float y1, float x2, float y2, int shade) {
-  const DevicePoint a = chart_point_on_device(x1, y1), b = chart_point_on_device(x2, y2);
-  draw_styled_line(a.x, a.y, b.x, b.y, shade);
+void draw_chart_line(const Chart& chart, float x1, float y1, float x2, float y2, int shade) {
+  const DevicePoint a = chart_point_on_device(chart, x1, y1),
+                    b = chart_point_on_device(chart, x2, y2);
+  draw_styled_line(chart, a.x, a.y, b.x, b.y, shade);
 }
 
-DevicePoint chart_point_on_device(float x, float y) {
+DevicePoint chart_point_on_device(const Chart& chart, float x, float y) {
   float dx, dy;
-  map_to_device(x, y, dx, dy);
+  map_to_device(chart, x, y, dx, dy);
   return {to_pixel(dx), to_pixel(dy)};
 }
 
-void draw_styled_lines(const StyledLine* lines, size_t count) {
-  fg_draw_lines(fg_foreground, FG_MODE_REPLACE, lines, count, outer_plot_box);
+void draw_styled_lines(const Chart& chart, const StyledLine* lines, size_t count) {
+  fg_draw_lines(fg_foreground, FG_MODE_REPLACE, lines, count, chart.outer_plot_box);
 }

@@ -8,40 +8,41 @@
 
 #include "devices/graphics.h"
 #include "document/document.h"
+#include "layout/chart.h"
 #include "layout/scales.h"
 
 // The effective shade index: SHADE when it is not 0, else the record's own index.
-int effective_shade(int own_shade);
+int effective_shade(const Chart& chart, int own_shade);
 
 // Line style of a shade index for lines: below 3 solid (0), else ((t - 3) mod 8) + 1.
 int line_style_for_shade(int shade);
 
 // A device line in the foreground colour, replace mode, in the line style of `shade`,
 // clipped to the outer plot box.
-void draw_styled_line(int x1, int y1, int x2, int y2, int shade);
+void draw_styled_line(const Chart& chart, int x1, int y1, int x2, int y2, int shade);
 
 // A line in chart units: both ends mapped to the device and truncated toward zero.
-void draw_chart_line(float x1, float y1, float x2, float y2, int shade);
+void draw_chart_line(const Chart& chart, float x1, float y1, float x2, float y2, int shade);
 
 // A chart point mapped to the device and truncated toward zero, as draw_chart_line
 // maps each end.
 struct DevicePoint {
   int x = 0, y = 0;
 };
-DevicePoint chart_point_on_device(float x, float y);
+DevicePoint chart_point_on_device(const Chart& chart, float x, float y);
 
 // chart_point_on_device for many points: the ranges, scale factors and plot box are
 // read once, when it is made, and must not change while it is in use. The arithmetic
 // is the same, step for step, so every point lands on the same pixel.
 class ChartToDevice {
  public:
-  ChartToDevice()
-      : min_x_(doc.MINX),
-        min_y_(doc.MINY),
-        x_factor_(x_pixels_per_unit),
-        y_factor_(y_pixels_per_unit),
-        left_(static_cast<float>(plot_box.x1)),
-        bottom_(static_cast<float>(plot_box.y1)) {}
+  explicit ChartToDevice(const Chart& chart)
+      : min_x_(chart.doc.MINX),
+        min_y_(chart.doc.MINY),
+        x_factor_(chart.x_pixels_per_unit),
+        y_factor_(chart.y_pixels_per_unit),
+        left_(static_cast<float>(chart.plot_box.x1)),
+        bottom_(static_cast<float>(chart.plot_box.y1)) {}
 
   DevicePoint operator()(float x, float y) const {
     const float dx = (x - min_x_) * x_factor_ + left_;
@@ -62,4 +63,4 @@ class ChartToDevice {
 // Device lines in their line styles, each drawn as draw_styled_line would draw it
 // (foreground, replace mode, clipped to the outer plot box), in turn: the same pixels,
 // with one device call.
-void draw_styled_lines(const StyledLine* lines, size_t count);
+void draw_styled_lines(const Chart& chart, const StyledLine* lines, size_t count);

@@ -21,25 +21,27 @@ TEST(LineStyleForShade, SolidBelowThreeThenEightStylesInTurn) {
 }
 
 TEST(EffectiveShade, ShadeSwitchOverridesUnlessZero) {
-  reset_document();
-  EXPECT_EQ(effective_shade(4), 4);
+  Chart chart;
+  ChartDocument& doc = chart.doc;
+  doc = ChartDocument();
+  EXPECT_EQ(effective_shade(chart, 4), 4);
   doc.SHADE = 7;
-  EXPECT_EQ(effective_shade(4), 7);
+  EXPECT_EQ(effective_shade(chart, 4), 7);
   doc.SHADE = -2;
-  EXPECT_EQ(effective_shade(4), -2);
-  reset_document();
+  EXPECT_EQ(effective_shade(chart, 4), -2);
+  doc = ChartDocument();
 }
 
 using ChartLines = ChartCanvasTest;
 
 TEST_F(ChartLines, StyledLineUsesTheShadesDashPattern) {
   // Shade 4 is line style 2 (8888): every fourth pixel from the first end.
-  draw_styled_line(100, 100, 115, 100, 4);
+  draw_styled_line(chart, 100, 100, 115, 100, 4);
   EXPECT_EQ(picture({99, 100, 116, 100}), ".#...#...#...#....\n");
 }
 
 TEST_F(ChartLines, StyledLineIsClippedToTheOuterPlotBox) {
-  draw_styled_line(0, 200, 719, 200, 0);
+  draw_styled_line(chart, 0, 200, 719, 200, 0);
   EXPECT_EQ(chart_canvas::count_set({0, 200, 719, 200}), 669 - 51 + 1);
   EXPECT_FALSE(chart_canvas::is_set(50, 200));
   EXPECT_TRUE(chart_canvas::is_set(51, 200));
@@ -50,7 +52,7 @@ TEST_F(ChartLines, StyledLineIsClippedToTheOuterPlotBox) {
 TEST_F(ChartLines, ChartLineMapsAndTruncatesBothEnds) {
   set_ranges(0, 40, 10, 0, 10, 1);
   // x = 40 maps to 661.0, one pixel past the plot box; y = 0.5 to 57.05.
-  draw_chart_line(0, 0.5f, 40, 0.5f, 0);
+  draw_chart_line(chart, 0, 0.5f, 40, 0.5f, 0);
   EXPECT_EQ(chart_canvas::count_set({0, 57, 719, 57}), 661 - 60 + 1);
   EXPECT_TRUE(chart_canvas::is_set(60, 57));
   EXPECT_TRUE(chart_canvas::is_set(661, 57));
@@ -58,19 +60,20 @@ TEST_F(ChartLines, ChartLineMapsAndTruncatesBothEnds) {
 
 TEST_F(ChartLines, HugeAndUndefinedChartValuesAreSafe) {
   set_ranges(0, 40, 10, 0, 10, 1);
-  draw_chart_line(-1e30f, 5, 1e30f, 5, 0);  // saturated ends, clipped to the outer box
+  draw_chart_line(chart, -1e30f, 5, 1e30f, 5, 0);  // saturated ends, clipped to the outer box
   EXPECT_EQ(chart_canvas::count_set({0, 174, 719, 174}), 669 - 51 + 1);
-  draw_chart_line(NAN, 1, INFINITY, 1, 0);
-  draw_chart_line(-INFINITY, -INFINITY, INFINITY, INFINITY, 3);
+  draw_chart_line(chart, NAN, 1, INFINITY, 1, 0);
+  draw_chart_line(chart, -INFINITY, -INFINITY, INFINITY, INFINITY, 3);
   // Whatever those lines became, none reaches outside the outer plot box.
-  EXPECT_EQ(chart_canvas::count_set(fg_displaybox), chart_canvas::count_set(outer_plot_box));
+  EXPECT_EQ(chart_canvas::count_set(fg_displaybox), chart_canvas::count_set(chart.outer_plot_box));
 }
 
 // Mapping many points with the factors read once must give exactly the points of
 // chart_point_on_device, for any ranges and any values: huge, infinite, NaN, the cell
 // markers, signed zeros and values landing at the ends of the int range.
 TEST(ChartToDevice, GivesTheSamePointsAsMappingEachPointAlone) {
-  reset_program_state();
+  Chart chart;
+  ChartDocument& doc = chart.doc;
   uint32_t state = 5;
   auto next = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -105,19 +108,18 @@ TEST(ChartToDevice, GivesTheSamePointsAsMappingEachPointAlone) {
     doc.MINX =
         below(4) == 0 ? specials[below(sizeof specials / sizeof specials[0])] : real(-100, 100);
     doc.MINY = real(-1e6f, 1e6f);
-    x_pixels_per_unit = below(5) == 0 ? real(-1e9f, 1e9f) : real(0, 40);
-    y_pixels_per_unit = below(8) == 0 ? 0.0f : real(0, 1e4f);
-    plot_box = Box{below(700) - 20, below(300) - 20, below(720), below(348)};
-    const ChartToDevice to_device;
+    chart.x_pixels_per_unit = below(5) == 0 ? real(-1e9f, 1e9f) : real(0, 40);
+    chart.y_pixels_per_unit = below(8) == 0 ? 0.0f : real(0, 1e4f);
+    chart.plot_box = Box{below(700) - 20, below(300) - 20, below(720), below(348)};
+    const ChartToDevice to_device(chart);
     for (int i = 0; i < 500; ++i) {
-      const float x = value(doc.MINX, x_pixels_per_unit, plot_box.x1);
-      const float y = value(doc.MINY, y_pixels_per_unit, plot_box.y1);
-      const DevicePoint fast = to_device(x, y), plain = chart_point_on_device(x, y);
+      const float x = value(doc.MINX, chart.x_pixels_per_unit, chart.plot_box.x1);
+      const float y = value(doc.MINY, chart.y_pixels_per_unit, chart.plot_box.y1);
+      const DevicePoint fast = to_device(x, y), plain = chart_point_on_device(chart, x, y);
       ASSERT_EQ(fast.x, plain.x) << "round " << round << " x " << x << " MINX " << doc.MINX;
       ASSERT_EQ(fast.y, plain.y) << "round " << round << " y " << y << " MINY " << doc.MINY;
     }
   }
-  reset_program_state();
 }
 
 }  // namespace

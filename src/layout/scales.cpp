@@ -8,12 +8,6 @@
 #include "document/document.h"
 #include "platform/numeric.h"
 
-Box plot_box;
-Box outer_plot_box;
-
-float z_minimum = 0, z_maximum = 0, z_increment = 0;
-float x_pixels_per_unit = 0, y_pixels_per_unit = 0, z_pixels_per_unit = 0;
-
 namespace {
 
 constexpr float FLOAT_LIMIT = std::numeric_limits<float>::max();
@@ -75,18 +69,28 @@ Box compute_outer_plot_box(const Box& plot, const Box& charbox) {
              plot.y2 + cell_height};
 }
 
-void automatic_scaling(double x_low, double y_low, double x_high, double y_high, double z_low,
-                       double z_high) {
-  scale_axis(finite_extreme(x_low), finite_extreme(x_high), doc.MINX, doc.MAXX, doc.XINC);
-  scale_axis(finite_extreme(y_low), finite_extreme(y_high), doc.MINY, doc.MAXY, doc.YINC);
-  scale_axis(finite_extreme(z_low), finite_extreme(z_high), z_minimum, z_maximum, z_increment);
-  compute_scale_factors();
+void place_plot_boxes(Chart& chart, const Box& display, const Box& charbox) {
+  chart.plot_box = compute_plot_box(display);
+  chart.outer_plot_box = compute_outer_plot_box(chart.plot_box, charbox);
 }
 
-void compute_scale_factors() {
-  x_pixels_per_unit = pixels_per_unit(plot_box.x1, plot_box.x2, doc.MINX, doc.MAXX);
-  y_pixels_per_unit = pixels_per_unit(plot_box.y1, plot_box.y2, doc.MINY, doc.MAXY);
-  z_pixels_per_unit = pixels_per_unit(plot_box.x1, plot_box.x2, z_minimum, z_maximum);
+void automatic_scaling(Chart& chart, double x_low, double y_low, double x_high, double y_high,
+                       double z_low, double z_high) {
+  ChartDocument& doc = chart.doc;
+  scale_axis(finite_extreme(x_low), finite_extreme(x_high), doc.MINX, doc.MAXX, doc.XINC);
+  scale_axis(finite_extreme(y_low), finite_extreme(y_high), doc.MINY, doc.MAXY, doc.YINC);
+  scale_axis(finite_extreme(z_low), finite_extreme(z_high), chart.z_minimum, chart.z_maximum,
+             chart.z_increment);
+  compute_scale_factors(chart);
+}
+
+void compute_scale_factors(Chart& chart) {
+  const ChartDocument& doc = chart.doc;
+  const Box& plot_box = chart.plot_box;
+  chart.x_pixels_per_unit = pixels_per_unit(plot_box.x1, plot_box.x2, doc.MINX, doc.MAXX);
+  chart.y_pixels_per_unit = pixels_per_unit(plot_box.y1, plot_box.y2, doc.MINY, doc.MAXY);
+  chart.z_pixels_per_unit =
+      pixels_per_unit(plot_box.x1, plot_box.x2, chart.z_minimum, chart.z_maximum);
 }
 
 float increment_for_range(float low, float high) {
@@ -110,14 +114,4 @@ std::string format_number(double v, int digits) {
   char text[400];
   std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), v);
   return text;
-}
-
-void reset_plot_boxes() {
-  plot_box = Box{};
-  outer_plot_box = Box{};
-}
-
-void reset_scales() {
-  z_minimum = z_maximum = z_increment = 0;
-  x_pixels_per_unit = y_pixels_per_unit = z_pixels_per_unit = 0;
 }

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "devices/display_modes.h"
 #include "document/document.h"
-#include "shell/startup.h"
+#include "layout/chart.h"
 
 namespace {
 
@@ -16,11 +17,10 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 class ScalesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_program_state();
-    plot_box = Box{60, 44, 660, 304};
-  }
-  void TearDown() override { reset_program_state(); }
+  void SetUp() override { chart.plot_box = Box{60, 44, 660, 304}; }
+
+  Chart chart;
+  ChartDocument& doc = chart.doc;
 };
 
 TEST(PlotBox, FollowsTheDisplaySize) {
@@ -36,6 +36,14 @@ TEST(PlotBox, FollowsTheDisplaySize) {
   for (const Case& c : cases) {
     EXPECT_EQ(compute_plot_box(c.display), c.plot) << c.display.x2 << "x" << c.display.y2;
   }
+}
+
+// The plot boxes of the window's two common sizes.
+TEST(PlotBox, OfVgaAndXgaDisplayModes) {
+  const DisplayMode& vga = *find_display_mode("VGA12");
+  EXPECT_EQ(compute_plot_box({0, 0, vga.width - 1, vga.height - 1}), (Box{54, 60, 586, 420}));
+  const DisplayMode& xga = *find_display_mode("VESA5");
+  EXPECT_EQ(compute_plot_box({0, 0, xga.width - 1, xga.height - 1}), (Box{86, 97, 938, 672}));
 }
 
 TEST(PlotBox, OuterBoxGrowsByOneCharacterCell) {
@@ -64,28 +72,28 @@ TEST_F(ScalesTest, AutomaticScalingRoundsToMultiplesOfTheIncrement) {
       {"NaN low", NaN, 0, 0, 1, 0.1f},
   };
   for (const Case& c : cases) {
-    automatic_scaling(c.low, c.low, c.high, c.high, c.low, c.high);
+    automatic_scaling(chart, c.low, c.low, c.high, c.high, c.low, c.high);
     EXPECT_EQ(doc.MINX, c.minimum) << c.what;
     EXPECT_EQ(doc.MAXX, c.maximum) << c.what;
     EXPECT_EQ(doc.XINC, c.increment) << c.what;
     EXPECT_EQ(doc.MINY, c.minimum) << c.what;
     EXPECT_EQ(doc.MAXY, c.maximum) << c.what;
     EXPECT_EQ(doc.YINC, c.increment) << c.what;
-    EXPECT_EQ(z_minimum, c.minimum) << c.what;
-    EXPECT_EQ(z_maximum, c.maximum) << c.what;
-    EXPECT_EQ(z_increment, c.increment) << c.what;
+    EXPECT_EQ(chart.z_minimum, c.minimum) << c.what;
+    EXPECT_EQ(chart.z_maximum, c.maximum) << c.what;
+    EXPECT_EQ(chart.z_increment, c.increment) << c.what;
   }
 }
 
 TEST_F(ScalesTest, AutomaticScalingKeepsHugeRangesFinite) {
   const double big = std::numeric_limits<float>::max();
-  automatic_scaling(-big, 0, big, 1e300, 0, 2);
+  automatic_scaling(chart, -big, 0, big, 1e300, 0, 2);
   EXPECT_TRUE(std::isfinite(doc.MINX) && std::isfinite(doc.MAXX));
   EXPECT_LE(doc.MINX, -3e38f);
   EXPECT_GE(doc.MAXX, 3e38f);
   EXPECT_GT(doc.XINC, 0);
   EXPECT_TRUE(std::isfinite(doc.MAXY) && std::isfinite(doc.YINC));
-  EXPECT_TRUE(std::isfinite(x_pixels_per_unit) && std::isfinite(y_pixels_per_unit));
+  EXPECT_TRUE(std::isfinite(chart.x_pixels_per_unit) && std::isfinite(chart.y_pixels_per_unit));
 }
 
 TEST_F(ScalesTest, MappingPutsMaximumOnePixelBeyondThePlotBox) {
@@ -93,17 +101,17 @@ TEST_F(ScalesTest, MappingPutsMaximumOnePixelBeyondThePlotBox) {
   doc.MAXX = 40;
   doc.MINY = 0;
   doc.MAXY = 29;
-  z_minimum = 0;
-  z_maximum = 2;
-  compute_scale_factors();
-  EXPECT_EQ(x_pixels_per_unit, 15.025f);
-  EXPECT_EQ(y_pixels_per_unit, 9.0f);
-  EXPECT_EQ(z_pixels_per_unit, 300.5f);  // the width, not the height
+  chart.z_minimum = 0;
+  chart.z_maximum = 2;
+  compute_scale_factors(chart);
+  EXPECT_EQ(chart.x_pixels_per_unit, 15.025f);
+  EXPECT_EQ(chart.y_pixels_per_unit, 9.0f);
+  EXPECT_EQ(chart.z_pixels_per_unit, 300.5f);  // the width, not the height
   float dx = 0, dy = 0;
-  map_to_device(0, 0, dx, dy);
+  map_to_device(chart, 0, 0, dx, dy);
   EXPECT_EQ(dx, 60.0f);
   EXPECT_EQ(dy, 44.0f);
-  map_to_device(40, 29, dx, dy);
+  map_to_device(chart, 40, 29, dx, dy);
   EXPECT_EQ(dx, 661.0f);
   EXPECT_EQ(to_pixel(dx), 661);
   EXPECT_EQ(to_pixel(dy), 305);
@@ -113,10 +121,10 @@ TEST_F(ScalesTest, EmptyRangeGivesNoFactorInsteadOfDividingByZero) {
   doc.MINX = doc.MAXX = 3;
   doc.MINY = 0;
   doc.MAXY = 1;
-  compute_scale_factors();
-  EXPECT_EQ(x_pixels_per_unit, 0);
-  EXPECT_EQ(y_pixels_per_unit, 261);
-  EXPECT_EQ(z_pixels_per_unit, 0);
+  compute_scale_factors(chart);
+  EXPECT_EQ(chart.x_pixels_per_unit, 0);
+  EXPECT_EQ(chart.y_pixels_per_unit, 261);
+  EXPECT_EQ(chart.z_pixels_per_unit, 0);
 }
 
 TEST(IncrementForRange, PowerOfTenBelowSixTimesTheRange) {

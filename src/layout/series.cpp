@@ -5,12 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "layout/chart.h"
 #include "layout/scales.h"
 #include "layout/series_build.h"
-
-std::vector<Series> series_list;
-TitleRef x_axis_title;
-TitleRef y_axis_title;
 
 namespace {
 
@@ -52,13 +49,13 @@ struct Extremes {
 
 // The table as the builders see it: row_count rows (never more than are stored) and
 // column_count columns, a cell that a short row does not hold reading as missing.
-int table_rows() {
+int table_rows(const ChartDocument& doc) {
   return std::clamp(doc.row_count, 0, static_cast<int>(doc.data.size()));
 }
-int table_columns() {
+int table_columns(const ChartDocument& doc) {
   return std::max(doc.column_count, 0);
 }
-float cell(int r, int c) {
+float cell(const ChartDocument& doc, int r, int c) {
   const std::vector<float>& row = doc.data[static_cast<size_t>(r)];
   return static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : MISSING_VALUE;
 }
@@ -66,8 +63,8 @@ float cell(int r, int c) {
 TitleRef row_title_ref(int r) {
   return r < ROW_TITLE_LIMIT ? TitleRef{TitleRef::ROW, r} : TitleRef{};
 }
-TitleRef column_title_ref(int c) {
-  return c >= 0 && c < table_columns() ? TitleRef{TitleRef::COLUMN, c} : TitleRef{};
+TitleRef column_title_ref(const ChartDocument& doc, int c) {
+  return c >= 0 && c < table_columns(doc) ? TitleRef{TitleRef::COLUMN, c} : TitleRef{};
 }
 
 // Means and slopes of a series, in 32-bit floats, over the points whose x and y both
@@ -173,8 +170,8 @@ float position(double v) {
 // many it kept. The y extremes and the statistics sums are brought up to date. No
 // calls in the loop: what it keeps up to date stays in registers.
 template <typename MakePoint>
-size_t read_table_points(Point* out, int i, bool by_rows, int width, MakePoint make_point,
-                         Extremes& y_extremes, StatisticsSums& statistics) {
+size_t read_table_points(const ChartDocument& doc, Point* out, int i, bool by_rows, int width,
+                         MakePoint make_point, Extremes& y_extremes, StatisticsSums& statistics) {
   Extremes y = y_extremes;
   int n = statistics.n;
   float sx = statistics.sx, sy = statistics.sy, sxx = statistics.sxx, syy = statistics.syy;
@@ -199,7 +196,7 @@ size_t read_table_points(Point* out, int i, bool by_rows, int width, MakePoint m
     const int stored = static_cast<int>(std::min(row.size(), static_cast<size_t>(width)));
     for (int j = 0; j < stored; ++j) take(j, cells[j]);
   } else {
-    for (int j = 0; j < width; ++j) take(j, cell(j, i));
+    for (int j = 0; j < width; ++j) take(j, cell(doc, j, i));
   }
   y_extremes = y;
   statistics = StatisticsSums{n, sx, sy, sxx, syy};
@@ -208,20 +205,24 @@ size_t read_table_points(Point* out, int i, bool by_rows, int width, MakePoint m
 
 // The points of series i of a table layout, stored in `series` (its array sized once).
 template <typename MakePoint>
-StatisticsSums store_table_points(Series& series, int i, bool by_rows, int width,
-                                  MakePoint make_point, Extremes& y) {
+StatisticsSums store_table_points(const ChartDocument& doc, Series& series, int i, bool by_rows,
+                                  int width, MakePoint make_point, Extremes& y) {
   StatisticsSums sums;
   series.points.assign(static_cast<size_t>(width), Point{});
   series.points.resize(
-      read_table_points(series.points.data(), i, by_rows, width, make_point, y, sums));
+      read_table_points(doc, series.points.data(), i, by_rows, width, make_point, y, sums));
   series.point_count = static_cast<int>(series.points.size());
   return sums;
 }
 
 // GRC (by_rows) and GCR: one series per row (column), its cells side by side in a
 // group, one empty position between groups.
-ScalingInput build_grouped(bool by_rows) {
-  const int rows = table_rows(), columns = table_columns();
+ScalingInput build_grouped(Chart& chart, bool by_rows) {
+  const ChartDocument& doc = chart.doc;
+  std::vector<Series>& series_list = chart.series_list;
+  TitleRef& x_axis_title = chart.x_axis_title;
+  TitleRef& y_axis_title = chart.y_axis_title;
+  const int rows = table_rows(doc), columns = table_columns(doc);
   const int series_count = by_rows ? rows : columns;
   const int width = by_rows ? columns : rows;  // cells per series
   Extremes y;
@@ -231,7 +232,7 @@ ScalingInput build_grouped(bool by_rows) {
     Series& series = series_list.emplace_back();
     const double base = (static_cast<double>(width) + 1) * i;
     const StatisticsSums sums = store_table_points(
-        series, i, by_rows, width,
+        doc, series, i, by_rows, width,
         [base](int j, float v) {
           return Point{position(base + j + 1), v, 1.0f, j + 3};
         },
@@ -249,8 +250,12 @@ ScalingInput build_grouped(bool by_rows) {
 }
 
 // GR (by_rows) and GC: one series per row (column), all its values at one x.
-ScalingInput build_single(bool by_rows) {
-  const int rows = table_rows(), columns = table_columns();
+ScalingInput build_single(Chart& chart, bool by_rows) {
+  const ChartDocument& doc = chart.doc;
+  std::vector<Series>& series_list = chart.series_list;
+  TitleRef& x_axis_title = chart.x_axis_title;
+  TitleRef& y_axis_title = chart.y_axis_title;
+  const int rows = table_rows(doc), columns = table_columns(doc);
   const int series_count = by_rows ? rows : columns;
   const int width = by_rows ? columns : rows;
   Extremes y;
@@ -260,7 +265,7 @@ ScalingInput build_single(bool by_rows) {
     Series& series = series_list.emplace_back();
     const float x = position(2.0 * i + 1);
     const StatisticsSums sums = store_table_points(
-        series, i, by_rows, width,
+        doc, series, i, by_rows, width,
         [x](int, float v) {
           return Point{x, v, 1.0f, 3};
         },
@@ -290,9 +295,9 @@ ZSource z_source(float w, int columns, int& z_column) {
 // The points of one XY pair, row by row, into `out` (room for every row); returns how
 // many it kept. The running extremes and the statistics sums are brought up to date.
 // No calls in the loop: what it keeps up to date stays in registers.
-size_t read_xy_points(Point* out, int rows, const XYPair& pair, ZSource source, int z_column,
-                      int shade, Extremes& x_extremes, Extremes& y_extremes, Extremes& z_extremes,
-                      StatisticsSums& statistics) {
+size_t read_xy_points(const ChartDocument& doc, Point* out, int rows, const XYPair& pair,
+                      ZSource source, int z_column, int shade, Extremes& x_extremes,
+                      Extremes& y_extremes, Extremes& z_extremes, StatisticsSums& statistics) {
   Extremes x = x_extremes, y = y_extremes, z = z_extremes;
   // The sums one by one: kept in a struct they end up shuffled in and out of one
   // register.
@@ -342,8 +347,12 @@ size_t read_xy_points(Point* out, int rows, const XYPair& pair, ZSource source, 
 // XY: one series per XY pair. A pair naming a column the table does not have builds
 // no series (it would read undefined cells); it still takes its place in the shade
 // numbering and in the choice of axis titles.
-ScalingInput build_xy() {
-  const int rows = table_rows(), columns = table_columns();
+ScalingInput build_xy(Chart& chart) {
+  const ChartDocument& doc = chart.doc;
+  std::vector<Series>& series_list = chart.series_list;
+  TitleRef& x_axis_title = chart.x_axis_title;
+  TitleRef& y_axis_title = chart.y_axis_title;
+  const int rows = table_rows(doc), columns = table_columns(doc);
   Extremes x, y, z;
   x_axis_title = TitleRef{TitleRef::FIRST_TITLEG};
   y_axis_title = TitleRef{TitleRef::TITLEV};
@@ -351,8 +360,8 @@ ScalingInput build_xy() {
   for (size_t s = 0; s < doc.xy_pairs.size(); ++s) {
     const XYPair& pair = doc.xy_pairs[s];
     if (s == 0) {
-      x_axis_title = column_title_ref(pair.x_column);
-      y_axis_title = column_title_ref(pair.y_column);
+      x_axis_title = column_title_ref(doc, pair.x_column);
+      y_axis_title = column_title_ref(doc, pair.y_column);
     } else if (s == 1) {
       x_axis_title = TitleRef{TitleRef::FIRST_TITLEG};
       y_axis_title = TitleRef{TitleRef::TITLEV};
@@ -374,8 +383,8 @@ ScalingInput build_xy() {
     Series& series = series_list.emplace_back();
     StatisticsSums sums;
     series.points.assign(static_cast<size_t>(rows), Point{});
-    const size_t kept =
-        read_xy_points(series.points.data(), rows, pair, source, z_column, shade, x, y, z, sums);
+    const size_t kept = read_xy_points(doc, series.points.data(), rows, pair, source, z_column,
+                                       shade, x, y, z, sums);
     series.points.resize(kept);
     // With no z column every point's z is 1: it counts once, as often as it comes.
     if (source == ZSource::ONE && !series.points.empty()) z.add(1.0f);
@@ -392,19 +401,19 @@ ScalingInput build_xy() {
 
 namespace {
 
-ScalingInput build_for_layout() {
-  switch (doc.data_layout) {
+ScalingInput build_for_layout(Chart& chart) {
+  switch (chart.doc.data_layout) {
     case LAYOUT_GCR:
-      return build_grouped(false);
+      return build_grouped(chart, false);
     case LAYOUT_GR:
-      return build_single(true);
+      return build_single(chart, true);
     case LAYOUT_GC:
-      return build_single(false);
+      return build_single(chart, false);
     case LAYOUT_XY:
-      return build_xy();
+      return build_xy(chart);
     case LAYOUT_GRC:
     default:
-      return build_grouped(true);
+      return build_grouped(chart, true);
   }
 }
 
@@ -412,23 +421,17 @@ ScalingInput build_for_layout() {
 
 // A failed allocation leaves as std::bad_alloc, on its way to the program's
 // out-of-memory message; the program ends there.
-ScalingInput build_series_list() {
+ScalingInput build_series_list(Chart& chart) {
   // Every series of the old list goes; its outer array is kept for the new one.
-  series_list.clear();
-  return build_for_layout();
+  chart.series_list.clear();
+  return build_for_layout(chart);
 }
 
-void build_series() {
-  ScalingInput in = build_series_list();
-  automatic_scaling(in.x_low, in.y_low, in.x_high, in.y_high, in.z_low, in.z_high);
+void build_series(Chart& chart) {
+  ScalingInput in = build_series_list(chart);
+  automatic_scaling(chart, in.x_low, in.y_low, in.x_high, in.y_high, in.z_low, in.z_high);
 }
 
-void clear_series_list() {
-  std::vector<Series>().swap(series_list);
-}
-
-void reset_series() {
-  clear_series_list();
-  x_axis_title = TitleRef{};
-  y_axis_title = TitleRef{};
+void clear_series_list(Chart& chart) {
+  std::vector<Series>().swap(chart.series_list);
 }

@@ -26,19 +26,11 @@ struct Series {
   LineRecord YONX, XONY, MEAN;
 };
 
-// The series list, in build order; replaced whole by every build.
-extern std::vector<Series> series_list;
+struct Chart;
 
-// The titles that serve as main X and main Y title (set on every build).
-extern TitleRef x_axis_title;
-extern TitleRef y_axis_title;
-
-// Replaces the series list for the current data layout, runs automatic scaling on the
+// Replaces the chart's series list for its data layout, runs automatic scaling on the
 // extremes and sets the axis title references.
-void build_series();
+void build_series(Chart& chart);
 
 // Empties the series list.
-void clear_series_list();
-
-// Back to the start state: no series, no axis title references.
-void reset_series();
+void clear_series_list(Chart& chart);

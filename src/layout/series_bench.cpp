@@ -3,15 +3,15 @@
 // 2000 rows.
 #include <benchmark/benchmark.h>
 
+#include "layout/chart.h"
 #include "layout/scales.h"
 #include "layout/series.h"
-#include "shell/startup.h"
 
 namespace {
 
-void fill_table(int rows, int columns) {
-  reset_program_state();
-  plot_box = Box{60, 44, 660, 304};
+void fill_table(Chart& chart, int rows, int columns) {
+  ChartDocument& doc = chart.doc;
+  chart.plot_box = Box{60, 44, 660, 304};
   doc.row_count = rows;
   doc.column_count = columns;
   doc.column_titles.assign(static_cast<size_t>(columns), TitleSlot{});
@@ -28,27 +28,27 @@ void fill_table(int rows, int columns) {
 }
 
 void BM_BuildSeriesGRC(benchmark::State& state) {
-  fill_table(2000, 10);
-  doc.data_layout = LAYOUT_GRC;
+  Chart chart;
+  fill_table(chart, 2000, 10);
+  chart.doc.data_layout = LAYOUT_GRC;
   for (auto _ : state) {
-    build_series();
-    benchmark::DoNotOptimize(series_list.data());
+    build_series(chart);
+    benchmark::DoNotOptimize(chart.series_list.data());
   }
   state.SetItemsProcessed(state.iterations() * 2000 * 10);
-  reset_program_state();
 }
 BENCHMARK(BM_BuildSeriesGRC);
 
 void BM_BuildSeriesXY(benchmark::State& state) {
-  fill_table(2000, 2);
-  doc.data_layout = LAYOUT_XY;
-  doc.xy_pairs = {XYPair{0, 1, -1.0f}};
+  Chart chart;
+  fill_table(chart, 2000, 2);
+  chart.doc.data_layout = LAYOUT_XY;
+  chart.doc.xy_pairs = {XYPair{0, 1, -1.0f}};
   for (auto _ : state) {
-    build_series();
-    benchmark::DoNotOptimize(series_list.data());
+    build_series(chart);
+    benchmark::DoNotOptimize(chart.series_list.data());
   }
   state.SetItemsProcessed(state.iterations() * 2000);
-  reset_program_state();
 }
 BENCHMARK(BM_BuildSeriesXY);
 

@@ -9,6 +9,8 @@ struct ScalingInput {
   double x_low = 0, y_low = 0, x_high = 0, y_high = 0, z_low = 0, z_high = 0;
 };
 
-// Replaces the series list for the current data layout and sets the axis title
+struct Chart;
+
+// Replaces the chart's series list for its data layout and sets the axis title
 // references; returns the extremes without scaling them.
-ScalingInput build_series_list();
+ScalingInput build_series_list(Chart& chart);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "layout/chart.h"
 #include "layout/scales.h"
 #include "layout/series_build.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -23,21 +23,20 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 class SeriesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_program_state();
-    plot_box = Box{60, 44, 660, 304};
-  }
-  void TearDown() override { reset_program_state(); }
+  void SetUp() override { chart.plot_box = Box{60, 44, 660, 304}; }
 
-  static void set_table(const std::vector<std::vector<float>>& rows, int columns) {
+  Chart chart;
+  ChartDocument& doc = chart.doc;
+
+  void set_table(const std::vector<std::vector<float>>& rows, int columns) {
     doc.data = rows;
     doc.row_count = static_cast<int>(rows.size());
     doc.column_count = columns;
     doc.column_titles.assign(static_cast<size_t>(columns), TitleSlot{});
   }
-  static ScalingInput build(int layout) {
+  ScalingInput build(int layout) {
     doc.data_layout = static_cast<DataLayout>(layout);
-    return build_series_list();
+    return build_series_list(chart);
   }
 };
 
@@ -63,9 +62,9 @@ using XYs = std::vector<std::pair<float, float>>;
 TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   set_table({{4, O, 6}, {1, M, 3}}, 3);
   ScalingInput in = build(LAYOUT_GRC);
-  ASSERT_EQ(series_list.size(), 2u);
+  ASSERT_EQ(chart.series_list.size(), 2u);
 
-  const Series& s0 = series_list[0];
+  const Series& s0 = chart.series_list[0];
   EXPECT_EQ(s0.point_count, 3);
   EXPECT_EQ(coordinates(s0), (XYs{{1, 4}, {2, O}, {3, 6}}));
   for (int i = 0; i < 3; ++i) {
@@ -86,7 +85,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   EXPECT_EQ(s0.YONX.shade, 3);
   EXPECT_TRUE(s0.YONX.valid && s0.XONY.valid && s0.MEAN.valid);
 
-  const Series& s1 = series_list[1];
+  const Series& s1 = chart.series_list[1];
   // The empty cell leaves no point, but the next cell keeps its own position.
   EXPECT_EQ(coordinates(s1), (XYs{{5, 1}, {7, 3}}));
   EXPECT_EQ(s1.points[1].shade, 5);
@@ -98,28 +97,28 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   EXPECT_EQ(s1.MEAN.shade, 4);
 
   expect_scaling(in, 0, 0, 8, 6, 0, 2);
-  EXPECT_EQ(x_axis_title, TitleRef{TitleRef::TITLEC});
-  EXPECT_EQ(y_axis_title, TitleRef{TitleRef::TITLEV});
+  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::TITLEC});
+  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
 
-  build_series();
+  build_series(chart);
   EXPECT_EQ(doc.MINX, 0);
   EXPECT_EQ(doc.MAXX, 8);
   EXPECT_EQ(doc.XINC, 1);
   EXPECT_EQ(doc.MINY, 0);
   EXPECT_EQ(doc.MAXY, 6);
   EXPECT_EQ(doc.YINC, 1);
-  EXPECT_EQ(z_minimum, 0);
-  EXPECT_EQ(z_maximum, 2);
-  EXPECT_EQ(z_increment, 1);
-  EXPECT_EQ(x_pixels_per_unit, 601 / 8.0f);
+  EXPECT_EQ(chart.z_minimum, 0);
+  EXPECT_EQ(chart.z_maximum, 2);
+  EXPECT_EQ(chart.z_increment, 1);
+  EXPECT_EQ(chart.x_pixels_per_unit, 601 / 8.0f);
 }
 
 TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
   set_table({{1, 2}, {3, M}, {O, 5}, {4, 6}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -1.0f}};
   ScalingInput in = build(LAYOUT_XY);
-  ASSERT_EQ(series_list.size(), 1u);
-  const Series& s = series_list[0];
+  ASSERT_EQ(chart.series_list.size(), 1u);
+  const Series& s = chart.series_list[0];
   EXPECT_EQ(coordinates(s), (XYs{{1, 2}, {O, 5}, {4, 6}}));
   for (const Point& p : s.points) {
     EXPECT_EQ(p.z, 1.0f);
@@ -138,8 +137,8 @@ TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
   EXPECT_EQ(s.MEAN.y2, 4.0f);
   // The omitted x does not count, its y 5 does (but 6 is higher).
   expect_scaling(in, 0, 0, 4, 6, 0, 2);
-  EXPECT_EQ(x_axis_title, (TitleRef{TitleRef::COLUMN, 0}));
-  EXPECT_EQ(y_axis_title, (TitleRef{TitleRef::COLUMN, 1}));
+  EXPECT_EQ(chart.x_axis_title, (TitleRef{TitleRef::COLUMN, 0}));
+  EXPECT_EQ(chart.y_axis_title, (TitleRef{TitleRef::COLUMN, 1}));
 }
 
 // The other table layouts on one table: rows (1, 2, 3) and (4, empty, 6).
@@ -197,8 +196,8 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     SCOPED_TRACE(DATA_LAYOUT_NAMES[c.layout]);
     set_table({{1, 2, 3}, {4, M, 6}}, 3);
     ScalingInput in = build(c.layout);
-    ASSERT_EQ(series_list.size(), c.series_count);
-    const Series& s = series_list[1];
+    ASSERT_EQ(chart.series_list.size(), c.series_count);
+    const Series& s = chart.series_list[1];
     EXPECT_EQ(coordinates(s), c.second);
     for (size_t i = 0; i < s.points.size(); ++i) EXPECT_EQ(s.points[i].shade, c.second_shades[i]);
     EXPECT_EQ(s.label_position, c.label);
@@ -219,8 +218,8 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
       }
     }
     expect_scaling(in, 0, 0, c.x_high, 6, 0, 2);
-    EXPECT_EQ(x_axis_title, c.x_title);
-    EXPECT_EQ(y_axis_title, TitleRef{TitleRef::TITLEV});
+    EXPECT_EQ(chart.x_axis_title, c.x_title);
+    EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
   }
 }
 
@@ -228,10 +227,10 @@ TEST_F(SeriesTest, EmptyTableBuildsNoSeries) {
   for (int layout : {LAYOUT_GRC, LAYOUT_GCR, LAYOUT_GR, LAYOUT_GC}) {
     set_table({}, 0);
     ScalingInput in = build(layout);
-    EXPECT_TRUE(series_list.empty()) << layout;
+    EXPECT_TRUE(chart.series_list.empty()) << layout;
     expect_scaling(in, 0, 0, 0, 0, 0, 2);
   }
-  build_series();
+  build_series(chart);
   EXPECT_EQ(doc.MINY, 0);
   EXPECT_EQ(doc.MAXY, 1);
   EXPECT_EQ(doc.YINC, 0.1f);
@@ -242,10 +241,10 @@ TEST_F(SeriesTest, RowsFromTheHundredthOnAreUnnamed) {
   for (int layout : {LAYOUT_GRC, LAYOUT_GR}) {
     set_table(rows, 1);
     build(layout);
-    ASSERT_EQ(series_list.size(), 101u);
-    EXPECT_EQ(series_list[99].name, (TitleRef{TitleRef::ROW, 99}));
-    EXPECT_EQ(series_list[100].name, TitleRef{});
-    EXPECT_EQ(series_list[100].point_count, 1);  // still built and drawn
+    ASSERT_EQ(chart.series_list.size(), 101u);
+    EXPECT_EQ(chart.series_list[99].name, (TitleRef{TitleRef::ROW, 99}));
+    EXPECT_EQ(chart.series_list[100].name, TitleRef{});
+    EXPECT_EQ(chart.series_list[100].point_count, 1);  // still built and drawn
   }
 }
 
@@ -257,9 +256,9 @@ TEST_F(SeriesTest, AllNegativeValuesStillEndAtZero) {
 TEST_F(SeriesTest, NoColumnsGivesSeriesWithoutPoints) {
   set_table({{}, {}}, 0);
   build(LAYOUT_GRC);
-  ASSERT_EQ(series_list.size(), 2u);
-  EXPECT_EQ(series_list[0].point_count, 0);
-  EXPECT_FALSE(series_list[0].MEAN.valid);
+  ASSERT_EQ(chart.series_list.size(), 2u);
+  EXPECT_EQ(chart.series_list[0].point_count, 0);
+  EXPECT_FALSE(chart.series_list[0].MEAN.valid);
 }
 
 TEST_F(SeriesTest, XYDepthFromTheZValue) {
@@ -282,9 +281,9 @@ TEST_F(SeriesTest, XYDepthFromTheZValue) {
     set_table({{1, 1, 5}, {2, 2, M}, {3, 3, 0.5f}}, 3);
     doc.xy_pairs = {XYPair{0, 1, c.w}};
     ScalingInput in = build(LAYOUT_XY);
-    ASSERT_EQ(series_list.size(), 1u);
-    ASSERT_EQ(series_list[0].point_count, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(series_list[0].points[i].z, c.z[i]);
+    ASSERT_EQ(chart.series_list.size(), 1u);
+    ASSERT_EQ(chart.series_list[0].point_count, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(chart.series_list[0].points[i].z, c.z[i]);
     EXPECT_EQ(in.z_low, c.z_low);
     EXPECT_EQ(in.z_high, c.z_high);
   }
@@ -294,8 +293,8 @@ TEST_F(SeriesTest, XYOmittedXWithEmptyYKeepsItsPlaceOnly) {
   set_table({{O, M}, {2, 8}, {4, 4}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -1}};
   ScalingInput in = build(LAYOUT_XY);
-  ASSERT_EQ(series_list.size(), 1u);
-  const Series& s = series_list[0];
+  ASSERT_EQ(chart.series_list.size(), 1u);
+  const Series& s = chart.series_list[0];
   EXPECT_EQ(coordinates(s), (XYs{{O, M}, {2, 8}, {4, 4}}));
   EXPECT_EQ(s.MEAN.y1, 6.0f);  // the statistics see (2, 8) and (4, 4) only
   EXPECT_EQ(s.YONX.y1, 8.0f);
@@ -308,17 +307,17 @@ TEST_F(SeriesTest, XYLinesSpanTheExtremesSoFar) {
   doc.first_titleg = "General";
   doc.xy_pairs = {XYPair{0, 1, -1}, XYPair{2, 3, -1}, XYPair{1, 0, -1}};
   ScalingInput in = build(LAYOUT_XY);
-  ASSERT_EQ(series_list.size(), 3u);
-  EXPECT_EQ(series_list[0].MEAN.x1, 1.0f);
-  EXPECT_EQ(series_list[0].MEAN.x2, 2.0f);
-  EXPECT_EQ(series_list[1].MEAN.x1, 1.0f);
-  EXPECT_EQ(series_list[1].MEAN.x2, 12.0f);
-  EXPECT_EQ(series_list[1].YONX.shade, 4);
-  EXPECT_EQ(series_list[1].points[0].shade, 4);
+  ASSERT_EQ(chart.series_list.size(), 3u);
+  EXPECT_EQ(chart.series_list[0].MEAN.x1, 1.0f);
+  EXPECT_EQ(chart.series_list[0].MEAN.x2, 2.0f);
+  EXPECT_EQ(chart.series_list[1].MEAN.x1, 1.0f);
+  EXPECT_EQ(chart.series_list[1].MEAN.x2, 12.0f);
+  EXPECT_EQ(chart.series_list[1].YONX.shade, 4);
+  EXPECT_EQ(chart.series_list[1].points[0].shade, 4);
   expect_scaling(in, 0, 0, 12, 3, 0, 2);
   // Two or more pairs take the general titles; a third changes nothing.
-  EXPECT_EQ(x_axis_title, TitleRef{TitleRef::FIRST_TITLEG});
-  EXPECT_EQ(y_axis_title, TitleRef{TitleRef::TITLEV});
+  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::FIRST_TITLEG});
+  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
 }
 
 TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
@@ -330,8 +329,8 @@ TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
       XYPair{0, 1, 1e30f}, XYPair{0, 1, NaN}, XYPair{0, 2, 2},  // usable
   };
   ScalingInput in = build(LAYOUT_XY);
-  ASSERT_EQ(series_list.size(), 1u);
-  const Series& s = series_list[0];
+  ASSERT_EQ(chart.series_list.size(), 1u);
+  const Series& s = chart.series_list[0];
   EXPECT_EQ(coordinates(s), (XYs{{1, 3}}));
   EXPECT_EQ(s.points[0].z, 2.0f);
   EXPECT_EQ(s.points[0].shade, 9);  // keeps the shade of its place in the pair list
@@ -358,8 +357,8 @@ TEST_F(SeriesTest, UndefinedLinesAreMarkedInvalid) {
     SCOPED_TRACE(c.what);
     set_table({c.row}, 3);
     build(c.layout);
-    ASSERT_EQ(series_list.size(), 1u);
-    const Series& s = series_list[0];
+    ASSERT_EQ(chart.series_list.size(), 1u);
+    const Series& s = chart.series_list[0];
     EXPECT_EQ(s.YONX.valid, c.yonx);
     EXPECT_EQ(s.XONY.valid, c.xony);
     EXPECT_EQ(s.MEAN.valid, c.mean);
@@ -382,12 +381,12 @@ TEST_F(SeriesTest, NonFiniteValuesStayOutOfTheExtremes) {
 TEST_F(SeriesTest, RebuildReplacesTheList) {
   set_table({{1, 2}, {3, 4}}, 2);
   build(LAYOUT_GRC);
-  ASSERT_EQ(series_list.size(), 2u);
+  ASSERT_EQ(chart.series_list.size(), 2u);
   build(LAYOUT_GCR);
-  EXPECT_EQ(series_list.size(), 2u);
+  EXPECT_EQ(chart.series_list.size(), 2u);
   doc.xy_pairs = {XYPair{0, 1, -1}};
   build(LAYOUT_XY);
-  EXPECT_EQ(series_list.size(), 1u);
+  EXPECT_EQ(chart.series_list.size(), 1u);
 }
 
 // The builders read the table, keep the extremes and sum up the statistics in one pass
@@ -408,7 +407,7 @@ struct Extremes {
   double clamped_high() const { return high < 0 ? 0.0 : high; }
 };
 
-float cell(int r, int c) {
+float cell(const ChartDocument& doc, int r, int c) {
   const std::vector<float>& row = doc.data[static_cast<size_t>(r)];
   return static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : M;
 }
@@ -453,7 +452,7 @@ void set_lines(Series& series, float a, float b, int shade, bool regression) {
   }
 }
 
-ScalingInput build(std::vector<Series>& list) {
+ScalingInput build(const ChartDocument& doc, std::vector<Series>& list) {
   const int rows = std::min(doc.row_count, static_cast<int>(doc.data.size()));
   const int columns = doc.column_count;
   Extremes x, y, z;
@@ -472,12 +471,12 @@ ScalingInput build(std::vector<Series>& list) {
       }
       Series series;
       for (int r = 0; r < rows; ++r) {
-        const float px = cell(r, pair.x_column), py = cell(r, pair.y_column);
+        const float px = cell(doc, r, pair.x_column), py = cell(doc, r, pair.y_column);
         if (px == M || (py == M && px != O)) continue;
         float pz = w < 0 ? -w : 1.0f;
         if (w == 0) z.add(pz);
-        if (z_column && cell(r, static_cast<int>(w) - 1) != M) {
-          pz = cell(r, static_cast<int>(w) - 1);
+        if (z_column && cell(doc, r, static_cast<int>(w) - 1) != M) {
+          pz = cell(doc, r, static_cast<int>(w) - 1);
           z.add(pz);
         }
         y.add(py);
@@ -498,7 +497,7 @@ ScalingInput build(std::vector<Series>& list) {
     Series series;
     const double base = (static_cast<double>(width) + 1) * i;
     for (int j = 0; j < width; ++j) {
-      const float v = by_rows ? cell(i, j) : cell(j, i);
+      const float v = by_rows ? cell(doc, i, j) : cell(doc, j, i);
       if (v == M) continue;
       series.points.push_back(grouped ? Point{static_cast<float>(base + j + 1), v, 1.0f, j + 3}
                                       : Point{static_cast<float>(2.0 * i + 1), v, 1.0f, 3});
@@ -587,17 +586,17 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
     for (DataLayout layout : layouts) {
       doc.data_layout = layout;
       std::vector<Series> expected;
-      const ScalingInput want = plain::build(expected);
-      const ScalingInput got = build_series_list();
+      const ScalingInput want = plain::build(doc, expected);
+      const ScalingInput got = build_series_list(chart);
       const std::string where =
           "round " + std::to_string(round) + " layout " + std::to_string(layout);
       ASSERT_TRUE(same_bits(got.x_low, want.x_low) && same_bits(got.x_high, want.x_high) &&
                   same_bits(got.y_low, want.y_low) && same_bits(got.y_high, want.y_high) &&
                   same_bits(got.z_low, want.z_low) && same_bits(got.z_high, want.z_high))
           << where;
-      ASSERT_EQ(series_list.size(), expected.size()) << where;
+      ASSERT_EQ(chart.series_list.size(), expected.size()) << where;
       for (size_t i = 0; i < expected.size(); ++i) {
-        const Series &a = series_list[i], &b = expected[i];
+        const Series &a = chart.series_list[i], &b = expected[i];
         ASSERT_EQ(a.point_count, b.point_count) << where;
         ASSERT_EQ(a.points.size(), b.points.size()) << where;
         for (size_t k = 0; k < a.points.size(); ++k)

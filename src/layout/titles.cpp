@@ -6,6 +6,7 @@
 #include "devices/graphics.h"
 #include "devices/utf8.h"
 #include "document/document.h"
+#include "layout/chart.h"
 #include "layout/scales.h"
 #include "layout/series.h"
 
@@ -70,13 +71,14 @@ void draw_rotated_text(int x, int y, int rotation, const char* text) {
   fg_draw_string(fg_foreground, FG_MODE_REPLACE, q, x, y, text, fg_displaybox);
 }
 
-void draw_chart_text(float x, float y, int rotation, const char* text) {
+void draw_chart_text(const Chart& chart, float x, float y, int rotation, const char* text) {
   float dx, dy;
-  map_to_device(x, y, dx, dy);
+  map_to_device(chart, x, y, dx, dy);
   draw_rotated_text(to_pixel(dx), to_pixel(dy), rotation, text);
 }
 
-void draw_title_text(float x, float y, int rotation, const char* text) {
+void draw_title_text(const Chart& chart, float x, float y, int rotation, const char* text) {
+  const Box& plot_box = chart.plot_box;
   const int width = plot_box.width();
   const int height = plot_box.height();
   const float dx = x * static_cast<float>(width) + static_cast<float>(plot_box.x1);
@@ -87,20 +89,23 @@ void draw_title_text(float x, float y, int rotation, const char* text) {
 
 namespace {
 
-void draw_title_ref(const TitleRef& ref, float x, float y, int rotation) {
-  if (const std::string* text = title_text(ref)) draw_title_text(x, y, rotation, text->c_str());
+void draw_title_ref(const Chart& chart, const TitleRef& ref, float x, float y, int rotation) {
+  if (const std::string* text = title_text(chart.doc, ref)) {
+    draw_title_text(chart, x, y, rotation, text->c_str());
+  }
 }
 
 }  // namespace
 
-void draw_titles() {
-  if (doc.MAINXTITLE) draw_title_ref(x_axis_title, 0.1f, -0.1f, 0);
-  if (doc.YTITLE) draw_title_ref(y_axis_title, -0.07f, 0.1f, 90);
+void draw_titles(const Chart& chart) {
+  const ChartDocument& doc = chart.doc;
+  if (doc.MAINXTITLE) draw_title_ref(chart, chart.x_axis_title, 0.1f, -0.1f, 0);
+  if (doc.YTITLE) draw_title_ref(chart, chart.y_axis_title, -0.07f, 0.1f, 90);
   if (doc.MAINTITLE) {
-    draw_title_text(0.1f, 0.65f, 0, doc.first_title.c_str());
-    draw_title_text(0.1f, 0.61f, 0, doc.second_title.c_str());
+    draw_title_text(chart, 0.1f, 0.65f, 0, doc.first_title.c_str());
+    draw_title_text(chart, 0.1f, 0.61f, 0, doc.second_title.c_str());
   }
   if (doc.FLOATTITLES)
     for (const FloatingTitle& t : doc.floating_titles)
-      draw_title_text(t.x, t.y, t.rotation, t.text.c_str());
+      draw_title_text(chart, t.x, t.y, t.rotation, t.text.c_str());
 }

@@ -20,14 +20,14 @@ TEST_F(Titles, WorkedPlacementOnTheRamDevice) {
   doc.TITLEV = "Sales";
   doc.first_title = "First line";
   doc.second_title = "Second";
-  x_axis_title = {TitleRef::TITLEC, 0};
-  y_axis_title = {TitleRef::TITLEV, 0};
+  chart.x_axis_title = {TitleRef::TITLEC, 0};
+  chart.y_axis_title = {TitleRef::TITLEV, 0};
   const auto expected = chart_canvas::expected_text_over_foreground({{120, 0, 0, "Quarter"},
                                                                      {17, 87, 1, "Sales"},
                                                                      {120, 326, 0, "First line"},
                                                                      {120, 309, 0, "Second"}});
   paint(fg_foreground);
-  draw_titles();
+  draw_titles(chart);
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
   // The main Y title's erased box reaches from x = 3 to x = 17.
   EXPECT_EQ(count_set({2, 87, 2, 132}), 46);
@@ -39,22 +39,22 @@ TEST_F(Titles, SwitchesAndOrder) {
   doc.TITLEC = "Quarter";
   doc.first_title = "First line";
   doc.second_title = "Second";
-  x_axis_title = {TitleRef::TITLEC, 0};
-  y_axis_title = {TitleRef::ABSENT, 0};
+  chart.x_axis_title = {TitleRef::TITLEC, 0};
+  chart.y_axis_title = {TitleRef::ABSENT, 0};
   doc.MAINTITLE = 0;
   // A floating title drawn last erases what lies under it: here the main X title.
   doc.floating_titles = {{0.1f, -0.1f, 0, "   "}, {0.5f, 0.3f, 450, "Up"}};
   const auto expected = chart_canvas::expected_text_over_foreground(
       {{120, 0, 0, "Quarter"}, {120, 0, 0, "   "}, {360, 174, 1, "Up"}});
   paint(fg_foreground);
-  draw_titles();
+  draw_titles(chart);
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 
   doc.MAINXTITLE = doc.YTITLE = doc.FLOATTITLES = 0;
   doc.TITLEV = "Sales";
-  y_axis_title = {TitleRef::TITLEV, 0};
+  chart.y_axis_title = {TitleRef::TITLEV, 0};
   paint(fg_foreground);
-  draw_titles();
+  draw_titles(chart);
   EXPECT_EQ(count_set(fg_displaybox), 720 * 348);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Titles, NothingOrOnlyTheVisiblePartAtTheDisplayEdges) {
   paint(fg_foreground);
   draw_rotated_text(300, 150, 0, "");
   draw_rotated_text(300, 150, 0, nullptr);
-  draw_title_text(3.0f, 0.3f, 0, "Far right");
+  draw_title_text(chart, 3.0f, 0.3f, 0, "Far right");
   draw_rotated_text(INT_MAX, INT_MAX, 0, "Huge");
   draw_rotated_text(INT_MIN, INT_MIN, 2, "Huge");
   draw_rotated_text(-19, 100, 0, "AB");  // box ends at x = -1
@@ -94,7 +94,7 @@ TEST_F(Titles, ChartTextIsMappedAndTruncated) {
   // (10, 5) maps to (210.25, 174.5).
   const auto expected = chart_canvas::expected_text_over_foreground({{210, 174, 0, "Label"}});
   paint(fg_foreground);
-  draw_chart_text(10, 5, 0, "Label");
+  draw_chart_text(chart, 10, 5, 0, "Label");
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "document/document.h"
+#include "layout/chart.h"
 #include "layout/scales.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
@@ -83,7 +84,7 @@ void ask_position(FloatingTitle& title, Initial initial) {
   }
 }
 
-void floating_title_editor() {
+void floating_title_editor(ChartDocument& doc) {
   std::vector<FloatingTitle>& titles = doc.floating_titles;
   for (size_t i = 0; i < titles.size();) {
     std::string text = titles[i].text;
@@ -162,8 +163,8 @@ int scan_numbers(const std::string& text, const char* pattern, float* floats, in
   return read;
 }
 
-void title_editor() {
-  MenuRecord& menu = menu_table[EDIT_TITLES_MENU];
+void title_editor(ChartDocument& doc, Screen& screen) {
+  MenuRecord& menu = screen.menu_table[EDIT_TITLES_MENU];
   show_menu(menu);
   for (;;) {
     const int key = read_key();
@@ -190,7 +191,7 @@ void title_editor() {
         edit_title_slots("Enter next row title (ESC to break out):", doc.row_titles, doc.row_count);
         break;
       case '7':
-        floating_title_editor();
+        floating_title_editor(doc);
         break;
       default:
         break;
@@ -199,7 +200,7 @@ void title_editor() {
   hide_menu(menu);
 }
 
-void xy_pair_entry() {
+void xy_pair_entry(ChartDocument& doc) {
   doc.xy_pairs.clear();
   char prompt[96];
   std::snprintf(prompt, sizeof prompt, "There are %d data columns\nEnter numbers for next x,y[,z]",
@@ -233,7 +234,8 @@ void xy_pair_entry() {
   }
 }
 
-void rescale_command() {
+void rescale_command(Chart& chart) {
+  ChartDocument& doc = chart.doc;
   float x[3], y[3];
   bool cancelled = false;
   if (!read_range("Enter min x,max x,x increment:", doc.MINX, doc.MAXX, doc.XINC, x, cancelled)) {
@@ -248,7 +250,7 @@ void rescale_command() {
   doc.MINY = y[0];
   doc.MAXX = x[1];
   doc.MAXY = y[1];
-  compute_scale_factors();
+  compute_scale_factors(chart);
   doc.XINC = x[2];
   doc.YINC = y[2];
 }

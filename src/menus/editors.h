@@ -5,17 +5,20 @@
 
 #include <string>
 
+#include "layout/chart.h"
+#include "screen/menu_record.h"
+
 // Runs the edit titles menu until Enter or Escape: title lines, TITLEC, TITLEV, first
 // TITLEG, column titles, row titles and floating titles.
-void title_editor();
+void title_editor(ChartDocument& doc, Screen& screen);
 
 // Replaces the XY pair list with typed pairs; returns once the user has finished and
 // at least one pair exists.
-void xy_pair_entry();
+void xy_pair_entry(ChartDocument& doc);
 
 // Asks for new x and y ranges and increments; applies them only when both are valid
 // (otherwise the bad value message, nothing changed).
-void rescale_command();
+void rescale_command(Chart& chart);
 
 // Reading numbers from typed answers the way the prompts describe them ("%f" and "%d"
 // fields separated by commas, blanks allowed around them), with out-of-range numbers

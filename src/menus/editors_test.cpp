@@ -19,7 +19,7 @@ class EditorsTest : public menu_test::MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     device = menu_test::install_key_device();
-    ASSERT_TRUE(start_chart_surface(SurfaceDevice::installed));
+    start_screen();
   }
   KeyQueueDevice* device = nullptr;
 };
@@ -61,14 +61,14 @@ TEST_F(EditorsTest, XYPairEntryNeedsAPairAndChecksColumns) {
   // Escape first does not end the entry; bad pairs are refused (a key for each
   // message); the next good pair ends it.
   use_script("^\n2,3,0.5\nk\n2,5\nk\n0,1\nk\n2,3,-2\n");
-  xy_pair_entry();
+  xy_pair_entry(doc);
   ASSERT_EQ(doc.xy_pairs.size(), 1u);
   EXPECT_EQ(doc.xy_pairs[0].x_column, 1);
   EXPECT_EQ(doc.xy_pairs[0].y_column, 2);
   EXPECT_EQ(doc.xy_pairs[0].z_value, -2.0f);
 
   use_script("2,3\n2,3,4\n 4 , 1 \n_\n");
-  xy_pair_entry();
+  xy_pair_entry(doc);
   ASSERT_EQ(doc.xy_pairs.size(), 3u);
   EXPECT_EQ(doc.xy_pairs[0].z_value, -1.0f);
   EXPECT_EQ(doc.xy_pairs[1].z_value, 4.0f);
@@ -79,7 +79,7 @@ TEST_F(EditorsTest, XYPairEntryNeedsAPairAndChecksColumns) {
 TEST_F(EditorsTest, XYPairEntryWithoutColumnsCanBeLeft) {
   doc.column_count = 0;
   use_script("1,1\nk\n^\n");
-  xy_pair_entry();
+  xy_pair_entry(doc);
   EXPECT_TRUE(doc.xy_pairs.empty());
 }
 
@@ -87,7 +87,7 @@ TEST_F(EditorsTest, RescaleTakesTheValuesFromTheAnswers) {
   doc.MINX = 0, doc.MAXX = 50, doc.XINC = 10;
   doc.MINY = -5, doc.MAXY = 123.456f, doc.YINC = 20;
   use_script("0,100,25\n_\n");
-  rescale_command();
+  rescale_command(chart);
   EXPECT_EQ(doc.MINX, 0.0f);
   EXPECT_EQ(doc.MAXX, 100.0f);
   EXPECT_EQ(doc.XINC, 25.0f);
@@ -107,7 +107,7 @@ TEST_F(EditorsTest, BadOrCancelledRescaleChangesNothing) {
     doc.MINX = 0, doc.MAXX = 50, doc.XINC = 10;
     doc.MINY = 0, doc.MAXY = 8, doc.YINC = 2;
     use_script(script);
-    rescale_command();
+    rescale_command(chart);
     EXPECT_EQ(read_key(), 'Z') << script;
     EXPECT_EQ(doc.MAXX, 50.0f) << script;
     EXPECT_EQ(doc.XINC, 10.0f) << script;
@@ -124,7 +124,7 @@ TEST_F(EditorsTest, TitleLinesAndColumnTitles) {
   // Clearing the first title line skips the second; Escape at the third column
   // title keeps it and the rest; an empty column title becomes absent.
   push_keys(device, "1" + erase(5) + "\r" + "2\x1b" + "5X\r\b\r\x1b" + "3Value\r" + "\r");
-  title_editor();
+  title_editor(doc, screen);
   EXPECT_TRUE(device->keys.empty());
   EXPECT_EQ(doc.first_title, "");
   EXPECT_EQ(doc.second_title, "By region");
@@ -134,14 +134,14 @@ TEST_F(EditorsTest, TitleLinesAndColumnTitles) {
   EXPECT_EQ(doc.column_titles[0], std::optional<std::string>("aX"));
   EXPECT_EQ(doc.column_titles[1], std::nullopt);
   EXPECT_EQ(doc.column_titles[2], std::optional<std::string>("c"));
-  EXPECT_EQ(menu_table[EDIT_TITLES_MENU].shown, 0);
+  EXPECT_EQ(screen.menu_table[EDIT_TITLES_MENU].shown, 0);
 }
 
 TEST_F(EditorsTest, OnlyTheFirstHundredRowTitlesAreOffered) {
   doc.row_count = 120;
   doc.row_titles.assign(100, std::string("r"));
   push_keys(device, "6" + std::string(100, '\r') + "4new\r\r");
-  title_editor();
+  title_editor(doc, screen);
   EXPECT_TRUE(device->keys.empty());
   EXPECT_EQ(doc.first_titleg, "new");
 }
@@ -162,7 +162,7 @@ TEST_F(EditorsTest, FloatingTitlesEditedDeletedAndAppended) {
                 "New\r" + "0.5,0.3\r" +         // appended with rotation 0
                 "\r" +                          // empty: back to the menu keys
                 "\r");
-  title_editor();
+  title_editor(doc, screen);
   EXPECT_TRUE(device->keys.empty());
   ASSERT_EQ(doc.floating_titles.size(), 3u);
   const FloatingTitle& a = doc.floating_titles[0];
@@ -183,7 +183,7 @@ TEST_F(EditorsTest, FloatingTitlePositionOffersTheStoredOne) {
   doc.floating_titles = {FloatingTitle{0.25f, 0.5f, 3, "T"}};
   // Keep the text, accept the offered position unchanged, then stop.
   push_keys(device, "7\r\r\x1b\r");
-  title_editor();
+  title_editor(doc, screen);
   EXPECT_TRUE(device->keys.empty());
   EXPECT_EQ(doc.floating_titles[0].x, 0.25f);
   EXPECT_EQ(doc.floating_titles[0].y, 0.5f);

@@ -9,6 +9,7 @@
 #include "document/writer.h"
 #include "draw/key.h"
 #include "draw/redraw.h"
+#include "layout/chart.h"
 #include "menus/editors.h"
 #include "platform/keys.h"
 #include "screen/line_editor.h"
@@ -24,49 +25,6 @@ int upper_case(int key) {
 
 void toggle(int& value) {
   value = value == 0 ? 1 : 0;
-}
-
-// A toggle sub-menu: number keys 1.. flip the listed switches and repaint the menu at
-// once; `action_key` (if any) hides the menu, runs `action` and shows it again. Enter
-// closes the menu and redraws the chart; every other key is ignored.
-template <size_t N, typename Action>
-void toggle_menu(MenuIndex index, int* const (&switches)[N], int action_key, Action action) {
-  MenuRecord& menu = menu_table[index];
-  show_menu(menu);
-  for (;;) {
-    const int key = read_key();
-    if (key == KEY_ENTER) break;
-    if (key >= '1' && key < '1' + static_cast<int>(N)) {
-      toggle(*switches[key - '1']);
-      menu.draw(menu);
-    } else if (key == action_key) {
-      hide_menu(menu);
-      action();
-      show_menu(menu);
-    }
-  }
-  hide_menu(menu);
-  redraw_chart();
-}
-
-void axes_menu() {
-  int* const switches[] = {&doc.XAXIS,  &doc.YAXIS,  &doc.XTICKS,
-                           &doc.YTICKS, &doc.XSCALE, &doc.YSCALE};
-  toggle_menu(AXES_MENU, switches, '7', rescale_command);
-}
-
-void titles_menu() {
-  int* const switches[] = {&doc.MAINXTITLE, &doc.YTITLE, &doc.XTITLES, &doc.MAINTITLE,
-                           &doc.FLOATTITLES};
-  toggle_menu(TITLES_MENU, switches, '6', [] {
-    title_editor();
-    build_key_text();
-  });
-}
-
-void regression_menu() {
-  int* const switches[] = {&doc.YONX, &doc.XONY, &doc.MEAN};
-  toggle_menu(REGRESSION_MENU, switches, -1, [] {});
 }
 
 // Asks for a whole number in [low, high] until one is typed; a cancelled prompt reads
@@ -86,134 +44,188 @@ void ask_number(const char* prompt, int& field, int low, int high) {
   }
 }
 
-void key_menu() {
-  MenuRecord& menu = menu_table[KEY_MENU];
-  show_menu(menu);
-  for (;;) {
-    const int key = read_key();
-    if (key == KEY_ENTER) break;
-    if (key == '1') {
-      toggle(doc.KEY);
-      menu.draw(menu);
-    } else if (key == '2') {
-      ask_number("Enter new position (1-5)", doc.KEYPOS, 1, 5);
-    } else if (key == '3') {
-      ask_number("Enter new shading (1-10, or 0 for all different)", doc.SHADE, 0, 10);
+// The main menu and its sub-menus, working on one chart shown on one screen.
+class MainMenu {
+ public:
+  MainMenu(Chart& chart, Screen& screen) : chart(chart), screen(screen), doc(chart.doc) {}
+
+  void loop();
+
+ private:
+  // A toggle sub-menu: number keys 1.. flip the listed switches and repaint the menu at
+  // once; `action_key` (if any) hides the menu, runs `action` and shows it again. Enter
+  // closes the menu and redraws the chart; every other key is ignored.
+  template <size_t N, typename Action>
+  void toggle_menu(MenuIndex index, int* const (&switches)[N], int action_key, Action action) {
+    MenuRecord& menu = screen.menu_table[index];
+    show_menu(menu);
+    for (;;) {
+      const int key = read_key();
+      if (key == KEY_ENTER) break;
+      if (key >= '1' && key < '1' + static_cast<int>(N)) {
+        toggle(*switches[key - '1']);
+        menu.draw(menu);
+      } else if (key == action_key) {
+        hide_menu(menu);
+        action();
+        show_menu(menu);
+      }
+    }
+    hide_menu(menu);
+    redraw_chart(chart, screen);
+  }
+
+  void axes_menu() {
+    int* const switches[] = {&doc.XAXIS,  &doc.YAXIS,  &doc.XTICKS,
+                             &doc.YTICKS, &doc.XSCALE, &doc.YSCALE};
+    toggle_menu(AXES_MENU, switches, '7', [this] { rescale_command(chart); });
+  }
+
+  void titles_menu() {
+    int* const switches[] = {&doc.MAINXTITLE, &doc.YTITLE, &doc.XTITLES, &doc.MAINTITLE,
+                             &doc.FLOATTITLES};
+    toggle_menu(TITLES_MENU, switches, '6', [this] {
+      title_editor(doc, screen);
+      build_key_text(chart, screen);
+    });
+  }
+
+  void regression_menu() {
+    int* const switches[] = {&doc.YONX, &doc.XONY, &doc.MEAN};
+    toggle_menu(REGRESSION_MENU, switches, -1, [] {});
+  }
+
+  void key_menu() {
+    MenuRecord& menu = screen.menu_table[KEY_MENU];
+    show_menu(menu);
+    for (;;) {
+      const int key = read_key();
+      if (key == KEY_ENTER) break;
+      if (key == '1') {
+        toggle(doc.KEY);
+        menu.draw(menu);
+      } else if (key == '2') {
+        ask_number("Enter new position (1-5)", doc.KEYPOS, 1, 5);
+      } else if (key == '3') {
+        ask_number("Enter new shading (1-10, or 0 for all different)", doc.SHADE, 0, 10);
+      }
+    }
+    hide_menu(menu);
+    build_key_text(chart, screen);
+    redraw_chart(chart, screen);
+  }
+
+  void data_layout_menu() {
+    MenuRecord& menu = screen.menu_table[DATA_LAYOUT_MENU];
+    show_menu(menu);
+    for (;;) {
+      const int key = read_key();
+      if (key >= '1' && key <= '4') {
+        doc.data_layout = static_cast<DataLayout>(key - '1');
+        break;
+      }
+      if (key == '5') {
+        doc.data_layout = LAYOUT_XY;
+        hide_menu(menu);
+        xy_pair_entry(doc);
+        show_menu(menu);
+        break;
+      }
+    }
+    hide_menu(menu);
+    rebuild_series_and_key(chart, screen);
+    redraw_chart(chart, screen);
+  }
+
+  void files_menu() {
+    MenuRecord& menu = screen.menu_table[FILES_MENU];
+    show_menu(menu);
+    for (;;) {
+      const int key = read_key();
+      if (key == KEY_ESCAPE || key == KEY_ENTER) break;
+      if (key == '1') {
+        std::string name;
+        if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
+        // Neither menu may be in the saved picture.
+        hide_menu(menu);
+        if (!write_picture(name.c_str())) message_box("Error writing " + name);
+        show_menu(menu);
+      } else if (key == '2') {
+        std::string name = doc.input_file_name;
+        if (!line_editor("Enter text file name:", name, FILE_NAME_LIMIT)) continue;
+        if (!write_chart_description(doc, name.c_str())) message_box("Error writing " + name);
+      }
+    }
+    hide_menu(menu);
+    redraw_chart(chart, screen);
+  }
+
+  void exchange() {
+    switch (doc.data_layout) {
+      case LAYOUT_GRC:
+        doc.data_layout = LAYOUT_GCR;
+        break;
+      case LAYOUT_GCR:
+        doc.data_layout = LAYOUT_GRC;
+        break;
+      case LAYOUT_GR:
+        doc.data_layout = LAYOUT_GC;
+        break;
+      case LAYOUT_GC:
+        doc.data_layout = LAYOUT_GR;
+        break;
+      case LAYOUT_XY:
+        for (XYPair& pair : doc.xy_pairs) std::swap(pair.x_column, pair.y_column);
+        break;
+      default:
+        break;
     }
   }
-  hide_menu(menu);
-  build_key_text();
-  redraw_chart();
-}
 
-void data_layout_menu() {
-  MenuRecord& menu = menu_table[DATA_LAYOUT_MENU];
-  show_menu(menu);
-  for (;;) {
-    const int key = read_key();
-    if (key >= '1' && key <= '4') {
-      doc.data_layout = static_cast<DataLayout>(key - '1');
-      break;
-    }
-    if (key == '5') {
-      doc.data_layout = LAYOUT_XY;
-      hide_menu(menu);
-      xy_pair_entry();
-      show_menu(menu);
-      break;
-    }
-  }
-  hide_menu(menu);
-  rebuild_series_and_key();
-  redraw_chart();
-}
+  Chart& chart;
+  Screen& screen;
+  ChartDocument& doc;
+};
 
-void files_menu() {
-  MenuRecord& menu = menu_table[FILES_MENU];
-  show_menu(menu);
-  for (;;) {
-    const int key = read_key();
-    if (key == KEY_ESCAPE || key == KEY_ENTER) break;
-    if (key == '1') {
-      std::string name;
-      if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
-      // Neither menu may be in the saved picture.
-      hide_menu(menu);
-      if (!write_picture(name.c_str())) message_box("Error writing " + name);
-      show_menu(menu);
-    } else if (key == '2') {
-      std::string name = doc.input_file_name;
-      if (!line_editor("Enter text file name:", name, FILE_NAME_LIMIT)) continue;
-      if (!write_chart_description(name.c_str())) message_box("Error writing " + name);
-    }
-  }
-  hide_menu(menu);
-  redraw_chart();
-}
-
-void exchange() {
-  switch (doc.data_layout) {
-    case LAYOUT_GRC:
-      doc.data_layout = LAYOUT_GCR;
-      break;
-    case LAYOUT_GCR:
-      doc.data_layout = LAYOUT_GRC;
-      break;
-    case LAYOUT_GR:
-      doc.data_layout = LAYOUT_GC;
-      break;
-    case LAYOUT_GC:
-      doc.data_layout = LAYOUT_GR;
-      break;
-    case LAYOUT_XY:
-      for (XYPair& pair : doc.xy_pairs) std::swap(pair.x_column, pair.y_column);
-      break;
-    default:
-      break;
-  }
-}
-
-}  // namespace
-
-void main_menu_loop() {
-  MenuRecord& main_menu = menu_table[MAIN_MENU];
+void MainMenu::loop() {
+  MenuRecord& main_menu = screen.menu_table[MAIN_MENU];
   for (;;) {
     const bool was_shown = main_menu.shown == 1;
     const int key = upper_case(read_key());
-    void (*sub_menu)() = nullptr;
+    void (MainMenu::*sub_menu)() = nullptr;
     switch (key) {
       case 'A':
-        sub_menu = axes_menu;
+        sub_menu = &MainMenu::axes_menu;
         break;
       case 'T':
-        sub_menu = titles_menu;
+        sub_menu = &MainMenu::titles_menu;
         break;
       case 'R':
-        sub_menu = regression_menu;
+        sub_menu = &MainMenu::regression_menu;
         break;
       case 'D':
-        sub_menu = data_layout_menu;
+        sub_menu = &MainMenu::data_layout_menu;
         break;
       case 'K':
-        sub_menu = key_menu;
+        sub_menu = &MainMenu::key_menu;
         break;
       case 'F':
-        sub_menu = files_menu;
+        sub_menu = &MainMenu::files_menu;
         break;
       case 'V':
       case 'S':
       case 'L':
         doc.chart_type = key == 'V' ? CHART_BAR : key == 'S' ? CHART_SCATTER : CHART_LINE;
-        redraw_chart();
+        redraw_chart(chart, screen);
         break;
       case '3':
         toggle(doc.THREED);
-        redraw_chart();
+        redraw_chart(chart, screen);
         break;
       case 'X':
         exchange();
-        rebuild_series_and_key();
-        redraw_chart();
+        rebuild_series_and_key(chart, screen);
+        redraw_chart(chart, screen);
         break;
       case 'M':
         if (was_shown)
@@ -228,8 +240,14 @@ void main_menu_loop() {
     }
     if (sub_menu) {
       if (was_shown) hide_menu(main_menu);
-      sub_menu();
+      (this->*sub_menu)();
       if (was_shown) show_menu(main_menu);
     }
   }
+}
+
+}  // namespace
+
+void main_menu_loop(Chart& chart, Screen& screen) {
+  MainMenu(chart, screen).loop();
 }

@@ -11,6 +11,10 @@
 std::string error_context;
 
 namespace {
+// Deliberate process-wide state, with error_context above: a fatal error ends the
+// process from whichever layer finds it, so the place it names, whether this is a
+// batch run, the exit hook of tests and fuzzers and the display shut-down the
+// graphics layer registers belong to the process, not to one chart.
 ExitHook exit_hook = nullptr;
 bool batch_run = false;
 DisplayShutdown display_shutdown = nullptr;

@@ -23,7 +23,8 @@ void set_batch_run(bool on);
 void beep();
 
 // One more line printed after a fatal message, naming where it happened
-// (e.g. "at line 12 of sales.txt"); empty for none.
+// (e.g. "at line 12 of sales.txt"); empty for none. Process-wide on purpose: the
+// fatal error it goes with ends the process.
 extern std::string error_context;
 
 // Ends the program with `status` after restoring the terminal. Every exit of the

@@ -10,6 +10,7 @@
 
 namespace {
 
+// Test-only fault hook (deliberate global): set by tests only, none in the program.
 SaveFault save_fault = SaveFault::none;
 
 std::string folder_of(const std::string& path) {

@@ -12,8 +12,6 @@
 #include "platform/errors.h"
 #include "platform/numeric.h"
 
-MenuRecord menu_table[9];
-
 namespace {
 
 const char MAIN_MENU_TEXT[] =
@@ -84,7 +82,8 @@ int cell_height() {
 // Copies `format` into the document's text buffer with each "%s" replaced, in order,
 // by the next of `words` (missing words leave nothing); the result is cut to the
 // buffer's size.
-void fill_switch_words(const char* format, const char* const* words, int word_count) {
+void fill_switch_words(ChartDocument& doc, const char* format, const char* const* words,
+                       int word_count) {
   std::string out;
   int next = 0;
   for (const char* p = format; *p != '\0'; ++p) {
@@ -129,29 +128,33 @@ void draw_plain(MenuRecord& record) {
 }
 
 void draw_regression_switches(MenuRecord& record) {
+  ChartDocument& doc = *record.doc;
   const char* words[] = {switch_word(doc.YONX), switch_word(doc.XONY), switch_word(doc.MEAN)};
-  fill_switch_words(record.text, words, 3);
+  fill_switch_words(doc, record.text, words, 3);
   draw_text_box(record, doc.text_buffer);
 }
 
 void draw_axes_switches(MenuRecord& record) {
+  ChartDocument& doc = *record.doc;
   const char* words[] = {switch_word(doc.XAXIS),  switch_word(doc.YAXIS),  switch_word(doc.XTICKS),
                          switch_word(doc.YTICKS), switch_word(doc.XSCALE), switch_word(doc.YSCALE)};
-  fill_switch_words(record.text, words, 6);
+  fill_switch_words(doc, record.text, words, 6);
   draw_text_box(record, doc.text_buffer);
 }
 
 void draw_titles_switches(MenuRecord& record) {
+  ChartDocument& doc = *record.doc;
   const char* words[] = {switch_word(doc.MAINXTITLE), switch_word(doc.YTITLE),
                          switch_word(doc.XTITLES), switch_word(doc.MAINTITLE),
                          switch_word(doc.FLOATTITLES)};
-  fill_switch_words(record.text, words, 5);
+  fill_switch_words(doc, record.text, words, 5);
   draw_text_box(record, doc.text_buffer);
 }
 
 void draw_key_switch(MenuRecord& record) {
+  ChartDocument& doc = *record.doc;
   const char* words[] = {switch_word(doc.KEY)};
-  fill_switch_words(record.text, words, 1);
+  fill_switch_words(doc, record.text, words, 1);
   draw_text_box(record, doc.text_buffer);
 }
 
@@ -181,15 +184,13 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
   record.saved_area.reset();
 }
 
-void init_menu_table() {
+void init_menu_table(Screen& screen, ChartDocument& doc) {
   for (int i = 0; i < 8; ++i) {
     const MenuTableEntry& e = MENU_TABLE_ENTRIES[i];
-    init_menu_record(menu_table[i], e.column, e.row, e.width, e.height, e.text, e.draw);
+    MenuRecord& record = screen.menu_table[i];
+    init_menu_record(record, e.column, e.row, e.width, e.height, e.text, e.draw);
+    if (e.draw != draw_plain) record.doc = &doc;
   }
-}
-
-void reset_menu_table() {
-  for (MenuRecord& record : menu_table) record = MenuRecord{};
 }
 
 void show_menu(MenuRecord& record) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devices/graphics.h"
+#include "document/document.h"
 
 struct MenuRecord;
 using MenuDrawRoutine = void (*)(MenuRecord& record);
@@ -17,6 +18,9 @@ struct MenuRecord {
   const char* text = "";  // lines separated by newlines; toggle menus hold "%s"
   Box box;                // device box, clamped to the display
   SavedAreaHandle saved_area;
+  // The document whose switches a toggle menu shows; its text buffer receives the
+  // filled-in text. Null for records that show their text as it is.
+  ChartDocument* doc = nullptr;
 };
 
 enum MenuIndex {
@@ -31,8 +35,11 @@ enum MenuIndex {
   KEY_BOX = 8,
 };
 
-// The nine program-wide records.
-extern MenuRecord menu_table[9];
+// The screen's text boxes: the nine records of the menu table, indexed by MenuIndex.
+// Made when a surface is started (init_menu_table); destroyed with the screen.
+struct Screen {
+  MenuRecord menu_table[9];
+};
 
 // Draw routines.
 void draw_plain(MenuRecord& record);
@@ -48,12 +55,9 @@ const char* switch_word(int value);
 void init_menu_record(MenuRecord& record, int column, int row, int width, int height,
                       const char* text, MenuDrawRoutine draw = draw_plain);
 
-// Initialises records 0 to 7 from the menu table (display start-up).
-void init_menu_table();
-
-// Every record back to its start state, as before display start-up: nothing shown,
-// no saved area held.
-void reset_menu_table();
+// Initialises records 0 to 7 of the screen's menu table (display start-up); the
+// toggle menus show the switches of `doc`.
+void init_menu_table(Screen& screen, ChartDocument& doc);
 
 // Saves the area under the box (when the record saves), then paints it. A failed save
 // ends the program ("Out of memory saving menu area").

@@ -16,7 +16,8 @@ class MenuRecordTest : public menu_test::MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
+    ASSERT_NE(fg_ram_start(), 0);
+    start_screen();
   }
 };
 
@@ -37,15 +38,15 @@ RowPair text_row(int x, int y, const char* line, const Box& clip) {
 }
 
 TEST_F(MenuRecordTest, MainMenuBoxAndTextLinesOnTheRamDevice) {
-  EXPECT_EQ(menu_table[MAIN_MENU].box, (Box{90, 0, 630, 84}));
-  EXPECT_EQ(menu_table[MAIN_MENU].save_under, 1);
-  EXPECT_EQ(menu_table[MAIN_MENU].shown, 0);
+  EXPECT_EQ(screen.menu_table[MAIN_MENU].box, (Box{90, 0, 630, 84}));
+  EXPECT_EQ(screen.menu_table[MAIN_MENU].save_under, 1);
+  EXPECT_EQ(screen.menu_table[MAIN_MENU].shown, 0);
   // Sub-menus from their cells (cell 9 x 14).
-  EXPECT_EQ(menu_table[FILES_MENU].box, (Box{162, 140, 558, 210}));
-  EXPECT_EQ(menu_table[AXES_MENU].box, (Box{117, 98, 549, 196}));
+  EXPECT_EQ(screen.menu_table[FILES_MENU].box, (Box{162, 140, 558, 210}));
+  EXPECT_EQ(screen.menu_table[AXES_MENU].box, (Box{117, 98, 549, 196}));
 
-  show_menu(menu_table[MAIN_MENU]);
-  const Box box = menu_table[MAIN_MENU].box;
+  show_menu(screen.menu_table[MAIN_MENU]);
+  const Box box = screen.menu_table[MAIN_MENU].box;
   EXPECT_NE(fg_read_pixel(90, 0), fg_background);  // outline corners
   EXPECT_NE(fg_read_pixel(630, 84), fg_background);
   EXPECT_EQ(fg_read_pixel(631, 84), fg_background);
@@ -55,15 +56,15 @@ TEST_F(MenuRecordTest, MainMenuBoxAndTextLinesOnTheRamDevice) {
 }
 
 TEST_F(MenuRecordTest, FirstLineStartsOneCellInAndOneRowDown) {
-  show_menu(menu_table[MAIN_MENU]);
+  show_menu(screen.menu_table[MAIN_MENU]);
   RowPair first = text_row(99, 70, "Vertical bar chart   Scatter chart    Line graph     3d",
-                           menu_table[MAIN_MENU].box);
+                           screen.menu_table[MAIN_MENU].box);
   EXPECT_EQ(first.shown, first.expected);
 }
 
 TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
   // Regression menu: "ENTER Finished" is on the fourth row from the top.
-  MenuRecord& menu = menu_table[REGRESSION_MENU];
+  MenuRecord& menu = screen.menu_table[REGRESSION_MENU];
   show_menu(menu);
   const int x = menu.box.x1 + 9, y = menu.box.y2 - 4 * 14;
   RowPair last = text_row(x, y, "ENTER Finished", menu.box);
@@ -74,7 +75,7 @@ TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
   for (int i = 0; i < 720; i += 3)
     fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{i, 0, 719 - i, 347}, fg_displaybox);
   const std::vector<uint8_t> before = snapshot();
-  MenuRecord& menu = menu_table[MAIN_MENU];
+  MenuRecord& menu = screen.menu_table[MAIN_MENU];
   show_menu(menu);
   EXPECT_EQ(menu.shown, 1);
   EXPECT_NE(snapshot(), before);
@@ -88,7 +89,7 @@ TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
 TEST_F(MenuRecordTest, RepaintingAToggleMenuKeepsTheSavedArea) {
   fg_fill_box(fg_foreground, FG_MODE_REPLACE, Box{100, 100, 300, 150});
   const std::vector<uint8_t> before = snapshot();
-  MenuRecord& menu = menu_table[AXES_MENU];
+  MenuRecord& menu = screen.menu_table[AXES_MENU];
   show_menu(menu);
   doc.XAXIS = 0;
   menu.draw(menu);
@@ -102,7 +103,7 @@ TEST_F(MenuRecordTest, SwitchWordsShowTheStateAToggleWouldGive) {
   EXPECT_STREQ(switch_word(0), "ON ");
 
   doc.XAXIS = doc.YAXIS = doc.XTICKS = doc.YTICKS = doc.XSCALE = doc.YSCALE = 1;
-  MenuRecord& axes = menu_table[AXES_MENU];
+  MenuRecord& axes = screen.menu_table[AXES_MENU];
   show_menu(axes);
   EXPECT_STREQ(doc.text_buffer,
                "1. Toggle X axis   OFF  2. Toggle Y axis   OFF\n"
@@ -131,7 +132,7 @@ TEST_F(MenuRecordTest, SwitchWordsShowTheStateAToggleWouldGive) {
   doc.YTITLE = 0;
   doc.FLOATTITLES = 0;
   for (const Case& c : cases) {
-    MenuRecord& r = menu_table[c.menu];
+    MenuRecord& r = screen.menu_table[c.menu];
     r.draw(r);
     EXPECT_STREQ(doc.text_buffer, c.expected) << c.menu;
   }

@@ -16,9 +16,11 @@
 
 #include "devices/graphics.h"
 #include "document/document.h"
+#include "layout/chart.h"
+#include "layout/scales.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
-#include "shell/startup.h"
+#include "screen/menu_record.h"
 
 namespace menu_test {
 
@@ -81,14 +83,29 @@ inline std::vector<uint8_t> snapshot(const Box& box = Box{0, 0, 719, 347}) {
   return out;
 }
 
-// Starts every test from a fresh document, no script and normal exits afterwards.
+// Starts every test from a fresh chart and screen; afterwards no script, no device,
+// no error context and normal exits.
 class MenuTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_program_state(); }
+  void SetUp() override {}
   void TearDown() override {
-    reset_program_state();
+    reset_keys();
+    fg_shutdown();
+    error_context.clear();
+    set_batch_run(false);
     set_exit_hook(nullptr);
   }
+
+  // On the running device: the chart's plot boxes and the screen's menu records, as a
+  // run's start-up places them.
+  void start_screen() {
+    place_plot_boxes(chart, fg_displaybox, fg_charbox);
+    init_menu_table(screen, doc);
+  }
+
+  Chart chart;
+  ChartDocument& doc = chart.doc;
+  Screen screen;
 };
 
 }  // namespace menu_test

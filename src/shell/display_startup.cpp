@@ -83,9 +83,9 @@ bool surface_size(const char* text, int& width, int& height) {
   return read_dimension(p, 200, 4096, height) && *p == '\0';
 }
 
-void start_ram(int width, int height, int cell_width, int cell_height) {
+void start_ram(ChartSession& session, int width, int height, int cell_width, int cell_height) {
   if (fg_ram_start_sized(width, height, cell_width, cell_height) == 0 ||
-      !start_chart_surface(SurfaceDevice::installed)) {
+      !start_chart_surface(session, SurfaceDevice::installed)) {
     fatal_error(RAM_FAILED);
   }
 }
@@ -110,36 +110,37 @@ bool selects_terminal_display(const char* value, DisplayMode& mode, bool& valid)
   return true;
 }
 
-void display_startup(RunKind kind) {
+void display_startup(ChartSession& session, RunKind kind) {
   const char* value = std::getenv("FG_DISPLAY");
   const bool batch = kind == RunKind::batch;
   DisplayMode terminal{};
   bool terminal_valid = false;
   auto start_terminal = [&] {
     return terminal_valid && terminal_device_start(terminal, terminal.identification) != 0 &&
-           start_chart_surface(SurfaceDevice::installed);
+           start_chart_surface(session, SurfaceDevice::installed);
   };
   if (selects_ram_device(value) || (batch && (!value || !*value))) {
     // A batch run draws in memory unless told otherwise, whatever DISPLAY says.
-    if (!start_chart_surface(SurfaceDevice::ram)) fatal_error(RAM_FAILED);
+    if (!start_chart_surface(session, SurfaceDevice::ram)) fatal_error(RAM_FAILED);
   } else if (value && strncasecmp(value, "RAM:", 4) == 0) {
     int width = 0, height = 0;
     if (!surface_size(value + 4, width, height)) fatal_error(DISPLAY_HELP_TEXT);
-    start_ram(width, height, RAM_CELL_WIDTH, RAM_CELL_HEIGHT);
+    start_ram(session, width, height, RAM_CELL_WIDTH, RAM_CELL_HEIGHT);
   } else if (selects_terminal_display(value, terminal, terminal_valid)) {
     if (!terminal_valid) fatal_error(DISPLAY_HELP_TEXT);
     // A batch run shows nothing: it draws in memory at the terminal display's size.
     if (batch) {
-      start_ram(terminal.width, terminal.height, terminal.cell_width, terminal.cell_height);
+      start_ram(session, terminal.width, terminal.height, terminal.cell_width,
+                terminal.cell_height);
     } else if (!start_terminal()) {
       fatal_error(DISPLAY_HELP_TEXT);
     }
-  } else if (!start_chart_surface(SurfaceDevice::display)) {
+  } else if (!start_chart_surface(session, SurfaceDevice::display)) {
     // A batch run asked for a display mode that no window can show: the picture is
     // drawn in memory at that mode's size and character cell.
     const DisplayMode* mode = batch ? find_display_mode(value) : nullptr;
     if (mode) {
-      start_ram(mode->width, mode->height, mode->cell_width, mode->cell_height);
+      start_ram(session, mode->width, mode->height, mode->cell_width, mode->cell_height);
     } else {
       // No window: a terminal at both ends of an interactive run shows the chart.
       selects_terminal_display("TERM", terminal, terminal_valid);

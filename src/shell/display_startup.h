@@ -9,6 +9,7 @@ extern const char* const DISPLAY_HELP_TEXT;
 bool selects_ram_device(const char* value);
 
 struct DisplayMode;
+struct ChartSession;
 
 // True when an FG_DISPLAY value selects the terminal display: "TERM" (720 x 348, the
 // RAM device's cell), "TERM:WIDTHxHEIGHT" (320 x 200 to 4096 x 4096, the same cell)
@@ -24,4 +25,4 @@ enum class RunKind { interactive, batch };
 // interactive or scripted run with FG_DISPLAY unset, no window system and terminals
 // on standard input and output gets the terminal display; a batch run asked for the
 // terminal draws in memory at its size.
-void display_startup(RunKind kind = RunKind::interactive);
+void display_startup(ChartSession& session, RunKind kind = RunKind::interactive);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/graphics.h"
 #include "document/chart_maker_testing.h"
 #include "document/document.h"
 #include "document/round_trip.h"
@@ -25,7 +26,6 @@ struct ExitCalled {
 class SaveReopen : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_program_state();
     set_exit_hook(throw_on_exit);
     char tmpl[] = "/tmp/zembra-save-reopen-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -34,25 +34,30 @@ class SaveReopen : public ::testing::Test {
   void TearDown() override {
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    reset_program_state();
+    set_batch_run(false);
     set_exit_hook(nullptr);
   }
 
   // The differences of one round trip; "refused" when the chart itself does not
   // complete (its ranges), "did not reopen: ..." when the save is what fails.
   std::string round_trip(const std::string& chart) {
-    reset_program_state();
     set_batch_run(true);
-    set_reader_warnings(false);
-    EXPECT_TRUE(start_chart_surface(SurfaceDevice::ram));
+    ChartSession session;
+    EXPECT_TRUE(start_chart_surface(session, SurfaceDevice::ram));
     bool first_read = false;
     testing::internal::CaptureStdout();
     std::string result;
+    const CompleteChart complete = [&session](ChartDocument& doc, const RememberedRanges& file) {
+      complete_document(session, doc, file);
+    };
     try {
-      result = round_trip_difference(chart, dir + "/saved.txt", complete_chart, &first_read);
+      result = round_trip_difference(chart, dir + "/saved.txt", complete, &first_read,
+                                     ReaderOptions{.warnings = false});
     } catch (const ExitCalled&) {
       result = first_read ? "did not reopen: " : "refused";
     }
+    fg_shutdown();
+    error_context.clear();
     const std::string out = testing::internal::GetCapturedStdout();
     if (result == "did not reopen: ") result += out;
     return result;

@@ -91,13 +91,15 @@ float increment_from_range(float low, float high) {
 
 }  // namespace
 
-void complete_chart(const RememberedRanges& file) {
-  rebuild_series_and_key();
+void complete_chart(ChartSession& session, const RememberedRanges& file) {
+  Chart& chart = session.chart;
+  ChartDocument& doc = chart.doc;
+  rebuild_series_and_key(chart, session.screen);
   if (file.MINX != MISSING_VALUE) doc.MINX = file.MINX;
   if (file.MAXX != MISSING_VALUE) doc.MAXX = file.MAXX;
   if (file.MINY != MISSING_VALUE) doc.MINY = file.MINY;
   if (file.MAXY != MISSING_VALUE) doc.MAXY = file.MAXY;
-  compute_scale_factors();
+  compute_scale_factors(chart);
   const bool x_given = file.XINC != MISSING_VALUE;
   const bool y_given = file.YINC != MISSING_VALUE;
   doc.XINC = x_given ? file.XINC : increment_from_range(doc.MINX, doc.MAXX);
@@ -105,7 +107,13 @@ void complete_chart(const RememberedRanges& file) {
   check_ranges(doc.MINX, doc.MAXX, doc.XINC, x_given, "X");
   check_ranges(doc.MINY, doc.MAXY, doc.YINC, y_given, "Y");
   error_context.clear();
-  redraw_chart();
+  redraw_chart(chart, session.screen);
+}
+
+void complete_document(ChartSession& session, ChartDocument& doc, const RememberedRanges& file) {
+  session.chart.doc = doc;
+  complete_chart(session, file);
+  doc = session.chart.doc;
 }
 
 namespace {
@@ -115,9 +123,10 @@ namespace {
   // -q (quiet: no reading warnings) may stand anywhere; the other arguments keep
   // their places.
   std::vector<char*> args;
+  ReaderOptions reading;
   for (int i = 0; i < argc; ++i) {
     if (i > 0 && std::strcmp(argv[i], "-q") == 0) {
-      set_reader_warnings(false);
+      reading.warnings = false;
     } else {
       args.push_back(argv[i]);
     }
@@ -156,33 +165,37 @@ namespace {
     }
   }
   set_batch_run(output_name != nullptr || text_run.wanted());
-  if (argc > 1) doc.input_file_name = argv[1];
+  // The chart of this run and the screen that shows it.
+  ChartSession session;
+  Chart& chart = session.chart;
+  std::string input_file_name = chart.doc.input_file_name;
+  if (argc > 1) input_file_name = argv[1];
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
-  const bool from_stdin = doc.input_file_name == "-";
-  FILE* input = from_stdin ? stdin
-                : is_directory(doc.input_file_name.c_str())
-                    ? nullptr
-                    : std::fopen(doc.input_file_name.c_str(), "r");
-  if (!input) fatal_error("Could not open file " + doc.input_file_name);
+  const bool from_stdin = input_file_name == "-";
+  FILE* input = from_stdin                              ? stdin
+                : is_directory(input_file_name.c_str()) ? nullptr
+                                                        : std::fopen(input_file_name.c_str(), "r");
+  if (!input) fatal_error("Could not open file " + input_file_name);
 
   if (text_run.wanted()) {
-    start_text_surface(text_run);
+    start_text_surface(session, text_run);
   } else {
-    display_startup(output_name ? RunKind::batch : RunKind::interactive);
+    display_startup(session, output_name ? RunKind::batch : RunKind::interactive);
   }
   RememberedRanges ranges;
-  read_chart_description(input, doc.input_file_name.c_str(), ranges);
-  error_context = "in " + doc.input_file_name;
-  complete_chart(ranges);
+  chart.doc = read_chart_description(input, input_file_name.c_str(), ranges, reading);
+  chart.doc.input_file_name = input_file_name;
+  error_context = "in " + input_file_name;
+  complete_chart(session, ranges);
   if (!from_stdin) std::fclose(input);
-  if (text_run.wanted()) print_text_run(text_run);
+  if (text_run.wanted()) print_text_run(chart, text_run);
 
   if (output_name) {
     if (fg_device) fg_device->present();
     // A PNG picture says in words what it shows.
     PictureText text;
-    if (picture_format(output_name) == PictureFormat::png) text = picture_text();
+    if (picture_format(output_name) == PictureFormat::png) text = picture_text(chart);
     if (!write_picture(output_name, &text)) {
       // Nobody sees a message box in a batch run: say why on standard error and end
       // with a failure status, so scripts can tell the picture is missing.
@@ -194,8 +207,8 @@ namespace {
       exit_program(1);
     }
   } else {
-    show_menu(menu_table[MAIN_MENU]);
-    main_menu_loop();
+    show_menu(session.screen.menu_table[MAIN_MENU]);
+    main_menu_loop(chart, session.screen);
   }
   fg_shutdown();
   exit_program(0);

@@ -2,18 +2,9 @@
 
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
-#include "document/document.h"
-#include "document/reader_testing.h"
-#include "draw/key.h"
-#include "expr/express.h"
 #include "layout/scales.h"
-#include "layout/series.h"
-#include "platform/errors.h"
-#include "platform/keys.h"
-#include "platform/safe_file.h"
-#include "screen/menu_record.h"
 
-bool start_chart_surface(SurfaceDevice device) {
+bool start_chart_surface(ChartSession& session, SurfaceDevice device) {
   switch (device) {
     case SurfaceDevice::ram:
       if (fg_ram_start() == 0) return false;
@@ -25,26 +16,7 @@ bool start_chart_surface(SurfaceDevice device) {
       if (!fg_device) return false;
       break;
   }
-  plot_box = compute_plot_box(fg_displaybox);
-  outer_plot_box = compute_outer_plot_box(plot_box, fg_charbox);
-  init_menu_table();
+  place_plot_boxes(session.chart, fg_displaybox, fg_charbox);
+  init_menu_table(session.screen, session.chart.doc);
   return true;
-}
-
-void reset_program_state() {
-  reset_keys();
-  reset_menu_table();
-  fg_shutdown();
-  reset_series();
-  reset_key();
-  reset_scales();
-  reset_plot_boxes();
-  reset_document();
-  error_context.clear();
-  set_batch_run(false);
-  set_reader_warnings(true);
-  express::set_error_handler(nullptr);
-  set_reader_error_sink(nullptr);
-  set_reader_allocation_failure(0);
-  set_save_fault_for_testing(SaveFault::none);
 }

@@ -14,43 +14,49 @@
 
 namespace {
 
-// A chart read and drawn with the main menu shown leaves state in every program-wide
-// record; the reset takes each back to where a new process starts.
-TEST(ProgramState, ResetUndoesAWholeRun) {
-  reset_program_state();
-  ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
-  EXPECT_EQ(plot_box, (Box{60, 44, 660, 304}));
-  const std::string text = "TITLE:Sales\nTITLEC:Year\nTITLEG:g\nTITLEG:a\n1\n2\n";
+// Reads `text` as "chart.txt" into the session's chart and completes it.
+void read_and_complete(ChartSession& session, const std::string& text) {
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   ASSERT_NE(in, nullptr);
   RememberedRanges ranges;
-  read_chart_description(in, "chart.txt", ranges);
+  session.chart.doc = read_chart_description(in, "chart.txt", ranges);
   std::fclose(in);
-  complete_chart(ranges);
-  show_menu(menu_table[MAIN_MENU]);
-  error_context = "in chart.txt";
-  ASSERT_FALSE(series_list.empty());
-  ASSERT_NE(x_axis_title, TitleRef{});
+  complete_chart(session, ranges);
+}
 
-  reset_program_state();
-  EXPECT_EQ(fg_device, nullptr);
-  EXPECT_TRUE(series_list.empty());
-  EXPECT_EQ(x_axis_title, TitleRef{});
-  EXPECT_EQ(y_axis_title, TitleRef{});
-  EXPECT_EQ(plot_box, Box{});
-  EXPECT_EQ(outer_plot_box, Box{});
-  for (const MenuRecord& record : menu_table) {
+// Everything a run works on lives in its session: a second session on a new surface
+// starts from nothing, whatever the first one read, drew and showed.
+TEST(ChartSession, HoldsAllOfARunsState) {
+  {
+    ChartSession first;
+    ASSERT_TRUE(start_chart_surface(first, SurfaceDevice::ram));
+    EXPECT_EQ(first.chart.plot_box, (Box{60, 44, 660, 304}));
+    EXPECT_EQ(first.chart.outer_plot_box, (Box{51, 30, 669, 318}));
+    read_and_complete(first, "TITLE:Sales\nTITLEC:Year\nTITLEG:g\nTITLEG:a\n1\n2\n");
+    show_menu(first.screen.menu_table[MAIN_MENU]);
+    EXPECT_EQ(first.chart.series_list.size(), 2u);
+    EXPECT_EQ(first.chart.x_axis_title, TitleRef{TitleRef::TITLEC});
+    EXPECT_EQ(first.chart.doc.first_title, "Sales");
+    EXPECT_EQ(first.screen.menu_table[MAIN_MENU].shown, 1);
+    EXPECT_NE(first.screen.menu_table[MAIN_MENU].saved_area, nullptr);
+    fg_shutdown();
+  }
+  ChartSession second;
+  EXPECT_TRUE(second.chart.series_list.empty());
+  EXPECT_EQ(second.chart.x_axis_title, TitleRef{});
+  EXPECT_EQ(second.chart.plot_box, Box{});
+  EXPECT_TRUE(second.chart.doc.first_title.empty());
+  for (const MenuRecord& record : second.screen.menu_table) {
     EXPECT_EQ(record.shown, 0);
     EXPECT_EQ(record.saved_area, nullptr);
   }
-  EXPECT_TRUE(doc.first_title.empty());
-  EXPECT_EQ(doc.row_count, 0);
-  EXPECT_TRUE(error_context.empty());
-
-  // A new surface starts on the reset state.
-  ASSERT_TRUE(start_chart_surface(SurfaceDevice::ram));
-  EXPECT_EQ(plot_box, (Box{60, 44, 660, 304}));
-  reset_program_state();
+  ASSERT_TRUE(start_chart_surface(second, SurfaceDevice::ram));
+  EXPECT_EQ(second.chart.plot_box, (Box{60, 44, 660, 304}));
+  // The toggle menus show the switches of the session's own document.
+  EXPECT_EQ(second.screen.menu_table[AXES_MENU].doc, &second.chart.doc);
+  EXPECT_EQ(second.screen.menu_table[MAIN_MENU].doc, nullptr);
+  fg_shutdown();
+  error_context.clear();
 }
 
 }  // namespace

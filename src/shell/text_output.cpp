@@ -70,7 +70,7 @@ int text_picture_width(const TextRunOptions& options) {
   return DEFAULT_WIDTH;
 }
 
-void start_text_surface(const TextRunOptions& options) {
+void start_text_surface(ChartSession& session, const TextRunOptions& options) {
   bool started = false;
   if (options.text) {
     const int columns = text_picture_width(options);
@@ -78,22 +78,22 @@ void start_text_surface(const TextRunOptions& options) {
     // Rounded to the nearest pixel: 80 columns give the batch picture's 348 rows.
     const int height = (width * BATCH_HEIGHT + BATCH_WIDTH / 2) / BATCH_WIDTH;
     started = text_picture_device_start(width, height, CELL_WIDTH, CELL_HEIGHT) != 0 &&
-              start_chart_surface(SurfaceDevice::installed);
+              start_chart_surface(session, SurfaceDevice::installed);
   } else {
-    started = start_chart_surface(SurfaceDevice::ram);
+    started = start_chart_surface(session, SurfaceDevice::ram);
   }
   if (!started) fatal_error("RAM initialisation failed -\nprobably out of memory\n\n");
 }
 
-std::string chart_description() {
-  return describe_chart({doc, series_list, x_axis_title, y_axis_title});
+std::string chart_description(const Chart& chart) {
+  return describe_chart({chart.doc, chart.series_list, chart.x_axis_title, chart.y_axis_title});
 }
 
-PictureText picture_text() {
-  return {described_title(doc), chart_description()};
+PictureText picture_text(const Chart& chart) {
+  return {described_title(chart.doc), chart_description(chart)};
 }
 
-void print_text_run(const TextRunOptions& options) {
+void print_text_run(const Chart& chart, const TextRunOptions& options) {
   std::string out;
   if (options.text) {
     for (const std::string& line : text_picture_lines()) {
@@ -103,7 +103,7 @@ void print_text_run(const TextRunOptions& options) {
   }
   if (options.describe) {
     if (options.text) out += '\n';
-    out += chart_description();
+    out += chart_description(chart);
   }
   const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
                        std::fflush(stdout) == 0 && !std::ferror(stdout);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "devices/png.h"
+#include "layout/chart.h"
+#include "shell/startup.h"
 
 // What a text run prints.
 struct TextRunOptions {
@@ -36,15 +38,15 @@ int text_picture_width(const TextRunOptions& options);
 // `text_picture_width` character cells wide and as high as keeps the proportions of
 // the 720 x 348 batch picture (exactly that picture at 80 columns); for --describe
 // alone the batch picture's RAM device. Ends the program when memory runs out.
-void start_text_surface(const TextRunOptions& options);
+void start_text_surface(ChartSession& session, const TextRunOptions& options);
 
 // Prints what the options ask for (the picture, then the description, an empty line
 // between them) on standard output and ends the program: status 0, or 1 with "Error
 // writing standard output: " and the reason on standard error when it cannot be written.
-[[noreturn]] void print_text_run(const TextRunOptions& options);
+[[noreturn]] void print_text_run(const Chart& chart, const TextRunOptions& options);
 
-// The description of the chart now built (describe_chart of the program's chart).
-std::string chart_description();
+// The description of the chart as built (describe_chart of `chart`).
+std::string chart_description(const Chart& chart);
 
 // The title and description a batch PNG picture carries.
-PictureText picture_text();
+PictureText picture_text(const Chart& chart);

@@ -1,3 +1,5 @@
+// The key reading of platform/keys, tested here because it needs a device with a
+// keyboard (the menu tests' key-queue device) from the layers above platform/.
 #include "platform/keys.h"
 
 #include <gtest/gtest.h>
