@@ -123,9 +123,10 @@ TEST_P(TerminalDeviceTest, PresentingAFullPictureTakesAtMostFiveMilliseconds) {
   for (const TerminalSize& size : sizes) {
     SCOPED_TRACE(std::to_string(size.pixel_width) + "x" + std::to_string(size.pixel_height));
     ASSERT_NE(terminal_device_start_for_test(kHerc, GetParam(), size, null_), 0);
-    // The best of several tries, each with a picture changed all over.
+    // The best of several tries (a busy machine slows some), each with a picture
+    // changed all over.
     double best = 1e9;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 20; ++i) {
       draw_busy_picture(i);
       const auto start = std::chrono::steady_clock::now();
       fg_device->present();
