@@ -31,6 +31,26 @@ TEST(TerminalAnswers, SixelKittyAndPixelSizeFromTheReplies) {
   EXPECT_EQ(kitty.pixel_width, 1200);
   EXPECT_EQ(kitty.pixel_height, 700);
 
+  // xterm's graphics limit (XTSMGRAPHICS); a failure status or another item says none.
+  const TerminalAnswers limit =
+      parse_terminal_answers("\x1b[4;316;484t\x1b[?2;0;1000;1000S\x1b[?63;4c");
+  EXPECT_EQ(limit.graphics_width, 1000);
+  EXPECT_EQ(limit.graphics_height, 1000);
+  EXPECT_EQ(limit.pixel_width, 484);
+  EXPECT_EQ(limit.pixel_height, 316);
+  for (const char* no_limit : {"\x1b[?2;3;0S\x1b[?63;4c", "\x1b[?1;0;256S\x1b[?63;4c"}) {
+    const TerminalAnswers none = parse_terminal_answers(no_limit);
+    EXPECT_EQ(none.graphics_width, 0);
+    EXPECT_EQ(none.graphics_height, 0);
+  }
+  // Sizes past any taken, up to numbers that overflow an int, count as the largest.
+  const TerminalAnswers hostile =
+      parse_terminal_answers("\x1b[4;65535;99999999999999t\x1b[?2;0;65535;65535S\x1b[?63;4c");
+  EXPECT_EQ(hostile.pixel_width, kLargestTerminalPixels);
+  EXPECT_EQ(hostile.pixel_height, kLargestTerminalPixels);
+  EXPECT_EQ(hostile.graphics_width, kLargestTerminalPixels);
+  EXPECT_EQ(hostile.graphics_height, kLargestTerminalPixels);
+
   // A refusal of the graphics query, keys typed meanwhile, and no device attributes yet.
   const TerminalAnswers partial = parse_terminal_answers("ab\x1b_Gi=31;ENOTSUPPORTED\x1b\\");
   EXPECT_FALSE(partial.answered);
@@ -97,17 +117,25 @@ TEST_P(TerminalDeviceTest, PresentingAFullPictureTakesAtMostFiveMilliseconds) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "timings are not measured under the sanitizers";
 #endif
-  // The best of several tries, each with a picture changed all over.
-  double best = 1e9;
-  for (int i = 0; i < 8; ++i) {
-    draw_busy_picture(i);
-    const auto start = std::chrono::steady_clock::now();
-    fg_device->present();
-    const auto took =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-    best = std::min(best, took.count());
+  // At full size, made smaller (an 80 x 24 xterm) and enlarged twice.
+  const TerminalSize sizes[] = {
+      {80, 25, 720, 375}, {80, 24, 484, 316}, {250, 58, 1500, 754}, {200, 60, 1600, 960}};
+  for (const TerminalSize& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.pixel_width) + "x" + std::to_string(size.pixel_height));
+    ASSERT_NE(terminal_device_start_for_test(kHerc, GetParam(), size, null_), 0);
+    // The best of several tries (a busy machine slows some), each with a picture
+    // changed all over.
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+      draw_busy_picture(i);
+      const auto start = std::chrono::steady_clock::now();
+      fg_device->present();
+      const auto took =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+      best = std::min(best, took.count());
+    }
+    EXPECT_LE(best, 5.0);
   }
-  EXPECT_LE(best, 5.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TerminalDeviceTest,
