@@ -73,12 +73,6 @@ int utf8_length(const std::string& text) {
   return n;
 }
 
-long long now_milliseconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // The terminal's size on `fd`, or the defaults when it cannot be asked; the pixel
 // area from the answers when the system does not know it. Every size bounded.
 TerminalSize size_of_terminal(int fd, const TerminalAnswers& answers) {
