@@ -105,16 +105,16 @@ Recorder::Recorder() {
 
 bool Recorder::paint_of(int colour, int mode, Paint& paint) const {
   switch (one_bit::bit_op(colour, mode, fg_background, fg_foreground)) {
-    case one_bit::BitOp::kSet:
+    case one_bit::BitOp::set:
       paint = Paint::ink;
       return true;
-    case one_bit::BitOp::kClear:
+    case one_bit::BitOp::clear:
       paint = Paint::paper;
       return true;
-    case one_bit::BitOp::kInvert:
+    case one_bit::BitOp::invert:
       paint = Paint::invert;
       return true;
-    case one_bit::BitOp::kNone:
+    case one_bit::BitOp::none:
       break;
   }
   return false;

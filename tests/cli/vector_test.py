@@ -90,10 +90,13 @@ def check_pdf(name, pdf, titles, size, tmp):
     return os.path.join(tmp, name + "_pdf.png")
 
 
-def compare(name, chart_text, tmp, display="RAM", size=(720, 348)):
-    path = os.path.join(tmp, name + ".txt")
-    with open(path, "w") as f:
-        f.write(chart_text)
+def compare(name, chart_text, tmp, display="RAM", size=(720, 348), path=None):
+    """`path` is the chart's own file when it has one (it may name a data file beside
+    it); otherwise the text is written to a file of its own."""
+    if path is None:
+        path = os.path.join(tmp, name + ".txt")
+        with open(path, "w") as f:
+            f.write(chart_text)
     png, svg, pdf = (os.path.join(tmp, name + ext) for ext in (".png", ".SVG", ".Pdf"))
     for out in (png, svg, pdf) if PDF else (png, svg):
         r = run(path, out, display)
@@ -160,7 +163,7 @@ with tempfile.TemporaryDirectory() as tmp:
             with open(os.path.join(examples, f)) as fh:
                 charts[f[:-4]] = fh.read()
     for name, text in charts.items():
-        compare(name, text, tmp)
+        compare(name, text, tmp, path=os.path.join(examples, name + ".txt"))
 
     sales = charts["sales_by_region"]
     weather = charts["monthly_weather"]
