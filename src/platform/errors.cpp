@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/caught_errors.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 
@@ -58,6 +59,7 @@ void beep() {
 }
 
 void fatal_error(const std::string& message) {
+  if (catching_fatal_errors()) throw_caught_error(message);
   keyboard_restore_screen();  // a display that took over the terminal gives it back first
   beep();
   std::fputs("Fatal error in ZEMBRA\n\n", stdout);
@@ -73,6 +75,7 @@ void fatal_error(const std::string& message) {
 }
 
 void report_error(const std::string& message) {
+  if (catching_fatal_errors()) throw_caught_error(message);
   run_display_shutdown();
   fatal_error(message);
 }

@@ -1,0 +1,17 @@
+#include "shell/batch_picture.h"
+
+#include <cerrno>
+
+#include "devices/graphics.h"
+#include "devices/picture_file.h"
+#include "devices/png.h"
+#include "shell/text_output.h"
+
+int write_batch_picture(const Chart& chart, const char* file_name) {
+  if (fg_device) fg_device->present();
+  // A PNG picture says in words what it shows.
+  PictureText text;
+  if (picture_format(file_name) == PictureFormat::png) text = picture_text(chart);
+  if (write_picture(file_name, &text)) return 0;
+  return errno != 0 ? errno : EIO;
+}
