@@ -19,28 +19,13 @@ constexpr int kSequenceMilliseconds = 150;
 // Longest sequence kept; a longer one (a stray terminal report) is read as one key.
 constexpr size_t kSequenceMax = 512;
 
+// The terminal's modes from before raw mode, for keyboard_restore (which signal
+// handlers call, so they cannot live in an object).
 bool raw_mode = false;
 termios saved_mode;
 
-// A byte read past the end of a key (a broken sequence), handed out next.
-int pushed_back = -1;
-
 char screen_restore[128];
 volatile sig_atomic_t screen_restore_length = 0;
-
-void enter_raw_mode() {
-  static bool tried = false;
-  if (tried) return;
-  tried = true;
-  if (!isatty(0) || tcgetattr(0, &saved_mode) != 0) return;
-  termios raw = saved_mode;
-  // Single keys without echo; Ctrl-C still raises the break signal.
-  raw.c_lflag &= ~(ICANON | ECHO);
-  raw.c_iflag &= ~(ICRNL | INLCR | IXON);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(0, TCSANOW, &raw) == 0) raw_mode = true;
-}
 
 long long now_milliseconds() {
   timespec t;
@@ -52,29 +37,11 @@ long long now_milliseconds() {
 bool byte_waiting(int milliseconds) {
   const long long end = now_milliseconds() + milliseconds;
   for (;;) {
-    pollfd p{0, POLLIN, 0};
+    pollfd p{Keyboard::kDescriptor, POLLIN, 0};
     const long long left = end - now_milliseconds();
     const int r = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
     if (r > 0) return true;
     if (r == 0 || errno != EINTR) return false;
-  }
-}
-
-// The next byte: -1 at the end of input, -2 when none came within `milliseconds`
-// (-1 waits as long as it takes).
-int next_byte(int milliseconds) {
-  if (pushed_back >= 0) {
-    const int c = pushed_back;
-    pushed_back = -1;
-    return c;
-  }
-  if (milliseconds >= 0 && !byte_waiting(milliseconds)) return -2;
-  unsigned char c;
-  for (;;) {
-    ssize_t n = read(0, &c, 1);
-    if (n == 1) return c;
-    if (n == 0) return -1;
-    if (errno != EINTR) return -1;
   }
 }
 
@@ -85,83 +52,142 @@ bool is_string_introducer(unsigned char c) {
 
 }  // namespace
 
-int keyboard_decode(const unsigned char* in, size_t n, size_t& used) {
-  used = 0;
-  if (n == 0) return -1;
-  if (in[0] != 27) {
-    used = 1;
-    return in[0];
+void Keyboard::enter_raw_mode() {
+  if (tried_raw_mode_) return;
+  tried_raw_mode_ = true;
+  if (raw_mode || !isatty(kDescriptor) || tcgetattr(kDescriptor, &saved_mode) != 0) return;
+  termios raw = saved_mode;
+  // Single keys without echo; Ctrl-C still raises the break signal.
+  raw.c_lflag &= ~(ICANON | ECHO);
+  raw.c_iflag &= ~(ICRNL | INLCR | IXON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(kDescriptor, TCSANOW, &raw) == 0) raw_mode = true;
+}
+
+// The next byte: -1 at the end of input, -2 when none came within `milliseconds`
+// (-1 waits as long as it takes).
+int Keyboard::next_byte(int milliseconds) {
+  if (pushed_back_ >= 0) {
+    const int c = pushed_back_;
+    pushed_back_ = -1;
+    return c;
   }
-  if (n == 1) return -1;
+  if (milliseconds >= 0 && !byte_waiting(milliseconds)) return -2;
+  unsigned char c;
+  for (;;) {
+    ssize_t n = read(kDescriptor, &c, 1);
+    if (n == 1) return c;
+    if (n == 0) return -1;
+    if (errno != EINTR) return -1;
+  }
+}
+
+Key keyboard_decode(const unsigned char* in, size_t n, size_t& used) {
+  used = 0;
+  if (n == 0) return Key();
+  if (in[0] != Key::kEscapeCode) {
+    used = 1;
+    return Key::character(in[0]);
+  }
+  if (n == 1) return Key();
   const unsigned char b = in[1];
   if (b == '[') {
     for (size_t i = 2; i < n; ++i) {
       const unsigned char c = in[i];
       if (c >= 0x20 && c <= 0x3F) continue;       // parameters and intermediates
       used = c >= 0x40 && c <= 0x7E ? i + 1 : i;  // a final byte ends it; others break it
-      return 0;
+      return Key::without_code();
     }
-    return -1;
+    return Key();
   }
   if (b == 'O') {
-    if (n < 3) return -1;
+    if (n < 3) return Key();
     used = 3;
-    return 0;
+    return Key::without_code();
   }
   if (is_string_introducer(b)) {
     for (size_t i = 2; i < n; ++i) {
       if (in[i] == 7) {
         used = i + 1;
-        return 0;
+        return Key::without_code();
       }
-      if (in[i] == 27) {
-        if (i + 1 >= n) return -1;
+      if (in[i] == Key::kEscapeCode) {
+        if (i + 1 >= n) return Key();
         used = in[i + 1] == '\\' ? i + 2 : i;
-        return 0;
+        return Key::without_code();
       }
     }
-    return -1;
+    return Key();
   }
-  if (b == 27) {  // Escape pressed twice: the first is a key of its own
+  if (b == Key::kEscapeCode) {  // Escape pressed twice: the first is a key of its own
     used = 1;
-    return 27;
+    return Key::escape();
   }
   used = 2;  // Alt with a key: no key of this program
-  return 0;
+  return Key::without_code();
 }
 
-int keyboard_read_key() {
+Key Keyboard::read_key() {
   enter_raw_mode();
-  int c = next_byte(-1);
-  if (c < 0) return -1;
-  if (c == '\n') return 13;
-  if (!raw_mode) return c;
-  if (c == 127) return 8;  // the terminal's Backspace key
-  if (c != 27) return c;
+  const int c = next_byte(-1);
+  if (c < 0) return Key::end_of_input();
+  if (c == '\n') return Key::enter();
+  if (!raw_mode) return Key::character(static_cast<unsigned char>(c));
+  if (c == 127) return Key::backspace();  // the terminal's Backspace key
+  if (c != Key::kEscapeCode) return Key::character(static_cast<unsigned char>(c));
   unsigned char sequence[kSequenceMax];
   size_t n = 0;
-  sequence[n++] = 27;
+  sequence[n++] = Key::kEscapeCode;
   for (;;) {
     size_t used = 0;
-    const int key = keyboard_decode(sequence, n, used);
-    if (key >= 0) {
-      if (used < n) pushed_back = sequence[used];  // at most the one byte just read
+    const Key key = keyboard_decode(sequence, n, used);
+    if (!key.is_none()) {
+      if (used < n) pushed_back_ = sequence[used];  // at most the one byte just read
       return key;
     }
     const int next = next_byte(n == 1 ? kLoneEscapeMilliseconds : kSequenceMilliseconds);
-    if (next < 0) return n == 1 ? 27 : 0;
-    if (n == kSequenceMax) return 0;  // an endless report: drop it as one key
+    if (next < 0) return n == 1 ? Key::escape() : Key::without_code();
+    if (n == kSequenceMax) return Key::without_code();  // an endless report: one key
     sequence[n++] = static_cast<unsigned char>(next);
   }
 }
 
-bool keyboard_byte_pending() {
-  return pushed_back >= 0;
-}
-
-bool keyboard_prepare() {
+bool Keyboard::prepare() {
   enter_raw_mode();
   return raw_mode;
+}
+
+bool Keyboard::is_terminal() {
+  return isatty(kDescriptor) == 1;
+}
+
+bool Keyboard::readable_by_this_job() {
+  if (is_terminal()) {
+    if (tcgetpgrp(kDescriptor) != getpgrp()) return false;
+    prepare();
+  }
+  return true;
+}
+
+std::string Keyboard::read_replies(int milliseconds,
+                                   const std::function<bool(const std::string&)>& complete) {
+  std::string replies;
+  const long long end = now_milliseconds() + milliseconds;
+  for (;;) {
+    const long long left = end - now_milliseconds();
+    if (left <= 0) break;
+    pollfd p{kDescriptor, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(kDescriptor, buffer, sizeof buffer);
+    if (n <= 0) break;
+    replies.append(buffer, static_cast<size_t>(n));
+    if (complete(replies)) break;
+  }
+  return replies;
 }
 
 void keyboard_set_screen_restore(const char* text) {
@@ -191,7 +217,7 @@ void keyboard_restore_screen() {
 void keyboard_restore() {
   keyboard_restore_screen();
   if (raw_mode) {
-    tcsetattr(0, TCSANOW, &saved_mode);
+    tcsetattr(Keyboard::kDescriptor, TCSANOW, &saved_mode);
     raw_mode = false;
   }
 }

@@ -1,12 +1,11 @@
 #include "screen/line_editor.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "devices/graphics.h"
 #include "devices/utf8.h"
 #include "platform/errors.h"
-#include "platform/keys.h"
+#include "platform/input.h"
 #include "screen/menu_record.h"
 
 namespace {
@@ -65,26 +64,6 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
   int cursor_x = prompt.box.x1 + cw;
   const int cursor_y = prompt.box.y1 + ch;
 
-  if (keystroke_script_active()) {
-    char line[SCRIPT_LINE_MAX + 1] = {};
-    if (read_script_line(line, sizeof line)) {
-      line[text_char_prefix(line, static_cast<size_t>(limit))] = '\0';
-      if (line[0] == '^') {
-        draw_edit_text(prompt, cursor_x, cursor_y, edit);
-        hide_menu(prompt);
-        return 0;
-      }
-      if (line[0] != '_' && std::strcmp(line, "\n") != 0) {
-        edit.assign(line, std::strcspn(line, "\n"));
-      }
-      draw_edit_text(prompt, cursor_x, cursor_y, edit);
-      text = edit;
-      hide_menu(prompt);
-      return 1;
-    }
-    // The script has ended: the rest of this prompt is typed.
-  }
-
   draw_edit_text(prompt, cursor_x, cursor_y, edit);
   const int text_x = cursor_x;
   cursor_x += static_cast<int>(text_char_count(edit)) * glyph_width();
@@ -94,19 +73,25 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
     cursor.x = cursor_x;
     cursor.y = cursor_y;
     cursor.show();
-    const int key = read_key();
+    const Key key = program_input().next_key(KeyRequest::prompt);
     cursor.hide();
 
-    if (key == KEY_ESCAPE) {
+    if (key.is_escape() || key.ends_input()) {
       hide_menu(prompt);
       return 0;
     }
-    if (key == KEY_ENTER) {
+    if (key.kind() == Key::Kind::line) {  // a whole answer at once
+      const std::string& line = key.text();
+      text = line.substr(0, text_char_prefix(line, static_cast<size_t>(limit)));
+      hide_menu(prompt);
+      return 1;
+    }
+    if (key.is_enter()) {
       hide_menu(prompt);
       text = edit;
       return 1;
     }
-    if (key == KEY_BACKSPACE) {
+    if (key.is_backspace()) {
       if (edit.empty()) {
         beep();
         continue;
@@ -117,17 +102,18 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
                   Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
       continue;
     }
-    if (key >= 32 && key <= 126 && static_cast<int>(edit.size()) < limit) {
-      const char typed[2] = {static_cast<char>(key), '\0'};
+    const unsigned char code = key.code();
+    if (code >= 32 && code <= 126 && static_cast<int>(edit.size()) < limit) {
+      const char typed[2] = {static_cast<char>(code), '\0'};
       edit += typed[0];
       fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed, prompt.box);
       cursor_x += glyph_width();
       continue;
     }
-    if (key >= 0x80 && key <= 0xFF) {
+    if (code >= 0x80) {
       // A byte of a character beyond ASCII (UTF-8 from the terminal): it either
       // starts a character or joins the one before it, which is then drawn again.
-      std::string longer = edit + static_cast<char>(key);
+      std::string longer = edit + static_cast<char>(code);
       const size_t before = text_char_count(edit), after = text_char_count(longer);
       if (after > before && before >= static_cast<size_t>(limit)) {
         beep();
@@ -155,7 +141,7 @@ int message_box(const std::string& message) {
   MenuRecord box;
   init_menu_record(box, 38 - length / 2, 16, length + 2, 2, shown.c_str(), draw_plain);
   show_menu(box);
-  read_key();
+  program_input().next_key();  // any key; the end of input ends the wait too
   hide_menu(box);
   return 0;
 }

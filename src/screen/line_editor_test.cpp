@@ -9,7 +9,6 @@
 namespace {
 
 using menu_test::KeyQueueDevice;
-using menu_test::ProgramExit;
 using menu_test::push_keys;
 using menu_test::snapshot;
 using menu_test::use_script;
@@ -60,14 +59,14 @@ TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
 
 TEST_F(LineEditorTest, ScriptLineDropsTheRestOfTheKeyLine) {
   use_script("F1\nname\n");
-  EXPECT_EQ(read_key(), 'F');
+  EXPECT_EQ(program_input().next_key(), Key::character('F'));
   std::string text;
   EXPECT_EQ(line_editor("Enter MSP file name:", text, 50), 1);
   EXPECT_EQ(text, "name");
   // The script has ended: keys now come from the keyboard, silently.
   push_keys(device, "Z");
-  EXPECT_EQ(read_key(), 'Z');
-  EXPECT_FALSE(keystroke_script_active());
+  EXPECT_EQ(program_input().next_key(), Key::character('Z'));
+  EXPECT_FALSE(program_input().script_active());
 }
 
 TEST_F(LineEditorTest, PromptTypedAfterTheScriptEnds) {
@@ -168,15 +167,18 @@ TEST_F(LineEditorTest, TypedUtf8TakesOneCellPerCharacter) {
   EXPECT_EQ(text, "\xe9t");
 }
 
-TEST_F(LineEditorTest, EndOfInputEndsTheRunLikeQuit) {
+// The end of the keys (here the display closed) cancels the prompt, leaves the text
+// and the screen as they were and ends the input for good; nothing exits from here.
+TEST_F(LineEditorTest, EndOfInputCancelsThePromptAndEndsTheInput) {
+  const std::vector<uint8_t> before = snapshot();
   std::string text = "kept";
-  try {
-    line_editor("Prompt:", text, 10);
-    FAIL() << "line editor returned without keys";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.status, 0);
-  }
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 0);
   EXPECT_EQ(text, "kept");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(program_input().ended());
+  push_keys(device, "a\r");  // too late: the end stays
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 0);
+  EXPECT_EQ(program_input().next_key(), Key::display_closed());
 }
 
 TEST_F(LineEditorTest, BadValueMessageBoxAndLongMessages) {
