@@ -14,8 +14,8 @@ namespace {
 // Keeps `recorder` listening while it lives, even if drawing throws.
 class Listening {
  public:
-  explicit Listening(vector_picture::Recorder& r) { vector_picture::recorder = &r; }
-  ~Listening() { vector_picture::recorder = nullptr; }
+  explicit Listening(vector_picture::Recorder& r) { fg_graphics.recorder = &r; }
+  ~Listening() { fg_graphics.recorder = nullptr; }
   Listening(const Listening&) = delete;
   Listening& operator=(const Listening&) = delete;
 };

@@ -10,8 +10,6 @@
 
 namespace vector_picture {
 
-Recorder* recorder = nullptr;
-
 namespace {
 
 Box normalized(const Box& b) {

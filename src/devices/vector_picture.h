@@ -123,9 +123,6 @@ class Recorder {
   std::vector<std::vector<std::pair<int, int>>> filled_;  // flood fill's visited spans by row
 };
 
-// The recorder in use, null when no picture is recorded.
-extern Recorder* recorder;
-
 // `text` as the picture's text shows it: each UTF-8 sequence one character, any other
 // byte its Latin-1 character, control characters U+FFFD; always valid UTF-8.
 std::string shown_text(std::string_view text);
@@ -134,61 +131,61 @@ std::string shown_text(std::string_view text);
 
 // The notes the drawing routines take at their start (see Recorder).
 inline vector_picture::Note vector_note_fill_box(int colour, int mode, const Box& box) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->fill_box(colour, mode, box) : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_fill_columns(int colour, int mode, int x0, const int* low,
                                                      const int* high, int count) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->fill_columns(colour, mode, x0, low, high, count)
                   : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_draw_box(int colour, int mode, int line_style,
                                                  const Box& box, const Box& clip) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_box(colour, mode, line_style, box, clip)
                   : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_draw_line(int colour, int mode, int line_style,
                                                   const Box& line, const Box& clip) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_line(colour, mode, line_style, line, clip)
                   : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_draw_lines(int colour, int mode, const StyledLine* lines,
                                                    size_t count, const Box& clip) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_lines(colour, mode, lines, count, clip) : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_draw_ellipse(int colour, int mode, const EllipseArc& arc,
                                                      const Box& clip) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_ellipse(colour, mode, arc, clip) : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_flood_fill(int x, int y, int fill_colour,
                                                    int boundary_colour) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->flood_fill(x, y, fill_colour, boundary_colour)
                   : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_draw_string(int colour, int mode, int rotation, int x,
                                                     int y, const char* text, const Box& clip) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_string(colour, mode, rotation, x, y, text, clip)
                   : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_write_pixel(int colour, int mode, int x, int y) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->write_pixel(colour, mode, x, y) : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_restore(const SavedArea* area) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->restore(area) : vector_picture::Note();
 }
 // A fill of `box` (cut to the display) with an 8 x 8 pattern (see Pattern) in `colour`
 // and `mode`, which the caller then puts down pixel by pixel itself.
 inline vector_picture::Note vector_note_fill_pattern(int colour, int mode, const Box& box,
                                                      const uint8_t pattern[8]) {
-  using vector_picture::recorder;
+  vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->fill_pattern(colour, mode, box, pattern) : vector_picture::Note();
 }

@@ -23,9 +23,9 @@ class VectorTest : public RamTest {
   template <typename Draw>
   Recording record(Draw draw) {
     Recorder r;
-    recorder = &r;
+    fg_graphics.recorder = &r;
     draw();
-    recorder = nullptr;
+    fg_graphics.recorder = nullptr;
     return std::move(r.recording());
   }
 };
