@@ -4,8 +4,8 @@
 
 TEST(Document, DefaultsMatchTheFreshState) {
   ChartDocument doc;
-  EXPECT_EQ(doc.chart_type, 0);
-  EXPECT_EQ(doc.data_layout, 0);
+  EXPECT_EQ(doc.chart_type, ChartType::bar);
+  EXPECT_EQ(doc.data_layout, DataLayout::grc);
   EXPECT_EQ(doc.KEYPOS, 2);
   EXPECT_EQ(doc.SHADE, 0);
   int on[] = {doc.XAXIS,     doc.YAXIS,      doc.XTICKS, doc.YTICKS,  doc.KEY,

@@ -418,9 +418,9 @@ class Reader : public ReadingState {
       reading_line = std::max(reading_line, 1);
       warn("the file has no data lines; the chart is empty");
     }
-    doc.data_layout = data_layout_.value_or(LAYOUT_GRC);
-    doc.chart_type = chart_type_.value_or(CHART_BAR);
-    if (doc.data_layout == LAYOUT_XY && doc.xy_pairs.empty()) {
+    doc.data_layout = data_layout_.value_or(DataLayout::grc);
+    doc.chart_type = chart_type_.value_or(ChartType::bar);
+    if (doc.data_layout == DataLayout::xy && doc.xy_pairs.empty()) {
       allocate(REALLOC_FAILED, [this] { doc.xy_pairs.push_back({0, 1, -1.0f}); });
     }
     check_xy_pairs();
@@ -430,7 +430,7 @@ class Reader : public ReadingState {
   // A pair naming a column the table does not have would make the series read
   // outside the rows; refuse it while the user can still see why.
   void check_xy_pairs() {
-    if (doc.data_layout != LAYOUT_XY || doc.row_count == 0) return;
+    if (doc.data_layout != DataLayout::xy || doc.row_count == 0) return;
     int n = doc.column_count;
     auto outside = [n](int c) { return c < 0 || c >= n; };
     for (const XYPair& pair : doc.xy_pairs) {
@@ -484,7 +484,7 @@ class Reader : public ReadingState {
         const char* letter = value[0] ? std::strchr(CHART_TYPE_LETTERS, value[0]) : nullptr;
         if (!letter) fail("Unknown PARMS switch");
         chart_type_ = static_cast<ChartType>(letter - CHART_TYPE_LETTERS);
-        if (!data_layout_ && *chart_type_ != CHART_BAR) data_layout_ = LAYOUT_XY;
+        if (!data_layout_ && *chart_type_ != ChartType::bar) data_layout_ = DataLayout::xy;
         break;
       }
       case K_TITLE:
@@ -587,7 +587,7 @@ class Reader : public ReadingState {
 
   void read_datatype(const char* value) {
     if (strncasecmp(value, "XY", 2) == 0) {
-      data_layout_ = LAYOUT_XY;
+      data_layout_ = DataLayout::xy;
       // Columns the line does not give stay at the first pair's columns, 1 and 2.
       int x = 1, y = 2;
       float z = -1.0f;

@@ -21,8 +21,8 @@ class DrawingTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(chart_canvas::start_ram_surface(chart));
     init_menu_table(screen, doc);
-    doc.chart_type = CHART_BAR;
-    doc.data_layout = LAYOUT_GRC;
+    doc.chart_type = ChartType::bar;
+    doc.data_layout = DataLayout::grc;
   }
   void TearDown() override { chart_canvas::end_surface(); }
 

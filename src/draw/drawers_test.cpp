@@ -37,12 +37,12 @@ class DrawersTest : public DrawingTest {
     s.YONX.valid = s.XONY.valid = s.MEAN.valid = false;
     return s;
   }
-  void draw(int chart_type, const Series& s) {
+  void draw(ChartType chart_type, const Series& s) {
     switch (chart_type) {
-      case CHART_BAR:
+      case ChartType::bar:
         draw_bar_series(chart, s);
         break;
-      case CHART_SCATTER:
+      case ChartType::scatter:
         draw_scatter_series(chart, s);
         break;
       default:
@@ -97,11 +97,12 @@ TEST_F(DrawersTest, OmittedCoordinatesDrawNothing) {
   const Series s =
       series_of({{OMIT, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, OMIT, 3}, {OMIT, MISSING_VALUE, 1, 3}});
   for (int threed : {0, 1}) {
-    for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+    for (ChartType type : {ChartType::bar, ChartType::scatter, ChartType::line}) {
       doc.THREED = threed;
       clear_display();
       draw(type, s);
-      EXPECT_EQ(count_drawn(fg_displaybox), 0) << "type " << type << " 3-D " << threed;
+      EXPECT_EQ(count_drawn(fg_displaybox), 0)
+          << "type " << static_cast<int>(type) << " 3-D " << threed;
     }
   }
 }
@@ -255,12 +256,13 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
   s.label_position = nan;
   for (int shade : {0, -7, -1, 1000, 2147483647, -2147483647 - 1}) {
     for (int threed : {0, 1}) {
-      for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+      for (ChartType type : {ChartType::bar, ChartType::scatter, ChartType::line}) {
         doc.SHADE = shade;
         doc.THREED = threed;
         clear_display();
         draw(type, s);
-        EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0) << shade << threed << type;
+        EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0)
+            << shade << threed << static_cast<int>(type);
       }
     }
   }
@@ -270,10 +272,10 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
   chart.z_maximum = chart.z_minimum;
   compute_scale_factors(chart);
   doc.THREED = 1;
-  for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+  for (ChartType type : {ChartType::bar, ChartType::scatter, ChartType::line}) {
     clear_display();
     draw(type, s);
-    EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0) << type;
+    EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0) << static_cast<int>(type);
   }
 }
 

@@ -36,10 +36,10 @@ void redraw_chart(const Chart& chart, Screen& screen) {
 
   // Later series paint over earlier ones. A chart type that names no drawer draws no
   // series rather than reading past the table.
-  if (doc.chart_type == CHART_BAR) {
+  if (doc.chart_type == ChartType::bar) {
     draw_bar_series_list(chart, series_list);  // draw_bar_series on each, merging narrow bars
-  } else if (doc.chart_type >= 0 && doc.chart_type < DRAWER_COUNT) {
-    SeriesDrawer draw_series = SERIES_DRAWERS[doc.chart_type];
+  } else if (const int type = static_cast<int>(doc.chart_type); type >= 0 && type < DRAWER_COUNT) {
+    SeriesDrawer draw_series = SERIES_DRAWERS[type];
     for (const Series& series : series_list) draw_series(chart, series);
   }
 

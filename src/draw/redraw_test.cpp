@@ -101,15 +101,15 @@ TEST_F(RedrawTest, ChartTypesRedrawTheSameSeriesWithoutRebuild) {
   redraw_chart(chart, screen);
   EXPECT_EQ(whole_picture(), bars);
 
-  doc.chart_type = CHART_SCATTER;
+  doc.chart_type = ChartType::scatter;
   redraw_chart(chart, screen);
   const std::string scatter = whole_picture();
   EXPECT_NE(scatter, bars);
-  doc.chart_type = CHART_LINE;
+  doc.chart_type = ChartType::line;
   redraw_chart(chart, screen);
   EXPECT_NE(whole_picture(), scatter);
   EXPECT_NE(whole_picture(), bars);
-  doc.chart_type = CHART_BAR;
+  doc.chart_type = ChartType::bar;
   redraw_chart(chart, screen);
   EXPECT_EQ(whole_picture(), bars);
 }
@@ -136,7 +136,7 @@ TEST_F(RedrawTest, ChartTypeOutsideTheTableDrawsNoSeries) {
   doc.KEY = 0;
   doc.XTITLES = 0;
   rebuild_series_and_key(chart, screen);
-  doc.chart_type = CHART_BAR;
+  doc.chart_type = ChartType::bar;
   redraw_chart(chart, screen);
   const int with_bars = count_drawn(fg_displaybox);
   for (int type : {3, -1, 1000}) {
@@ -156,7 +156,7 @@ TEST_F(RedrawTest, MainMenuStaysShownAndSavesTheNewChart) {
   MenuRecord& menu = screen.menu_table[MAIN_MENU];
   show_menu(menu);
   ASSERT_EQ(menu.shown, 1);
-  doc.chart_type = CHART_LINE;
+  doc.chart_type = ChartType::line;
   redraw_chart(chart, screen);
   EXPECT_EQ(menu.shown, 1);
   const std::string line_chart_with_menu = whole_picture();

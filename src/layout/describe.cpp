@@ -128,11 +128,11 @@ std::string equation(const char* left, const char* right, double slope, double i
 
 const char* chart_type_words(ChartType type) {
   switch (type) {
-    case CHART_SCATTER:
+    case ChartType::scatter:
       return "scatter chart";
-    case CHART_LINE:
+    case ChartType::line:
       return "line graph";
-    case CHART_BAR:
+    case ChartType::bar:
     default:
       return "bar chart";
   }
@@ -225,9 +225,9 @@ std::string describe_chart(const DescribedChart& chart) {
   fact("Y axis increment", describe_number(d.YINC, yd));
   fact("Number of series", std::to_string(chart.series.size()));
 
-  const bool xy = d.data_layout == LAYOUT_XY;
+  const bool xy = d.data_layout == DataLayout::xy;
   // All values of a GR or GC series stand at one x: every line is its mean line.
-  const bool regression = d.data_layout != LAYOUT_GR && d.data_layout != LAYOUT_GC;
+  const bool regression = d.data_layout != DataLayout::gr && d.data_layout != DataLayout::gc;
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const Series& s = chart.series[i];
     const std::string series = "Series " + std::to_string(i + 1);

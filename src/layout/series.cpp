@@ -403,15 +403,15 @@ namespace {
 
 ScalingInput build_for_layout(Chart& chart) {
   switch (chart.doc.data_layout) {
-    case LAYOUT_GCR:
+    case DataLayout::gcr:
       return build_grouped(chart, false);
-    case LAYOUT_GR:
+    case DataLayout::gr:
       return build_single(chart, true);
-    case LAYOUT_GC:
+    case DataLayout::gc:
       return build_single(chart, false);
-    case LAYOUT_XY:
+    case DataLayout::xy:
       return build_xy(chart);
-    case LAYOUT_GRC:
+    case DataLayout::grc:
     default:
       return build_grouped(chart, true);
   }

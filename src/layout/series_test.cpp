@@ -34,8 +34,8 @@ class SeriesTest : public ::testing::Test {
     doc.column_count = columns;
     doc.column_titles.assign(static_cast<size_t>(columns), TitleSlot{});
   }
-  ScalingInput build(int layout) {
-    doc.data_layout = static_cast<DataLayout>(layout);
+  ScalingInput build(DataLayout layout) {
+    doc.data_layout = layout;
     return build_series_list(chart);
   }
 };
@@ -61,7 +61,7 @@ using XYs = std::vector<std::pair<float, float>>;
 
 TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   set_table({{4, O, 6}, {1, M, 3}}, 3);
-  ScalingInput in = build(LAYOUT_GRC);
+  ScalingInput in = build(DataLayout::grc);
   ASSERT_EQ(chart.series_list.size(), 2u);
 
   const Series& s0 = chart.series_list[0];
@@ -116,7 +116,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
 TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
   set_table({{1, 2}, {3, M}, {O, 5}, {4, 6}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -1.0f}};
-  ScalingInput in = build(LAYOUT_XY);
+  ScalingInput in = build(DataLayout::xy);
   ASSERT_EQ(chart.series_list.size(), 1u);
   const Series& s = chart.series_list[0];
   EXPECT_EQ(coordinates(s), (XYs{{1, 2}, {O, 5}, {4, 6}}));
@@ -144,7 +144,7 @@ TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
 // The other table layouts on one table: rows (1, 2, 3) and (4, empty, 6).
 TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
   struct Case {
-    int layout;
+    DataLayout layout;
     size_t series_count;
     XYs second;  // points of the second series
     std::vector<int> second_shades;
@@ -155,7 +155,7 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     int line_shade;
   };
   const Case cases[] = {
-      {LAYOUT_GCR,
+      {DataLayout::gcr,
        3,
        {{4, 2}},
        {3},
@@ -167,7 +167,7 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
        9,
        2,
        4},
-      {LAYOUT_GR,
+      {DataLayout::gr,
        2,
        {{3, 4}, {3, 6}},
        {3, 3},
@@ -179,7 +179,7 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
        4,
        5,
        3},
-      {LAYOUT_GC,
+      {DataLayout::gc,
        3,
        {{3, 2}},
        {3},
@@ -193,7 +193,7 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
        3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(DATA_LAYOUT_NAMES[c.layout]);
+    SCOPED_TRACE(DATA_LAYOUT_NAMES[static_cast<int>(c.layout)]);
     set_table({{1, 2, 3}, {4, M, 6}}, 3);
     ScalingInput in = build(c.layout);
     ASSERT_EQ(chart.series_list.size(), c.series_count);
@@ -207,7 +207,7 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     EXPECT_EQ(s.MEAN.y1, c.mean);
     EXPECT_EQ(s.MEAN.y2, c.mean);
     EXPECT_EQ(s.MEAN.shade, c.line_shade);
-    if (c.layout != LAYOUT_GCR) {
+    if (c.layout != DataLayout::gcr) {
       // All values at one x: every line is the mean line.
       for (const LineRecord* line : {&s.YONX, &s.XONY}) {
         EXPECT_EQ(line->x1, c.a);
@@ -224,10 +224,10 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
 }
 
 TEST_F(SeriesTest, EmptyTableBuildsNoSeries) {
-  for (int layout : {LAYOUT_GRC, LAYOUT_GCR, LAYOUT_GR, LAYOUT_GC}) {
+  for (DataLayout layout : {DataLayout::grc, DataLayout::gcr, DataLayout::gr, DataLayout::gc}) {
     set_table({}, 0);
     ScalingInput in = build(layout);
-    EXPECT_TRUE(chart.series_list.empty()) << layout;
+    EXPECT_TRUE(chart.series_list.empty()) << static_cast<int>(layout);
     expect_scaling(in, 0, 0, 0, 0, 0, 2);
   }
   build_series(chart);
@@ -238,7 +238,7 @@ TEST_F(SeriesTest, EmptyTableBuildsNoSeries) {
 
 TEST_F(SeriesTest, RowsFromTheHundredthOnAreUnnamed) {
   std::vector<std::vector<float>> rows(101, std::vector<float>{1});
-  for (int layout : {LAYOUT_GRC, LAYOUT_GR}) {
+  for (DataLayout layout : {DataLayout::grc, DataLayout::gr}) {
     set_table(rows, 1);
     build(layout);
     ASSERT_EQ(chart.series_list.size(), 101u);
@@ -250,12 +250,12 @@ TEST_F(SeriesTest, RowsFromTheHundredthOnAreUnnamed) {
 
 TEST_F(SeriesTest, AllNegativeValuesStillEndAtZero) {
   set_table({{-3, -7}}, 2);
-  expect_scaling(build(LAYOUT_GRC), 0, -7, 3, 0, 0, 2);
+  expect_scaling(build(DataLayout::grc), 0, -7, 3, 0, 0, 2);
 }
 
 TEST_F(SeriesTest, NoColumnsGivesSeriesWithoutPoints) {
   set_table({{}, {}}, 0);
-  build(LAYOUT_GRC);
+  build(DataLayout::grc);
   ASSERT_EQ(chart.series_list.size(), 2u);
   EXPECT_EQ(chart.series_list[0].point_count, 0);
   EXPECT_FALSE(chart.series_list[0].MEAN.valid);
@@ -280,7 +280,7 @@ TEST_F(SeriesTest, XYDepthFromTheZValue) {
     SCOPED_TRACE(c.w);
     set_table({{1, 1, 5}, {2, 2, M}, {3, 3, 0.5f}}, 3);
     doc.xy_pairs = {XYPair{0, 1, c.w}};
-    ScalingInput in = build(LAYOUT_XY);
+    ScalingInput in = build(DataLayout::xy);
     ASSERT_EQ(chart.series_list.size(), 1u);
     ASSERT_EQ(chart.series_list[0].point_count, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(chart.series_list[0].points[i].z, c.z[i]);
@@ -292,7 +292,7 @@ TEST_F(SeriesTest, XYDepthFromTheZValue) {
 TEST_F(SeriesTest, XYOmittedXWithEmptyYKeepsItsPlaceOnly) {
   set_table({{O, M}, {2, 8}, {4, 4}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -1}};
-  ScalingInput in = build(LAYOUT_XY);
+  ScalingInput in = build(DataLayout::xy);
   ASSERT_EQ(chart.series_list.size(), 1u);
   const Series& s = chart.series_list[0];
   EXPECT_EQ(coordinates(s), (XYs{{O, M}, {2, 8}, {4, 4}}));
@@ -306,7 +306,7 @@ TEST_F(SeriesTest, XYLinesSpanTheExtremesSoFar) {
   set_table({{1, 1, 10, 3}, {2, 3, 12, 1}}, 4);
   doc.first_titleg = "General";
   doc.xy_pairs = {XYPair{0, 1, -1}, XYPair{2, 3, -1}, XYPair{1, 0, -1}};
-  ScalingInput in = build(LAYOUT_XY);
+  ScalingInput in = build(DataLayout::xy);
   ASSERT_EQ(chart.series_list.size(), 3u);
   EXPECT_EQ(chart.series_list[0].MEAN.x1, 1.0f);
   EXPECT_EQ(chart.series_list[0].MEAN.x2, 2.0f);
@@ -328,7 +328,7 @@ TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
       XYPair{0, 1, 0.5f},                                       // z column 0 before the first
       XYPair{0, 1, 1e30f}, XYPair{0, 1, NaN}, XYPair{0, 2, 2},  // usable
   };
-  ScalingInput in = build(LAYOUT_XY);
+  ScalingInput in = build(DataLayout::xy);
   ASSERT_EQ(chart.series_list.size(), 1u);
   const Series& s = chart.series_list[0];
   EXPECT_EQ(coordinates(s), (XYs{{1, 3}}));
@@ -340,18 +340,18 @@ TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
 TEST_F(SeriesTest, UndefinedLinesAreMarkedInvalid) {
   struct Case {
     const char* what;
-    int layout;
+    DataLayout layout;
     std::vector<float> row;
     bool yonx, xony, mean;
   };
   const Case cases[] = {
-      {"no valid points", LAYOUT_GRC, {O, M, O}, false, false, false},
-      {"one point", LAYOUT_GRC, {M, 5, M}, false, false, true},
-      {"all y equal", LAYOUT_GRC, {2, 2, 2}, true, false, true},
-      {"infinite value", LAYOUT_GRC, {1, INF, 2}, false, false, false},
-      {"NaN value", LAYOUT_GRC, {1, NaN, 2}, false, false, false},
-      {"one x for all", LAYOUT_GR, {1, 2, 4}, true, true, true},
-      {"GR without points", LAYOUT_GR, {O, M, O}, false, false, false},
+      {"no valid points", DataLayout::grc, {O, M, O}, false, false, false},
+      {"one point", DataLayout::grc, {M, 5, M}, false, false, true},
+      {"all y equal", DataLayout::grc, {2, 2, 2}, true, false, true},
+      {"infinite value", DataLayout::grc, {1, INF, 2}, false, false, false},
+      {"NaN value", DataLayout::grc, {1, NaN, 2}, false, false, false},
+      {"one x for all", DataLayout::gr, {1, 2, 4}, true, true, true},
+      {"GR without points", DataLayout::gr, {O, M, O}, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -372,20 +372,20 @@ TEST_F(SeriesTest, UndefinedLinesAreMarkedInvalid) {
 
 TEST_F(SeriesTest, NonFiniteValuesStayOutOfTheExtremes) {
   set_table({{INF, 3, NaN, -INF, -2}}, 5);
-  expect_scaling(build(LAYOUT_GRC), 0, -2, 6, 3, 0, 2);
+  expect_scaling(build(DataLayout::grc), 0, -2, 6, 3, 0, 2);
   set_table({{INF, 1}, {2, NaN}, {3, 4}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -INF}};
-  expect_scaling(build(LAYOUT_XY), 0, 0, 3, 4, 0, 0);
+  expect_scaling(build(DataLayout::xy), 0, 0, 3, 4, 0, 0);
 }
 
 TEST_F(SeriesTest, RebuildReplacesTheList) {
   set_table({{1, 2}, {3, 4}}, 2);
-  build(LAYOUT_GRC);
+  build(DataLayout::grc);
   ASSERT_EQ(chart.series_list.size(), 2u);
-  build(LAYOUT_GCR);
+  build(DataLayout::gcr);
   EXPECT_EQ(chart.series_list.size(), 2u);
   doc.xy_pairs = {XYPair{0, 1, -1}};
-  build(LAYOUT_XY);
+  build(DataLayout::xy);
   EXPECT_EQ(chart.series_list.size(), 1u);
 }
 
@@ -456,7 +456,7 @@ ScalingInput build(const ChartDocument& doc, std::vector<Series>& list) {
   const int rows = std::min(doc.row_count, static_cast<int>(doc.data.size()));
   const int columns = doc.column_count;
   Extremes x, y, z;
-  if (doc.data_layout == LAYOUT_XY) {
+  if (doc.data_layout == DataLayout::xy) {
     for (size_t s = 0; s < doc.xy_pairs.size(); ++s) {
       const XYPair& pair = doc.xy_pairs[s];
       const float w = pair.z_value;
@@ -490,8 +490,8 @@ ScalingInput build(const ChartDocument& doc, std::vector<Series>& list) {
     return {x.clamped_low(),  y.clamped_low(), x.clamped_high(),
             y.clamped_high(), z.clamped_low(), z.clamped_high()};
   }
-  const bool by_rows = doc.data_layout == LAYOUT_GRC || doc.data_layout == LAYOUT_GR;
-  const bool grouped = doc.data_layout == LAYOUT_GRC || doc.data_layout == LAYOUT_GCR;
+  const bool by_rows = doc.data_layout == DataLayout::grc || doc.data_layout == DataLayout::gr;
+  const bool grouped = doc.data_layout == DataLayout::grc || doc.data_layout == DataLayout::gcr;
   const int count = by_rows ? rows : columns, width = by_rows ? columns : rows;
   for (int i = 0; i < count; ++i) {
     Series series;
@@ -554,7 +554,8 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
         return static_cast<float>(below(20001) - 10000) / 100.0f;
     }
   };
-  const DataLayout layouts[] = {LAYOUT_XY, LAYOUT_GRC, LAYOUT_GCR, LAYOUT_GR, LAYOUT_GC};
+  const DataLayout layouts[] = {DataLayout::xy, DataLayout::grc, DataLayout::gcr, DataLayout::gr,
+                                DataLayout::gc};
   for (int round = 0; round < 600; ++round) {
     const int columns = below(7), rows = below(4) == 0 ? below(300) : below(12);
     std::vector<std::vector<float>> table(static_cast<size_t>(rows));
@@ -589,7 +590,7 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
       const ScalingInput want = plain::build(doc, expected);
       const ScalingInput got = build_series_list(chart);
       const std::string where =
-          "round " + std::to_string(round) + " layout " + std::to_string(layout);
+          "round " + std::to_string(round) + " layout " + std::to_string(static_cast<int>(layout));
       ASSERT_TRUE(same_bits(got.x_low, want.x_low) && same_bits(got.x_high, want.x_high) &&
                   same_bits(got.y_low, want.y_low) && same_bits(got.y_high, want.y_high) &&
                   same_bits(got.z_low, want.z_low) && same_bits(got.z_high, want.z_high))

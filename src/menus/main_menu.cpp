@@ -147,7 +147,7 @@ class MainMenu {
         break;
       }
       if (key.is('5')) {
-        doc.data_layout = LAYOUT_XY;
+        doc.data_layout = DataLayout::xy;
         hide_menu(menu);
         xy_pair_entry(doc);
         if (program_input().ended()) return;
@@ -187,19 +187,19 @@ class MainMenu {
 
   void exchange() {
     switch (doc.data_layout) {
-      case LAYOUT_GRC:
-        doc.data_layout = LAYOUT_GCR;
+      case DataLayout::grc:
+        doc.data_layout = DataLayout::gcr;
         break;
-      case LAYOUT_GCR:
-        doc.data_layout = LAYOUT_GRC;
+      case DataLayout::gcr:
+        doc.data_layout = DataLayout::grc;
         break;
-      case LAYOUT_GR:
-        doc.data_layout = LAYOUT_GC;
+      case DataLayout::gr:
+        doc.data_layout = DataLayout::gc;
         break;
-      case LAYOUT_GC:
-        doc.data_layout = LAYOUT_GR;
+      case DataLayout::gc:
+        doc.data_layout = DataLayout::gr;
         break;
-      case LAYOUT_XY:
+      case DataLayout::xy:
         for (XYPair& pair : doc.xy_pairs) std::swap(pair.x_column, pair.y_column);
         break;
       default:
@@ -242,7 +242,9 @@ void MainMenu::loop() {
       case 'V':
       case 'S':
       case 'L':
-        doc.chart_type = key == 'V' ? CHART_BAR : key == 'S' ? CHART_SCATTER : CHART_LINE;
+        doc.chart_type = key == 'V'   ? ChartType::bar
+                         : key == 'S' ? ChartType::scatter
+                                      : ChartType::line;
         redraw_chart(chart, screen);
         break;
       case '3':
