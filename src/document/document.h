@@ -47,9 +47,9 @@ using TitleSlot = std::optional<std::string>;
 
 // Names a title slot of the document without pointing into storage that may move.
 struct TitleRef {
-  enum Kind { ABSENT, ROW, COLUMN, TITLEC, TITLEV, FIRST_TITLEG };
-  Kind kind = ABSENT;
-  int index = 0;  // for ROW and COLUMN
+  enum class Kind { absent, row, column, titlec, titlev, first_titleg };
+  Kind kind = Kind::absent;
+  int index = 0;  // for Kind::row and Kind::column
   bool operator==(const TitleRef&) const = default;
 };
 

@@ -23,9 +23,9 @@ TEST(Document, TitleRefsResolveToSlotsOrNothing) {
   ChartDocument doc;
   doc.TITLEC = "Quarter";
   doc.column_titles = {std::string("North"), std::nullopt};
-  EXPECT_EQ(*title_text(doc, {TitleRef::TITLEC, 0}), "Quarter");
-  EXPECT_EQ(*title_text(doc, {TitleRef::COLUMN, 0}), "North");
-  EXPECT_EQ(title_text(doc, {TitleRef::COLUMN, 1}), nullptr);
-  EXPECT_EQ(title_text(doc, {TitleRef::COLUMN, 7}), nullptr);
-  EXPECT_EQ(title_text(doc, {TitleRef::ABSENT, 0}), nullptr);
+  EXPECT_EQ(*title_text(doc, {TitleRef::Kind::titlec, 0}), "Quarter");
+  EXPECT_EQ(*title_text(doc, {TitleRef::Kind::column, 0}), "North");
+  EXPECT_EQ(title_text(doc, {TitleRef::Kind::column, 1}), nullptr);
+  EXPECT_EQ(title_text(doc, {TitleRef::Kind::column, 7}), nullptr);
+  EXPECT_EQ(title_text(doc, {TitleRef::Kind::absent, 0}), nullptr);
 }

@@ -203,7 +203,7 @@ TEST_F(DrawersTest, CategoryLabelSitsLowerUnderScatterCharts) {
   set_ranges(0, 10);
   doc.row_titles = {"Q1"};
   Series s = series_of({});
-  s.name = {TitleRef::ROW, 0};
+  s.name = {TitleRef::Kind::row, 0};
   s.label_position = 1;
   // Bars and lines: y = -10/12 -> device 22; scatter: y = -1 -> 17. Both at x = 120.
   const Box bar_label{118, 22, 142, 40}, scatter_label{118, 17, 142, 35};
@@ -252,7 +252,7 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
   s.MEAN = {nan, inf, -inf, 1e30f, 3, true};
   doc.MEAN = 1;
   doc.row_titles = {"Label"};
-  s.name = {TitleRef::ROW, 0};
+  s.name = {TitleRef::Kind::row, 0};
   s.label_position = nan;
   for (int shade : {0, -7, -1, 1000, 2147483647, -2147483647 - 1}) {
     for (int threed : {0, 1}) {
@@ -395,7 +395,7 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
         points.push_back(p);
       }
       Series series = series_of(points);
-      series.name = TitleRef{TitleRef::ROW, below(3)};
+      series.name = TitleRef{TitleRef::Kind::row, below(3)};
       series.label_position = real(0, 10);
       series.YONX = {real(0, 10), real(-10, 10), real(0, 10), real(-10, 10), below(12), true};
       series.MEAN = {0, real(-10, 10), 10, 0, 3, true};

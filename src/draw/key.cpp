@@ -54,10 +54,10 @@ int raw_length(const std::string* title) {
 }
 
 const std::string* column_title(const ChartDocument& doc, int column) {
-  return title_text(doc, {TitleRef::COLUMN, column});
+  return title_text(doc, {TitleRef::Kind::column, column});
 }
 const std::string* row_title(const ChartDocument& doc, int row) {
-  return title_text(doc, {TitleRef::ROW, row});
+  return title_text(doc, {TitleRef::Kind::row, row});
 }
 
 // A heading line, then one entry every second line (GRC: columns, GCR: rows).
@@ -190,7 +190,7 @@ void build_key_text(Chart& chart, Screen& screen) {
     report_error("Out of memory (realloc failed)");
   }
   place_key(chart);
-  MenuRecord& box = screen.menu_table[KEY_BOX];
+  MenuRecord& box = screen.menu_table[MenuIndex::key_box];
   init_menu_record(box, chart.key_column, chart.key_row, chart.key_width,
                    2 * chart.key_entry_count + 1, chart.key_text.c_str());
   box.save_under = 0;
@@ -198,7 +198,7 @@ void build_key_text(Chart& chart, Screen& screen) {
 
 void draw_key(const Chart& chart, Screen& screen) {
   if (!chart.doc.KEY) return;
-  MenuRecord& box = screen.menu_table[KEY_BOX];
+  MenuRecord& box = screen.menu_table[MenuIndex::key_box];
   show_menu(box);
   const int cw = cell_width();
   const long long ch = cell_height();

@@ -26,7 +26,7 @@ TEST_F(KeyTest, RegionKeyTextWidthAndPlacement) {
   EXPECT_EQ(chart.key_width, 12);
   EXPECT_EQ(chart.key_column, 57);
   EXPECT_EQ(chart.key_row, 14);
-  const MenuRecord& box = screen.menu_table[KEY_BOX];
+  const MenuRecord& box = screen.menu_table[MenuIndex::key_box];
   EXPECT_EQ(box.box, (Box{513, 196, 621, 294}));
   EXPECT_EQ(box.width, 12);
   EXPECT_EQ(box.height, 7);
@@ -49,8 +49,8 @@ TEST_F(KeyTest, PlacementForEveryKeypos) {
     build_key_text(chart, screen);
     EXPECT_EQ(chart.key_column, c.column) << "KEYPOS " << c.keypos;
     EXPECT_EQ(chart.key_row, c.row) << "KEYPOS " << c.keypos;
-    EXPECT_EQ(screen.menu_table[KEY_BOX].column, c.column);
-    EXPECT_EQ(screen.menu_table[KEY_BOX].row, c.row);
+    EXPECT_EQ(screen.menu_table[MenuIndex::key_box].column, c.column);
+    EXPECT_EQ(screen.menu_table[MenuIndex::key_box].row, c.row);
   }
 }
 
@@ -61,8 +61,8 @@ TEST_F(KeyTest, TallKeyRowTruncatesTowardZeroAndBoxIsClamped) {
   build_key_text(chart, screen);
   // 304 / 14 - 40 - 1 = -19.29: toward zero, not down.
   EXPECT_EQ(chart.key_row, -19);
-  EXPECT_EQ(screen.menu_table[KEY_BOX].box.y1, 0);
-  EXPECT_EQ(screen.menu_table[KEY_BOX].box.y2, 22 * 14);
+  EXPECT_EQ(screen.menu_table[MenuIndex::key_box].box.y1, 0);
+  EXPECT_EQ(screen.menu_table[MenuIndex::key_box].box.y2, 22 * 14);
 }
 
 TEST_F(KeyTest, GroupedLayoutsStripTitlesButCountRawLengths) {
@@ -137,7 +137,7 @@ TEST_F(KeyTest, OnlyTheFirstHundredEntriesGetText) {
   EXPECT_EQ(chart.key_entry_count, 150);
   EXPECT_NE(chart.key_text.find("    C99\n"), std::string::npos);
   EXPECT_EQ(chart.key_text.find("C100"), std::string::npos);
-  EXPECT_EQ(screen.menu_table[KEY_BOX].height, 301);
+  EXPECT_EQ(screen.menu_table[MenuIndex::key_box].height, 301);
 }
 
 TEST_F(KeyTest, KeyOffPaintsNothingButKeepsPlacement) {
@@ -198,7 +198,7 @@ TEST_F(KeyTest, ScatterAndLineSamples) {
       {"line", ChartType::line, 0, false, true},
   };
   // Two entries 20 cells wide: the box starts at x = 441, so the samples at x = 450.
-  ASSERT_EQ(screen.menu_table[KEY_BOX].box, (Box{441, 224, 621, 294}));
+  ASSERT_EQ(screen.menu_table[MenuIndex::key_box].box, (Box{441, 224, 621, 294}));
   for (const Case& c : cases) {
     doc.chart_type = c.chart_type;
     doc.MEAN = c.mean;

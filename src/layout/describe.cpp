@@ -14,18 +14,18 @@ namespace {
 const std::string* slot_text(const ChartDocument& d, const TitleRef& ref) {
   const std::vector<TitleSlot>* slots = nullptr;
   switch (ref.kind) {
-    case TitleRef::ABSENT:
+    case TitleRef::Kind::absent:
       return nullptr;
-    case TitleRef::TITLEC:
+    case TitleRef::Kind::titlec:
       return &d.TITLEC;
-    case TitleRef::TITLEV:
+    case TitleRef::Kind::titlev:
       return &d.TITLEV;
-    case TitleRef::FIRST_TITLEG:
+    case TitleRef::Kind::first_titleg:
       return &d.first_titleg;
-    case TitleRef::ROW:
+    case TitleRef::Kind::row:
       slots = &d.row_titles;
       break;
-    case TitleRef::COLUMN:
+    case TitleRef::Kind::column:
       slots = &d.column_titles;
       break;
   }
@@ -145,7 +145,7 @@ std::string xy_series_name(const ChartDocument& d, const Series& series) {
   const int pair = series.MEAN.shade - 3;
   if (pair < 0 || static_cast<size_t>(pair) >= d.xy_pairs.size()) return "(no name)";
   auto column_name = [&](int c) {
-    std::string t = plain_title(d, {TitleRef::COLUMN, c});
+    std::string t = plain_title(d, {TitleRef::Kind::column, c});
     return t.empty() ? "column " + std::to_string(c + 1) : t;
   };
   const XYPair& p = d.xy_pairs[static_cast<size_t>(pair)];

@@ -61,10 +61,10 @@ float cell(const ChartDocument& doc, int r, int c) {
 }
 
 TitleRef row_title_ref(int r) {
-  return r < ROW_TITLE_LIMIT ? TitleRef{TitleRef::ROW, r} : TitleRef{};
+  return r < ROW_TITLE_LIMIT ? TitleRef{TitleRef::Kind::row, r} : TitleRef{};
 }
 TitleRef column_title_ref(const ChartDocument& doc, int c) {
-  return c >= 0 && c < table_columns(doc) ? TitleRef{TitleRef::COLUMN, c} : TitleRef{};
+  return c >= 0 && c < table_columns(doc) ? TitleRef{TitleRef::Kind::column, c} : TitleRef{};
 }
 
 // Means and slopes of a series, in 32-bit floats, over the points whose x and y both
@@ -237,13 +237,14 @@ ScalingInput build_grouped(Chart& chart, bool by_rows) {
           return Point{position(base + j + 1), v, 1.0f, j + 3};
         },
         y);
-    series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, i};
+    series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::Kind::column, i};
     series.label_position = position(base + 1);
     set_lines(series, sums, position(base + 0.3),
               position((static_cast<double>(width) + 1) * (i + 1) - 0.3), i + 3, true);
   }
-  x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
-  y_axis_title = TitleRef{TitleRef::TITLEV};
+  x_axis_title =
+      by_rows ? TitleRef{TitleRef::Kind::titlec} : TitleRef{TitleRef::Kind::first_titleg};
+  y_axis_title = TitleRef{TitleRef::Kind::titlev};
   return ScalingInput{
       0,  y.clamped_low(), (static_cast<double>(width) + 1) * series_count, y.clamped_high(), 0,
       2.0};
@@ -270,26 +271,27 @@ ScalingInput build_single(Chart& chart, bool by_rows) {
           return Point{x, v, 1.0f, 3};
         },
         y);
-    series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, i};
+    series.name = by_rows ? row_title_ref(i) : TitleRef{TitleRef::Kind::column, i};
     series.label_position = x;
     set_lines(series, sums, position(2.0 * i + 0.3), position(2.0 * i + 1.7), 3, false);
   }
-  x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
-  y_axis_title = TitleRef{TitleRef::TITLEV};
+  x_axis_title =
+      by_rows ? TitleRef{TitleRef::Kind::titlec} : TitleRef{TitleRef::Kind::first_titleg};
+  y_axis_title = TitleRef{TitleRef::Kind::titlev};
   return ScalingInput{0, y.clamped_low(), 2.0 * series_count, y.clamped_high(), 0, 2.0};
 }
 
 // How a pair's z is found: a constant, or a column of the table.
-enum class ZSource { CONSTANT_NEGATED, ONE, COLUMN, UNUSABLE };
+enum class ZSource { constant_negated, one, column, unusable };
 
 ZSource z_source(float w, int columns, int& z_column) {
-  if (w < 0) return ZSource::CONSTANT_NEGATED;
-  if (w == 0) return ZSource::ONE;
+  if (w < 0) return ZSource::constant_negated;
+  if (w == 0) return ZSource::one;
   // w is a 1-based column number, truncated; it is compared before it is converted,
   // so no z value can overflow the conversion. NaN ends here too.
-  if (!(w >= 1 && w < static_cast<float>(columns) + 1)) return ZSource::UNUSABLE;
+  if (!(w >= 1 && w < static_cast<float>(columns) + 1)) return ZSource::unusable;
   z_column = static_cast<int>(w) - 1;
-  return ZSource::COLUMN;
+  return ZSource::column;
 }
 
 // The points of one XY pair, row by row, into `out` (room for every row); returns how
@@ -308,7 +310,7 @@ size_t read_xy_points(const ChartDocument& doc, Point* out, int rows, const XYPa
   const auto y_column = static_cast<size_t>(pair.y_column);
   const auto z_cell = static_cast<size_t>(z_column);
   // z when it is not read from a column: -w for a negative w, else 1.
-  const float fixed_z = source == ZSource::CONSTANT_NEGATED ? -pair.z_value : 1.0f;
+  const float fixed_z = source == ZSource::constant_negated ? -pair.z_value : 1.0f;
   Point* next = out;
   for (int r = 0; r < rows; ++r) {
     const float* cells = table[r].data();
@@ -318,7 +320,7 @@ size_t read_xy_points(const ChartDocument& doc, Point* out, int rows, const XYPa
     const float py = y_column < size ? cells[y_column] : MISSING_VALUE;
     if (is_missing(py) && !is_omitted(px)) continue;
     float pz = fixed_z;
-    if (source == ZSource::COLUMN) {
+    if (source == ZSource::column) {
       const float v = z_cell < size ? cells[z_cell] : MISSING_VALUE;
       if (!is_missing(v)) {
         pz = v;
@@ -354,8 +356,8 @@ ScalingInput build_xy(Chart& chart) {
   TitleRef& y_axis_title = chart.y_axis_title;
   const int rows = table_rows(doc), columns = table_columns(doc);
   Extremes x, y, z;
-  x_axis_title = TitleRef{TitleRef::FIRST_TITLEG};
-  y_axis_title = TitleRef{TitleRef::TITLEV};
+  x_axis_title = TitleRef{TitleRef::Kind::first_titleg};
+  y_axis_title = TitleRef{TitleRef::Kind::titlev};
   series_list.reserve(doc.xy_pairs.size());
   for (size_t s = 0; s < doc.xy_pairs.size(); ++s) {
     const XYPair& pair = doc.xy_pairs[s];
@@ -363,18 +365,18 @@ ScalingInput build_xy(Chart& chart) {
       x_axis_title = column_title_ref(doc, pair.x_column);
       y_axis_title = column_title_ref(doc, pair.y_column);
     } else if (s == 1) {
-      x_axis_title = TitleRef{TitleRef::FIRST_TITLEG};
-      y_axis_title = TitleRef{TitleRef::TITLEV};
+      x_axis_title = TitleRef{TitleRef::Kind::first_titleg};
+      y_axis_title = TitleRef{TitleRef::Kind::titlev};
     }
     const float w = pair.z_value;
     int z_column = 0;
     ZSource source = z_source(w, columns, z_column);
     if (pair.x_column < 0 || pair.x_column >= columns || pair.y_column < 0 ||
-        pair.y_column >= columns || source == ZSource::UNUSABLE)
+        pair.y_column >= columns || source == ZSource::unusable)
       continue;
     const int shade = static_cast<int>(s) + 3;
 
-    if (source == ZSource::CONSTANT_NEGATED) {
+    if (source == ZSource::constant_negated) {
       z.low = std::min(z.low, 0.0f);
       float depth = -2 * w;
       if (std::isfinite(depth)) z.high = std::max(z.high, depth);
@@ -387,7 +389,7 @@ ScalingInput build_xy(Chart& chart) {
                                        shade, x, y, z, sums);
     series.points.resize(kept);
     // With no z column every point's z is 1: it counts once, as often as it comes.
-    if (source == ZSource::ONE && !series.points.empty()) z.add(1.0f);
+    if (source == ZSource::one && !series.points.empty()) z.add(1.0f);
     series.point_count = static_cast<int>(series.points.size());
     series.name = TitleRef{};
     // The lines span every x seen so far, this pair's and the earlier pairs'.

@@ -71,7 +71,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
     EXPECT_EQ(s0.points[i].z, 1.0f);
     EXPECT_EQ(s0.points[i].shade, i + 3);
   }
-  EXPECT_EQ(s0.name, (TitleRef{TitleRef::ROW, 0}));
+  EXPECT_EQ(s0.name, (TitleRef{TitleRef::Kind::row, 0}));
   EXPECT_EQ(s0.label_position, 1.0f);
   EXPECT_EQ(s0.MEAN.x1, 0.3f);
   EXPECT_EQ(s0.MEAN.x2, 3.7f);
@@ -89,7 +89,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   // The empty cell leaves no point, but the next cell keeps its own position.
   EXPECT_EQ(coordinates(s1), (XYs{{5, 1}, {7, 3}}));
   EXPECT_EQ(s1.points[1].shade, 5);
-  EXPECT_EQ(s1.name, (TitleRef{TitleRef::ROW, 1}));
+  EXPECT_EQ(s1.name, (TitleRef{TitleRef::Kind::row, 1}));
   EXPECT_EQ(s1.label_position, 5.0f);
   EXPECT_EQ(s1.MEAN.x1, 4.3f);
   EXPECT_EQ(s1.MEAN.x2, 7.7f);
@@ -97,8 +97,8 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   EXPECT_EQ(s1.MEAN.shade, 4);
 
   expect_scaling(in, 0, 0, 8, 6, 0, 2);
-  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::TITLEC});
-  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
+  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::Kind::titlec});
+  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::Kind::titlev});
 
   build_series(chart);
   EXPECT_EQ(doc.MINX, 0);
@@ -137,8 +137,8 @@ TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
   EXPECT_EQ(s.MEAN.y2, 4.0f);
   // The omitted x does not count, its y 5 does (but 6 is higher).
   expect_scaling(in, 0, 0, 4, 6, 0, 2);
-  EXPECT_EQ(chart.x_axis_title, (TitleRef{TitleRef::COLUMN, 0}));
-  EXPECT_EQ(chart.y_axis_title, (TitleRef{TitleRef::COLUMN, 1}));
+  EXPECT_EQ(chart.x_axis_title, (TitleRef{TitleRef::Kind::column, 0}));
+  EXPECT_EQ(chart.y_axis_title, (TitleRef{TitleRef::Kind::column, 1}));
 }
 
 // The other table layouts on one table: rows (1, 2, 3) and (4, empty, 6).
@@ -162,8 +162,8 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
        4,
        3.3f,
        5.7f,
-       {TitleRef::COLUMN, 1},
-       {TitleRef::FIRST_TITLEG},
+       {TitleRef::Kind::column, 1},
+       {TitleRef::Kind::first_titleg},
        9,
        2,
        4},
@@ -174,8 +174,8 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
        3,
        2.3f,
        3.7f,
-       {TitleRef::ROW, 1},
-       {TitleRef::TITLEC},
+       {TitleRef::Kind::row, 1},
+       {TitleRef::Kind::titlec},
        4,
        5,
        3},
@@ -186,8 +186,8 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
        3,
        2.3f,
        3.7f,
-       {TitleRef::COLUMN, 1},
-       {TitleRef::FIRST_TITLEG},
+       {TitleRef::Kind::column, 1},
+       {TitleRef::Kind::first_titleg},
        6,
        2,
        3},
@@ -219,7 +219,7 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     }
     expect_scaling(in, 0, 0, c.x_high, 6, 0, 2);
     EXPECT_EQ(chart.x_axis_title, c.x_title);
-    EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
+    EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::Kind::titlev});
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(SeriesTest, RowsFromTheHundredthOnAreUnnamed) {
     set_table(rows, 1);
     build(layout);
     ASSERT_EQ(chart.series_list.size(), 101u);
-    EXPECT_EQ(chart.series_list[99].name, (TitleRef{TitleRef::ROW, 99}));
+    EXPECT_EQ(chart.series_list[99].name, (TitleRef{TitleRef::Kind::row, 99}));
     EXPECT_EQ(chart.series_list[100].name, TitleRef{});
     EXPECT_EQ(chart.series_list[100].point_count, 1);  // still built and drawn
   }
@@ -316,8 +316,8 @@ TEST_F(SeriesTest, XYLinesSpanTheExtremesSoFar) {
   EXPECT_EQ(chart.series_list[1].points[0].shade, 4);
   expect_scaling(in, 0, 0, 12, 3, 0, 2);
   // Two or more pairs take the general titles; a third changes nothing.
-  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::FIRST_TITLEG});
-  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
+  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::Kind::first_titleg});
+  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::Kind::titlev});
 }
 
 TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {

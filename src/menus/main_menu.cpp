@@ -96,13 +96,13 @@ class MainMenu {
   void axes_menu() {
     int* const switches[] = {&doc.XAXIS,  &doc.YAXIS,  &doc.XTICKS,
                              &doc.YTICKS, &doc.XSCALE, &doc.YSCALE};
-    toggle_menu(AXES_MENU, switches, '7', [this] { rescale_command(chart); });
+    toggle_menu(MenuIndex::axes, switches, '7', [this] { rescale_command(chart); });
   }
 
   void titles_menu() {
     int* const switches[] = {&doc.MAINXTITLE, &doc.YTITLE, &doc.XTITLES, &doc.MAINTITLE,
                              &doc.FLOATTITLES};
-    toggle_menu(TITLES_MENU, switches, '6', [this] {
+    toggle_menu(MenuIndex::titles, switches, '6', [this] {
       title_editor(doc, screen);
       build_key_text(chart, screen);
     });
@@ -110,11 +110,11 @@ class MainMenu {
 
   void regression_menu() {
     int* const switches[] = {&doc.YONX, &doc.XONY, &doc.MEAN};
-    toggle_menu(REGRESSION_MENU, switches, NO_ACTION_KEY, [] {});
+    toggle_menu(MenuIndex::regression, switches, NO_ACTION_KEY, [] {});
   }
 
   void key_menu() {
-    MenuRecord& menu = screen.menu_table[KEY_MENU];
+    MenuRecord& menu = screen.menu_table[MenuIndex::key];
     show_menu(menu);
     for (;;) {
       const Key key = program_input().next_key();
@@ -136,7 +136,7 @@ class MainMenu {
   }
 
   void data_layout_menu() {
-    MenuRecord& menu = screen.menu_table[DATA_LAYOUT_MENU];
+    MenuRecord& menu = screen.menu_table[MenuIndex::data_layout];
     show_menu(menu);
     for (;;) {
       const Key key = program_input().next_key();
@@ -161,7 +161,7 @@ class MainMenu {
   }
 
   void files_menu() {
-    MenuRecord& menu = screen.menu_table[FILES_MENU];
+    MenuRecord& menu = screen.menu_table[MenuIndex::files];
     show_menu(menu);
     for (;;) {
       const Key key = program_input().next_key();
@@ -213,7 +213,7 @@ class MainMenu {
 };
 
 void MainMenu::loop() {
-  MenuRecord& main_menu = screen.menu_table[MAIN_MENU];
+  MenuRecord& main_menu = screen.menu_table[MenuIndex::main];
   for (;;) {
     const bool was_shown = main_menu.shown == 1;
     const Key read = program_input().next_key();

@@ -187,7 +187,7 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
 void init_menu_table(Screen& screen, ChartDocument& doc) {
   for (int i = 0; i < 8; ++i) {
     const MenuTableEntry& e = MENU_TABLE_ENTRIES[i];
-    MenuRecord& record = screen.menu_table[i];
+    MenuRecord& record = screen.menu_table.records[i];
     init_menu_record(record, e.column, e.row, e.width, e.height, e.text, e.draw);
     if (e.draw != draw_plain) record.doc = &doc;
   }
