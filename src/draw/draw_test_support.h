@@ -30,7 +30,7 @@ class DrawingTest : public ::testing::Test {
   ChartDocument& doc = chart.doc;
   Screen screen;
 
-  static void clear_display() { fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox); }
+  static void clear_display() { fg_fill_box(fg_background, PixelMode::replace, fg_displaybox); }
 
   static bool drawn(int x, int y) { return fg_read_pixel(x, y) != fg_background; }
 

@@ -29,7 +29,7 @@ void redraw_chart(const Chart& chart, Screen& screen) {
   // The menu's saved area must not end up holding the old chart.
   if (menu_was_shown) hide_menu(main_menu);
 
-  fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
+  fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
 
   const bool has_series = !series_list.empty();
   if (has_series) draw_axes(chart);

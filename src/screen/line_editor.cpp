@@ -33,7 +33,7 @@ struct TextCursor {
   bool shown = false;
 
   void toggle() {
-    fg_fill_box(fg_foreground, FG_MODE_XOR, Box{x, y, x + glyph_width(), y + glyph_height()});
+    fg_fill_box(fg_foreground, PixelMode::invert, Box{x, y, x + glyph_width(), y + glyph_height()});
     shown = !shown;
   }
   void show() {
@@ -45,7 +45,7 @@ struct TextCursor {
 };
 
 void draw_edit_text(const MenuRecord& prompt, int x, int y, const std::string& text) {
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, x, y, text.c_str(), prompt.box);
+  fg_draw_string(fg_foreground, PixelMode::replace, 0, x, y, text.c_str(), prompt.box);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
       }
       edit.erase(text_last_char_start(edit));  // a whole character, not one byte
       cursor_x -= glyph_width();
-      fg_fill_box(fg_background, FG_MODE_REPLACE,
+      fg_fill_box(fg_background, PixelMode::replace,
                   Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
       continue;
     }
@@ -106,7 +106,7 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
     if (code >= 32 && code <= 126 && text_char_count(edit) < static_cast<size_t>(limit)) {
       const char typed[2] = {static_cast<char>(code), '\0'};
       edit += typed[0];
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed, prompt.box);
+      fg_draw_string(fg_foreground, PixelMode::replace, 0, cursor_x, cursor_y, typed, prompt.box);
       cursor_x += glyph_width();
       continue;
     }
@@ -122,9 +122,9 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
       const size_t start = text_last_char_start(longer);
       const int from =
           text_x + static_cast<int>(text_char_count(longer.substr(0, start))) * glyph_width();
-      fg_fill_box(fg_background, FG_MODE_REPLACE,
+      fg_fill_box(fg_background, PixelMode::replace,
                   Box{from, cursor_y, cursor_x, cursor_y + glyph_height()});
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, from, cursor_y, longer.c_str() + start,
+      fg_draw_string(fg_foreground, PixelMode::replace, 0, from, cursor_y, longer.c_str() + start,
                      prompt.box);
       edit.swap(longer);
       cursor_x = text_x + static_cast<int>(after) * glyph_width();

@@ -31,8 +31,8 @@ RowPair text_row(int x, int y, const char* line, const Box& clip) {
   const Box row{x, y, clip.x2 - 1, y + 13};
   RowPair pair;
   pair.shown = snapshot(row);
-  fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, x, y, line, clip);
+  fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
+  fg_draw_string(fg_foreground, PixelMode::replace, 0, x, y, line, clip);
   pair.expected = snapshot(row);
   return pair;
 }
@@ -73,7 +73,7 @@ TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
 
 TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
   for (int i = 0; i < 720; i += 3)
-    fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{i, 0, 719 - i, 347}, fg_displaybox);
+    fg_draw_line(fg_foreground, PixelMode::replace, 0, Box{i, 0, 719 - i, 347}, fg_displaybox);
   const std::vector<uint8_t> before = snapshot();
   MenuRecord& menu = screen.menu_table[MenuIndex::main];
   show_menu(menu);
@@ -87,7 +87,7 @@ TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
 }
 
 TEST_F(MenuRecordTest, RepaintingAToggleMenuKeepsTheSavedArea) {
-  fg_fill_box(fg_foreground, FG_MODE_REPLACE, Box{100, 100, 300, 150});
+  fg_fill_box(fg_foreground, PixelMode::replace, Box{100, 100, 300, 150});
   const std::vector<uint8_t> before = snapshot();
   MenuRecord& menu = screen.menu_table[MenuIndex::axes];
   show_menu(menu);
