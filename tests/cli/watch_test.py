@@ -440,6 +440,13 @@ with tempfile.TemporaryDirectory() as tmp:
     w.send(b" ")  # the message box's key
     check("interactive: broken save keeps the chart", w.saves_picture_of("four.msp", third),
           w.stderr())
+    # A chart that reads but cannot be scaled fails after the old chart was put aside:
+    # it comes back whole.
+    write_in_place(folder, chart("Bad range", "1,2:Q1\nMINY:5\nMAXY:1\n"))
+    time.sleep(1.0)
+    w.send(b" ")
+    check("interactive: bad range keeps the chart", w.saves_picture_of("range.msp", third),
+          w.stderr())
     fixed = chart("Interactive fixed")
     write_in_place(folder, fixed)
     check("interactive: fixed", w.saves_picture_of("five.msp", fixed), w.stderr())
