@@ -6,6 +6,7 @@ input with the RAM display, a keystroke script, the terminal display in tmux). E
 wait has a time limit; a picture is compared byte for byte with the picture a batch
 run draws of the same text."""
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -49,16 +50,20 @@ def batch_picture(text, picture_name, chart_name="chart.txt", files=None):
         r = subprocess.run([zembra, "-q", path, out], env=env, stdin=subprocess.DEVNULL,
                            capture_output=True, timeout=60)
         assert r.returncode == 0, (r.stdout, r.stderr)
-        with open(out, "rb") as f:
-            return f.read()
+        return read_bytes(out)
 
 
 def read_bytes(path):
+    """The file's bytes (None when there is none), a PDF's dates blanked: they are the
+    second the picture was written."""
     try:
         with open(path, "rb") as f:
-            return f.read()
+            data = f.read()
     except FileNotFoundError:
         return None
+    if path.endswith(".pdf"):
+        data = re.sub(rb"/(CreationDate|ModDate) \(D:[0-9Z+\-']*\)", rb"/\1 ()", data)
+    return data
 
 
 def wait_for(what, limit=10.0):
