@@ -148,11 +148,10 @@ class WatchedChart {
   std::optional<FatalError> failure = watched.read();
   if (failure) {
     // Nothing good to show yet: an empty chart under the command bar until a save
-    // reads.
+    // reads. Its save prompt offers no name, so the chart file being written in the
+    // editor is not offered to be overwritten by an empty chart.
     chart.doc = ChartDocument();
-    chart.doc.input_file_name = is_data_file_name(watched.chart_file())
-                                    ? chart_file_name_for(watched.chart_file())
-                                    : watched.chart_file();
+    chart.doc.input_file_name.clear();
     const RememberedRanges none{MISSING_VALUE, MISSING_VALUE, MISSING_VALUE,
                                 MISSING_VALUE, MISSING_VALUE, MISSING_VALUE};
     complete_chart(session, none);
