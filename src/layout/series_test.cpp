@@ -403,6 +403,22 @@ TEST_F(SeriesTest, NonFiniteValuesStayOutOfTheExtremes) {
   expect_scaling(build(LAYOUT_XY), 0, 0, 3, 4, 0, 0);
 }
 
+// The series read the cells of the table they were built from: a table read anew (or
+// the document gone) changes nothing in them until the next build.
+TEST_F(SeriesTest, SeriesKeepTheTableTheyWereBuiltFrom) {
+  for (DataLayout layout : {LAYOUT_GRC, LAYOUT_GC, LAYOUT_XY}) {
+    doc.xy_pairs = {XYPair{0, 1, -1}};
+    set_table({{1, 2}, {3, 4}}, 2);
+    build(layout);
+    const std::vector<std::pair<float, float>> built = coordinates(series(0));
+    set_table({{9, 9}, {9, 9}, {9, 9}}, 2);
+    EXPECT_EQ(coordinates(series(0)), built) << DATA_LAYOUT_NAMES[layout];
+    doc = ChartDocument();
+    ASSERT_EQ(chart.series_list.size(), 2u - (layout == LAYOUT_XY));
+    EXPECT_EQ(coordinates(series(0)), built) << DATA_LAYOUT_NAMES[layout];
+  }
+}
+
 TEST_F(SeriesTest, RebuildReplacesTheList) {
   set_table({{1, 2}, {3, 4}}, 2);
   build(LAYOUT_GRC);
@@ -533,6 +549,12 @@ ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Flat
       y.add(v);
     }
     series.point_count = static_cast<int>(series.points.size());
+    // Rows past the hundredth have no title.
+    series.name = !by_rows ? TitleRef{TitleRef::COLUMN, i}
+                  : i < 100 ? TitleRef{TitleRef::ROW, i}
+                            : TitleRef{};
+    series.label_position =
+        grouped ? static_cast<float>(base + 1) : static_cast<float>(2.0 * i + 1);
     if (grouped)
       set_lines(series, static_cast<float>(base + 0.3),
                 static_cast<float>((static_cast<double>(width) + 1) * (i + 1) - 0.3), i + 3, true);
@@ -633,6 +655,8 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
               same_bits(a.points[k].x, b.points[k].x) && same_bits(a.points[k].y, b.points[k].y) &&
               same_bits(a.points[k].z, b.points[k].z) && a.points[k].shade == b.points[k].shade)
               << where << " series " << i << " point " << k;
+        EXPECT_EQ(a.name, b.name) << where << " series " << i;
+        EXPECT_TRUE(same_bits(a.label_position, b.label_position)) << where << " series " << i;
         EXPECT_EQ(line_difference("MEAN", a.MEAN, b.MEAN), "") << where << " series " << i;
         EXPECT_EQ(line_difference("YONX", a.YONX, b.YONX), "") << where << " series " << i;
         EXPECT_EQ(line_difference("XONY", a.XONY, b.XONY), "") << where << " series " << i;
