@@ -550,7 +550,7 @@ ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Flat
     }
     series.point_count = static_cast<int>(series.points.size());
     // Rows past the hundredth have no title.
-    series.name = !by_rows ? TitleRef{TitleRef::COLUMN, i}
+    series.name = !by_rows  ? TitleRef{TitleRef::COLUMN, i}
                   : i < 100 ? TitleRef{TitleRef::ROW, i}
                             : TitleRef{};
     series.label_position =
