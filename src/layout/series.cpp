@@ -163,6 +163,7 @@ float position(double v) {
 // extreme depends on it). No calls in the loop: the extremes stay in registers.
 Extremes cell_extremes(const float* cells, size_t count, size_t step, size_t width, size_t stride) {
   Extremes y;
+  if (width == 0) return y;  // a table of columns and no rows may hold no block at all
   for (size_t i = 0; i < count; ++i) {
     const float* cell = cells + i * step;
     for (size_t j = 0; j < width; ++j, cell += stride) {
@@ -349,7 +350,8 @@ Series SeriesList::operator[](size_t i) const {
   Series series;
   PointSource& points = series.points;
   const double width = static_cast<double>(width_);
-  points.cells = table_.data() + (by_rows_ ? i * columns_ : i);
+  // A series of no cells reads none: a table without rows may hold no block.
+  points.cells = width_ > 0 ? table_.data() + (by_rows_ ? i * columns_ : i) : nullptr;
   points.stride = by_rows_ ? 1 : columns_;
   points.count = width_;
   series.name = by_rows_ ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, static_cast<int>(i)};

@@ -261,6 +261,18 @@ TEST_F(SeriesTest, EmptyTableBuildsNoSeries) {
   EXPECT_EQ(doc.YINC, 0.1f);
 }
 
+// Columns and no rows (a chart without data lines): one empty series per column, its
+// lines undefined.
+TEST_F(SeriesTest, ColumnsWithoutRowsBuildEmptySeries) {
+  for (int layout : {LAYOUT_GCR, LAYOUT_GC}) {
+    set_table({}, 3);
+    build(layout);
+    ASSERT_EQ(chart.series_list.size(), 3u) << layout;
+    EXPECT_EQ(series(2).point_count, 0);
+    EXPECT_FALSE(series(2).MEAN.valid);
+  }
+}
+
 TEST_F(SeriesTest, RowsFromTheHundredthOnAreUnnamed) {
   std::vector<std::vector<float>> rows(101, std::vector<float>{1});
   for (int layout : {LAYOUT_GRC, LAYOUT_GR}) {
