@@ -18,6 +18,7 @@
 #include "devices/graphics.h"
 #include "devices/sixel_library.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ constexpr char kLeaveKittyScreen[] = "\x1b_Ga=d,q=2\x1b\\\x1b[?7h\x1b[?25h\x1b[?
 // (answered last by every terminal, so its answer ends the wait).
 constexpr char kQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c";
 
-// Set by SIGWINCH; the pipe wakes a wait for a key.
+// Set by SIGWINCH; the pipe wakes a wait for a key. `redraw_all` is set when the
+// program comes back from a stop: the screen was the shell's meanwhile.
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t redraw_all = 0;
 int wake_pipe[2] = {-1, -1};
 
 void on_resize(int) {
@@ -48,6 +51,11 @@ void on_resize(int) {
     (void)ignored;
     errno = saved;
   }
+}
+
+void on_resume() {
+  redraw_all = 1;
+  on_resize(SIGCONT);
 }
 
 bool write_all(int fd, const char* data, size_t n) {
@@ -112,6 +120,7 @@ class TerminalDevice : public BitSurfaceDevice {
     stopped_ = true;
     if (watch_size_) {
       signal(SIGWINCH, SIG_DFL);
+      set_resume_hook(nullptr);
       for (int& fd : wake_pipe) {
         if (fd >= 0) close(fd);
         fd = -1;
@@ -124,6 +133,10 @@ class TerminalDevice : public BitSurfaceDevice {
   // size changed.
   void present() override {
     if (stopped_) return;
+    if (redraw_all) {
+      redraw_all = 0;
+      shown_ = false;
+    }
     if (resized) {
       resized = 0;
       const TerminalSize now = size_of_terminal(output_, {});
@@ -310,6 +323,7 @@ int terminal_device_start(const DisplayMode& mode, int identification) {
   if (!isatty(1)) return 0;
   const bool keys = keyboard_prepare();
   keyboard_set_screen_restore(kLeaveScreen);
+  keyboard_set_screen_resume(kEnterScreen);
   write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
   TerminalGraphics graphics = TerminalGraphics::kText;
   const bool named = terminal_graphics_named(std::getenv("ZEMBRA_TERMINAL"), graphics);
@@ -329,10 +343,12 @@ int terminal_device_start(const DisplayMode& mode, int identification) {
     for (int fd : wake_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   resized = 0;
+  redraw_all = 0;
   struct sigaction action = {};
   action.sa_handler = on_resize;
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
+  set_resume_hook(on_resume);
 
   if (graphics == TerminalGraphics::kKitty) keyboard_set_screen_restore(kLeaveKittyScreen);
   return install(mode, graphics, size_of_terminal(1, answers), 1, true, identification);

@@ -211,10 +211,11 @@ class LineSource {
     if (length > room) return TOO_LONG;
     s[length] = '\0';
     length = std::strlen(s);
-    // A carriage return that still ends the text (the text was cut at a NUL, or the
-    // last line has no newline) goes as well: a saved line, which ends in a newline,
-    // would lose it on reading, so the chart would not read back as it was.
-    if (length > 0 && s[length - 1] == '\r') s[--length] = '\0';
+    // Carriage returns that still end the text (the text was cut at a NUL, the last
+    // line has no newline, or the line ended in several) go as well: a saved line,
+    // which ends in a newline, would lose one on each reading, so the chart would not
+    // read back as it was.
+    while (length > 0 && s[length - 1] == '\r') s[--length] = '\0';
     return LINE;
   }
 
@@ -306,9 +307,16 @@ const KeywordEntry* find_keyword(const char* token, size_t length) {
   return nullptr;
 }
 
+// Drops the carriage returns that end `text`: a line read back loses them, so a text
+// that kept them would not read back the same once saved.
+std::string without_final_returns(std::string text) {
+  while (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
 // A title text: the value as it stands, at most TITLE_MAX characters.
 std::string title_from(const char* value) {
-  return std::string(value, strnlen(value, TITLE_MAX));
+  return without_final_returns(std::string(value, strnlen(value, TITLE_MAX)));
 }
 
 // Decreases a 1-based column number read from the file to 0-based, without overflow.
@@ -491,7 +499,7 @@ class Reader : public ReadingState {
           fail("Syntax error in TITLEF");
         }
         allocate(REALLOC_FAILED, [&] {
-          title.text = text;
+          title.text = without_final_returns(text);
           doc.floating_titles.push_back(std::move(title));
         });
         break;

@@ -19,7 +19,8 @@ constexpr int kSequenceMilliseconds = 150;
 // Longest sequence kept; a longer one (a stray terminal report) is read as one key.
 constexpr size_t kSequenceMax = 512;
 
-bool raw_mode = false;
+// Read and changed by the signal handlers too (platform/signals.h).
+volatile sig_atomic_t raw_mode = 0;
 termios saved_mode;
 
 // A byte read past the end of a key (a broken sequence), handed out next.
@@ -27,19 +28,43 @@ int pushed_back = -1;
 
 char screen_restore[128];
 volatile sig_atomic_t screen_restore_length = 0;
+// What takes the screen over again after a stop, and what a stop gave back.
+char screen_resume[128];
+volatile sig_atomic_t screen_resume_length = 0;
+volatile sig_atomic_t suspended = 0, suspended_raw = 0, suspended_screen = 0;
+
+termios raw_from(const termios& mode) {
+  termios raw = mode;
+  // Single keys without echo; Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals.
+  raw.c_lflag &= ~(ICANON | ECHO);
+  raw.c_iflag &= ~(ICRNL | INLCR | IXON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// Writes all of `text` to standard output; safe in a signal handler.
+void write_out(const char* text, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(1, text + done, n - done);
+    if (w > 0) {
+      done += static_cast<size_t>(w);
+    } else if (!(w < 0 && errno == EINTR)) {
+      break;
+    }
+  }
+}
 
 void enter_raw_mode() {
   static bool tried = false;
   if (tried) return;
   tried = true;
   if (!isatty(0) || tcgetattr(0, &saved_mode) != 0) return;
-  termios raw = saved_mode;
-  // Single keys without echo; Ctrl-C still raises the break signal.
-  raw.c_lflag &= ~(ICANON | ECHO);
-  raw.c_iflag &= ~(ICRNL | INLCR | IXON);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(0, TCSANOW, &raw) == 0) raw_mode = true;
+  const termios raw = raw_from(saved_mode);
+  // Marked first: a signal that comes during the change restores the saved modes.
+  raw_mode = 1;
+  if (tcsetattr(0, TCSANOW, &raw) != 0) raw_mode = 0;
 }
 
 long long now_milliseconds() {
@@ -175,23 +200,51 @@ void keyboard_set_screen_restore(const char* text) {
 void keyboard_restore_screen() {
   const size_t n = static_cast<size_t>(screen_restore_length);
   screen_restore_length = 0;
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = write(1, screen_restore + done, n - done);
-    if (w > 0) {
-      done += static_cast<size_t>(w);
-    } else if (w < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
+  screen_resume_length = 0;
+  write_out(screen_restore, n);
 }
 
 void keyboard_restore() {
   keyboard_restore_screen();
+  suspended = 0;
   if (raw_mode) {
     tcsetattr(0, TCSANOW, &saved_mode);
-    raw_mode = false;
+    raw_mode = 0;
   }
+}
+
+void keyboard_set_screen_resume(const char* text) {
+  screen_resume_length = 0;
+  if (!text) return;
+  const size_t n = std::min(std::strlen(text), sizeof screen_resume);
+  std::memcpy(screen_resume, text, n);
+  screen_resume_length = static_cast<sig_atomic_t>(n);
+}
+
+void keyboard_suspend() {
+  if (suspended) return;
+  suspended_screen = screen_restore_length > 0;
+  write_out(screen_restore, static_cast<size_t>(screen_restore_length));
+  suspended_raw = raw_mode;
+  if (raw_mode) {
+    tcsetattr(0, TCSANOW, &saved_mode);
+    raw_mode = 0;
+  }
+  suspended = 1;
+}
+
+bool keyboard_resume() {
+  if (!suspended) return false;
+  // Continued in the background: the terminal belongs to another job for now; the
+  // next continue in the foreground takes it over.
+  const int terminal = isatty(0) ? 0 : 1;
+  if (isatty(terminal) && tcgetpgrp(terminal) != getpgrp()) return false;
+  suspended = 0;
+  if (suspended_raw && tcgetattr(0, &saved_mode) == 0) {
+    const termios raw = raw_from(saved_mode);  // whatever the shell left, made raw again
+    raw_mode = 1;
+    if (tcsetattr(0, TCSANOW, &raw) != 0) raw_mode = 0;
+  }
+  if (suspended_screen) write_out(screen_resume, static_cast<size_t>(screen_resume_length));
+  return true;
 }

@@ -1,6 +1,5 @@
 #include "shell/display_startup.h"
 
-#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include "devices/graphics.h"
 #include "devices/terminal_device.h"
 #include "platform/errors.h"
-#include "platform/keyboard.h"
 #include "shell/startup.h"
 
 const char* const DISPLAY_HELP_TEXT =
@@ -39,20 +37,6 @@ const char* const DISPLAY_HELP_TEXT =
     "etc...\n"
     "Alternatively use \"SET FG_DISPLAY=RAM\" for \"invisible\" graphs in memory.\n"
     "See the KORVAL/ZEMBRA documentation for further details.";
-
-namespace {
-
-// The break key ends the program as before, with the terminal given back first. The
-// device's memory and window go with the process; freeing them here would not be
-// safe inside a signal handler.
-void on_break(int signal_number) {
-  keyboard_restore();
-  fg_display = 0;
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-}  // namespace
 
 bool selects_ram_device(const char* value) {
   return value && (strcasecmp(value, "FG_RAM") == 0 || strcasecmp(value, "RAM") == 0);
@@ -148,11 +132,4 @@ void display_startup(ChartSession& session, RunKind kind) {
         fatal_error(DISPLAY_HELP_TEXT);
     }
   }
-
-  struct sigaction action = {};
-  action.sa_handler = on_break;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
 }

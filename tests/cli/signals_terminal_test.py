@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+"""Signals at set moments of an interactive run on a pseudo-terminal this test plays:
+whatever the moment, the terminal is given back (its modes as they were, the normal
+screen and the cursor shown) and the run ends as the signal says; Ctrl-Z stops the
+program with the terminal given back and a continue takes it over again and shows the
+picture anew. Runs the program in a job of its own, as a shell with job control does.
+
+Usage: signals_terminal_test.py <zembra binary> <source dir>
+"""
+import fcntl
+import os
+import select
+import signal
+import subprocess
+import sys
+import termios
+import time
+
+zembra, source = os.path.abspath(sys.argv[1]), sys.argv[2]
+chart = os.path.join(source, "examples", "sales_by_region.txt")
+env = {k: v for k, v in os.environ.items()
+       if k not in ("FG_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY", "ZEMBRA_TERMINAL")}
+env.update(LANG="C.UTF-8", FG_DISPLAY="TERM")
+
+# The job-control shell: leads a session on the terminal, starts the program as the
+# foreground job, reports on its first descriptor ("pid N", "stopped", "exit N",
+# "signal N") and on "cont" from its second gives the terminal back to the stopped job and continues it.
+SHELL = r"""
+import os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+events = os.fdopen(int(sys.argv[1]), "w", buffering=1)
+commands = os.fdopen(int(sys.argv[2]))
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    for s in (signal.SIGTTOU, signal.SIGPIPE):  # as a shell starts a program
+        signal.signal(s, signal.SIG_DFL)
+    events.close()
+    commands.close()
+    os.execv(sys.argv[3], sys.argv[3:])
+try:
+    os.setpgid(pid, pid)
+except PermissionError:  # the job has already made its group and started
+    pass
+os.tcsetpgrp(0, pid)
+events.write("pid %d\n" % pid)
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        os.tcsetpgrp(0, os.getpgrp())
+        events.write("stopped\n")
+        commands.readline()
+        os.tcsetpgrp(0, pid)
+        os.kill(pid, signal.SIGCONT)
+        continue
+    if os.WIFSIGNALED(status):
+        events.write("signal %d\n" % os.WTERMSIG(status))
+    else:
+        events.write("exit %d\n" % os.WEXITSTATUS(status))
+    break
+"""
+
+
+class Terminal:
+    """A pseudo-terminal of 100 x 40 characters (no pixel size) running one job."""
+
+    def __init__(self, *args):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, b"\x28\x00\x64\x00\x00\x00\x00\x00")
+        self.modes = termios.tcgetattr(self.slave)
+        events_r, events_w = os.pipe()
+        commands_r, self.commands = os.pipe()
+
+        def child():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.shell = subprocess.Popen(
+            [sys.executable, "-c", SHELL, str(events_w), str(commands_r), zembra, *args], stdin=self.slave, stdout=self.slave,
+            stderr=self.slave, env=env, preexec_fn=child, pass_fds=(events_w, commands_r))
+        os.close(events_w)
+        os.close(commands_r)
+        self.events = os.fdopen(events_r)
+        self.output = b""
+        first = self.event()
+        assert first.startswith("pid "), (first, self.read(1), self.output)
+        self.pid = int(first.split()[1])
+
+    def event(self, seconds=20):
+        ready, _, _ = select.select([self.events], [], [], seconds)
+        assert ready, "no word from the job in %d s" % seconds
+        return self.events.readline().strip()
+
+    def read(self, seconds=0.3):
+        """Reads what the program writes, until it is quiet for `seconds`."""
+        while True:
+            ready, _, _ = select.select([self.master], [], [], seconds)
+            if not ready:
+                return
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output += data
+
+    def wait_for(self, text, seconds=20):
+        deadline = time.time() + seconds
+        while text not in self.output:
+            assert time.time() < deadline, "never saw %r" % text
+            self.read(0.05)
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def is_raw(self):
+        return not termios.tcgetattr(self.slave)[3] & termios.ICANON
+
+    def given_back(self, since=0):
+        """The modes as they were, and the screen put back after it was taken."""
+        out = self.output[since:]
+        modes = termios.tcgetattr(self.slave)
+        return (modes[:6] == self.modes[:6] and
+                out.rfind(b"\x1b[?1049l") > out.rfind(b"\x1b[?1049h") and
+                out.rfind(b"\x1b[?25h") > out.rfind(b"\x1b[?25l"))
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.shell.wait(timeout=20)
+        for fd in (self.master, self.slave, self.commands):
+            os.close(fd)
+        self.events.close()
+
+
+QUERIES_SENT = b"\x1b[c"             # the last start-up query: the program now waits
+SHOWN = b"Files"                      # the command bar of the text form is on the screen
+failures = []
+
+
+def scenario(name, moment, action, ending):
+    """Runs the chart, does `action` at `moment` and checks how the run ended."""
+    t = Terminal(chart)
+    try:
+        t.wait_for(QUERIES_SENT if moment == "answer wait" else SHOWN)
+        if moment != "answer wait":
+            t.read()
+        action(t)
+        got = t.event()
+        t.read()
+        if got != ending:
+            failures.append("%s: ended with %r, not %r" % (name, got, ending))
+        elif not t.given_back():
+            failures.append("%s: terminal not given back (raw %s, output ends %r)" %
+                            (name, t.is_raw(), t.output[-60:]))
+    finally:
+        t.close()
+
+
+def send(number):
+    return lambda t: os.kill(t.pid, number)
+
+
+def typed(data):
+    return lambda t: t.type(data)
+
+
+# (name, moment, what happens, how the run must end)
+SCENARIOS = [
+    ("SIGINT while waiting for answers", "answer wait", send(signal.SIGINT), "signal 2"),
+    ("SIGTERM while waiting for answers", "answer wait", send(signal.SIGTERM), "signal 15"),
+    ("SIGHUP while waiting for answers", "answer wait", send(signal.SIGHUP), "signal 1"),
+    ("SIGQUIT while waiting for answers", "answer wait", send(signal.SIGQUIT), "exit 131"),
+    ("Ctrl-C at the menu", "menu", typed(b"\x03"), "signal 2"),
+    ("Ctrl-\\ at the menu", "menu", typed(b"\x1c"), "exit 131"),
+    ("SIGPIPE at the menu", "menu", send(signal.SIGPIPE), "signal 13"),
+    ("SIGTERM at a prompt", "menu", lambda t: (t.type(b"F2"), time.sleep(0.3),
+                                               os.kill(t.pid, signal.SIGTERM)), "signal 15"),
+    ("SIGHUP in a sub-menu", "menu", lambda t: (t.type(b"A"), time.sleep(0.3),
+                                                os.kill(t.pid, signal.SIGHUP)), "signal 1"),
+    ("Q at the menu", "menu", typed(b"Q"), "exit 0"),
+]
+
+for case in SCENARIOS:
+    print(case[0], flush=True)
+    scenario(*case)
+
+
+def stop_and_continue():
+    """Ctrl-Z gives the terminal back and stops; continuing takes it over again and
+    shows the whole picture anew; Q then ends the run as usual."""
+    t = Terminal(chart)
+    try:
+        t.wait_for(SHOWN)
+        t.read()
+        t.type(b"\x1a")
+        got = t.event()
+        t.read()
+        if got != "stopped":
+            failures.append("Ctrl-Z: %r instead of a stop" % got)
+            return
+        if not t.given_back():
+            failures.append("Ctrl-Z: terminal not given back when stopped")
+        since = len(t.output)
+        os.write(t.commands, b"cont\n")
+        t.wait_for(SHOWN, 10)
+        t.read()
+        again = t.output[since:]
+        if not (t.is_raw() and b"\x1b[?1049h" in again and b"\x1b[?25l" in again):
+            failures.append("continue: terminal not taken over again: %r" % again[:80])
+        t.type(b"Q")
+        got = t.event()
+        t.read()
+        if got != "exit 0" or not t.given_back(since):
+            failures.append("Q after continuing: %r, given back %s" % (got, t.given_back(since)))
+    finally:
+        t.close()
+
+
+stop_and_continue()
+
+for f in failures:
+    print("FAILED:", f)
+print("%d passed, %d failed" % (len(SCENARIOS) + 1 - len(failures), len(failures)))
+sys.exit(1 if failures else 0)
