@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int FILE_NAME_LIMIT = 50;
-
 int upper_case(int key) {
   return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
 }
@@ -145,14 +143,14 @@ class MainMenu {
       if (key == KEY_ESCAPE || key == KEY_ENTER) break;
       if (key == '1') {
         std::string name;
-        if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
+        if (!file_name_editor("Enter MSP file name:", name)) continue;
         // Neither menu may be in the saved picture.
         hide_menu(menu);
         if (!write_picture(name.c_str())) message_box("Error writing " + name);
         show_menu(menu);
       } else if (key == '2') {
         std::string name = doc.input_file_name;
-        if (!line_editor("Enter text file name:", name, FILE_NAME_LIMIT)) continue;
+        if (!file_name_editor("Enter text file name:", name)) continue;
         if (!write_chart_description(doc, name.c_str())) message_box("Error writing " + name);
       }
     }

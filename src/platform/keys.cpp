@@ -1,6 +1,7 @@
 #include "platform/keys.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -10,38 +11,46 @@ namespace {
 DisplayKeySource display_key_source = nullptr;
 FILE* script = nullptr;
 bool script_active = false;
-char script_line[SCRIPT_LINE_MAX + 2] = "";
-int script_position = 0;
+// The current script line, whole (newline kept), and the next character to hand out.
+std::string script_line;
+size_t script_position = 0;
 
 void end_script() {
   script_active = false;
   if (script) std::fclose(script);
   script = nullptr;
-  script_line[0] = '\0';
+  script_line.clear();
   script_position = 0;
 }
 
-// Reads the next script line (at most SCRIPT_LINE_MAX characters); false at its end.
+// Reads the next script line whole, however long (a prompt must see all of a long
+// answer to refuse it, never a piece of it); false at the script's end. Keys are
+// handed out of it one by one, so its length changes nothing for them.
 bool fetch_script_line() {
   script_position = 0;
-  if (!std::fgets(script_line, SCRIPT_LINE_MAX + 1, script) || script_line[0] == '\0') {
+  script_line.clear();
+  for (int c; (c = std::getc(script)) != EOF;) {
+    script_line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  if (script_line.empty() || script_line[0] == '\0') {
     end_script();
     return false;
   }
+  // A line ends at its first zero byte, as a C string would.
+  script_line.resize(std::strlen(script_line.c_str()));
   // Scripts are text: a line ended by CR LF (written on DOS or Windows) ends in a
   // newline alone, as text-mode reading gives it.
-  size_t n = std::strlen(script_line);
-  if (n >= 2 && script_line[n - 2] == '\r' && script_line[n - 1] == '\n') {
-    script_line[n - 2] = '\n';
-    script_line[n - 1] = '\0';
-  }
+  const size_t n = script_line.size();
+  if (n >= 2 && script_line[n - 2] == '\r' && script_line[n - 1] == '\n')
+    script_line.erase(n - 2, 1);
   return true;
 }
 
 // A key from the script, or -1 once the script has ended.
 int script_key() {
   while (script_active) {
-    if (script_line[script_position] == '\0' && !fetch_script_line()) break;
+    if (script_position >= script_line.size() && !fetch_script_line()) break;
     char c = script_line[script_position++];
     if (c == '_' || c == '\n') return 13;
     if (c == '^') return 27;
@@ -90,11 +99,11 @@ int read_key() {
   return k;
 }
 
-bool read_script_line(char* buffer, int size) {
+bool read_script_line(std::string& line) {
   if (!script_active) return false;
   if (!fetch_script_line()) return false;
-  std::snprintf(buffer, size, "%s", script_line);
-  script_position = static_cast<int>(std::strlen(script_line));
+  line = script_line;
+  script_position = script_line.size();
   return true;
 }
 

@@ -4,13 +4,11 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_BACKSPACE = 8;
-
-// Longest keystroke script line, newline included.
-constexpr int SCRIPT_LINE_MAX = 120;
 
 // The running display's own keyboard: brings the display up to date and returns its
 // key (0 for a key without a code), -1 when it has none to give, -2 when the user
@@ -28,10 +26,10 @@ bool keystroke_script_active();
 // run ends as if Quit had been chosen: graphics shut down, exit status 0.
 int read_key();
 
-// The next whole script line for the line editor (at most SCRIPT_LINE_MAX characters,
-// newline kept), dropping what read_key had left of the current line. False when the
-// script is not active or has ended (it is then closed and inactive).
-bool read_script_line(char* buffer, int size);
+// The next whole script line for the line editor, however long (newline kept),
+// dropping what read_key had left of the current line. False when the script is not
+// active or has ended (it is then closed and inactive).
+bool read_script_line(std::string& line);
 
 // Waits for one key for a fatal message: script first, then the keyboard; returns at
 // once at the end of input. Never exits.

@@ -41,8 +41,8 @@ TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
       {"_\n", 80, 1, "old"},  // keeps the initial text
       {"_ignored\n", 80, 1, "old"},
       {"\n", 80, 1, "old"},
-      {"^new\n", 80, 0, "old"},   // cancels
-      {"abcdef\n", 3, 1, "abc"},  // cut to the caller's limit
+      {"^new\n", 80, 0, "old"},      // cancels
+      {"abcdef\nx\n", 3, 0, "old"},  // refused (the message box takes the x): never cut
       {"no newline", 80, 1, "no newline"},
   };
   for (const Case& c : cases) {
@@ -52,10 +52,21 @@ TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
     EXPECT_EQ(text, c.text) << c.line;
   }
 
-  use_script(std::string(110, 'x') + "\n");
+  use_script(std::string(69, 'x') + "\nx\n");
   std::string text;
-  line_editor("Prompt:", text, 80);
-  EXPECT_EQ(text, std::string(68, 'x'));  // never more than the box holds
+  EXPECT_EQ(line_editor("Prompt:", text, 80), 0);  // never more than the box holds
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(LineEditorTest, FileNamesTakeThePathLimitAndScroll) {
+  const std::string name = std::string(FILE_NAME_MAX - 4, 'n') + ".txt";
+  use_script(name + "\n");
+  std::string text = "GRAPH.ME";
+  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(text, name);
+  use_script(name + "x\nx\n");
+  EXPECT_EQ(file_name_editor("Enter text file name:", text), 0);
+  EXPECT_EQ(text, name);
 }
 
 TEST_F(LineEditorTest, ScriptLineDropsTheRestOfTheKeyLine) {
