@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,6 +30,11 @@ using namespace one_bit;
 constexpr char kFile[] = "terminal_device.cpp";
 // How long the terminal may take to answer the start-up queries.
 constexpr int kAnswerMilliseconds = 500;
+// The pause that ends the answers once the last one came, and the most kept of them.
+constexpr int kQuietMilliseconds = 30;
+constexpr size_t kRepliesMax = 16384;
+// The largest terminal believed, in pixels and in characters.
+constexpr int kLargestPixels = 4096, kLargestCharacters = 1000;
 
 // Alternate screen, hidden cursor, no line wrap, screen cleared; and back.
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[H\x1b[2J";
@@ -91,6 +99,12 @@ TerminalSize size_of_terminal(int fd, const TerminalAnswers& answers) {
     size.pixel_width = answers.pixel_width;
     size.pixel_height = answers.pixel_height;
   }
+  // What a terminal says of itself is bounded: a picture never larger than the RAM
+  // device's largest surface, a text form never more characters than a screen holds.
+  size.columns = std::min(size.columns, kLargestCharacters);
+  size.rows = std::min(size.rows, kLargestCharacters);
+  size.pixel_width = std::min(size.pixel_width, kLargestPixels);
+  size.pixel_height = std::min(size.pixel_height, kLargestPixels);
   return size;
 }
 
@@ -232,24 +246,33 @@ class TerminalDevice : public BitSurfaceDevice {
 };
 
 // Sends the queries and collects the answers until the device attributes arrive or
-// the time is up.
+// the time is up. Everything that comes in meanwhile is answers, not keys: what
+// follows the last answer until the terminal is quiet (the rest of an answer, bytes a
+// broken terminal adds) is read and dropped, and so is what is left unread, so no
+// byte of it opens a menu.
 TerminalAnswers ask_terminal() {
   if (!write_all(1, kQueries, sizeof kQueries - 1)) return {};
   std::string replies;
   const long long end = now_milliseconds() + kAnswerMilliseconds;
+  bool answered = false;
   for (;;) {
     const long long left = end - now_milliseconds();
     if (left <= 0) break;
     pollfd p{0, POLLIN, 0};
-    const int r = poll(&p, 1, static_cast<int>(left));
+    // Once answered, only a pause is waited for.
+    const int r = poll(&p, 1, answered ? std::min<int>(kQuietMilliseconds, left) : left);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
-    char buffer[256];
+    char buffer[4096];
     const ssize_t n = read(0, buffer, sizeof buffer);
     if (n <= 0) break;
+    // Real answers are short: bytes beyond the first few thousand are dropped unread.
+    if (answered || replies.size() >= kRepliesMax) continue;
     replies.append(buffer, static_cast<size_t>(n));
-    if (parse_terminal_answers(replies).answered) break;
+    if (std::memchr(buffer, 'c', static_cast<size_t>(n)))
+      answered = parse_terminal_answers(replies).answered;
   }
+  tcflush(0, TCIFLUSH);
   return parse_terminal_answers(replies);
 }
 
@@ -271,12 +294,20 @@ int install(const DisplayMode& mode, TerminalGraphics graphics, const TerminalSi
 
 TerminalAnswers parse_terminal_answers(const std::string& replies) {
   TerminalAnswers answers;
+  size_t unterminated_from = std::string::npos;
   for (size_t at = replies.find('\x1b'); at != std::string::npos;
        at = replies.find('\x1b', at + 1)) {
     if (replies.compare(at, 3, "\x1b_G") == 0) {
+      // An opening with no end after it: none of the openings after it has one either,
+      // so the search is made once (the parse stays linear however many come).
+      if (at >= unterminated_from) continue;
       const size_t end = replies.find("\x1b\\", at);
-      if (end != std::string::npos && replies.compare(at, end - at, "\x1b_Gi=31;OK") == 0)
-        answers.kitty = true;
+      if (end == std::string::npos) {
+        unterminated_from = at;
+        continue;
+      }
+      if (replies.compare(at, end - at, "\x1b_Gi=31;OK") == 0) answers.kitty = true;
+      at = end;
       continue;
     }
     if (replies.compare(at, 2, "\x1b[") != 0) continue;
@@ -289,7 +320,12 @@ TerminalAnswers parse_terminal_answers(const std::string& replies) {
     std::vector<int> numbers;
     for (size_t p = body[0] == '?' ? 1 : 0; p <= body.size();) {
       const size_t semicolon = std::min(body.find(';', p), body.size());
-      numbers.push_back(std::atoi(body.substr(p, semicolon - p).c_str()));
+      // Digits beyond any size a terminal has are kept at a million, never overflowed.
+      int number = 0;
+      for (size_t d = p; d < semicolon; ++d)
+        if (body[d] >= '0' && body[d] <= '9')
+          number = std::min(number * 10 + (body[d] - '0'), 1000000);
+      numbers.push_back(number);
       p = semicolon + 1;
     }
     if (replies[end] == 'c' && !body.empty() && body[0] == '?') {

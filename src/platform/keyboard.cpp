@@ -108,6 +108,23 @@ bool is_string_introducer(unsigned char c) {
   return c == 'P' || c == 'X' || c == ']' || c == '^' || c == '_';
 }
 
+// Reads and drops the rest of a report longer than the sequence buffer, `next` being
+// its latest byte, so that no byte of it is taken for a key: a string report (DCS,
+// OSC, APC ...) ends at BEL or ESC \\, a control sequence at its final byte; a pause
+// in the bytes ends it too.
+void skip_rest_of_report(unsigned char introducer, int next) {
+  const bool string = is_string_introducer(introducer);
+  for (int c = next; c >= 0; c = next_byte(kSequenceMilliseconds)) {
+    if (string && c == 7) return;
+    if (string && c == 27) {
+      const int after = next_byte(kSequenceMilliseconds);
+      if (after >= 0 && after != '\\') pushed_back = after;
+      return;
+    }
+    if (!string && c >= 0x40 && c <= 0x7E) return;
+  }
+}
+
 }  // namespace
 
 int keyboard_decode(const unsigned char* in, size_t n, size_t& used) {
@@ -175,7 +192,10 @@ int keyboard_read_key() {
     }
     const int next = next_byte(n == 1 ? kLoneEscapeMilliseconds : kSequenceMilliseconds);
     if (next < 0) return n == 1 ? 27 : 0;
-    if (n == kSequenceMax) return 0;  // an endless report: drop it as one key
+    if (n == kSequenceMax) {
+      skip_rest_of_report(sequence[1], next);
+      return 0;
+    }
     sequence[n++] = static_cast<unsigned char>(next);
   }
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""Signals at set moments of an interactive run on a pseudo-terminal this test plays:
+"""Signals and hostile answers at set moments of an interactive run on a pseudo-terminal
+this test plays. Signals:
 whatever the moment, the terminal is given back (its modes as they were, the normal
 screen and the cursor shown) and the run ends as the signal says; Ctrl-Z stops the
 program with the terminal given back and a continue takes it over again and shows the
-picture anew. Runs the program in a job of its own, as a shell with job control does.
+picture anew. Answers (long reports, bytes after the last answer, endless openings,
+absurd sizes): the chart shows at once, no answer byte is a key. Runs the program in a
+job of its own, as a shell with job control does.
 
 Usage: signals_terminal_test.py <zembra binary> <source dir>
 """
@@ -222,7 +225,87 @@ def stop_and_continue():
 
 stop_and_continue()
 
+
+KITTY_SHOWN = b"\x1b_Ga=T"
+
+
+def hostile_answers(name, answer, shown=SHOWN, seconds=5):
+    """A terminal answering with `answer`: the chart is shown within `seconds`, no
+    byte of the answer is taken for a key (no menu opens, the run goes on), and Q then
+    ends the run with the terminal given back."""
+    t = Terminal(chart)
+    try:
+        t.wait_for(QUERIES_SENT)
+        since = len(t.output)
+        started = time.time()
+        t.type(answer)
+        deadline = time.time() + 20
+        while shown not in t.output[since:]:
+            assert time.time() < deadline, "%s: never shown" % name
+            t.read(0.05)
+        took = time.time() - started
+        t.read(0.5)
+        if took > seconds:
+            failures.append("%s: %.1f s before the chart showed" % (name, took))
+        if len(t.output) - since > 20 * 1000 * 1000:
+            failures.append("%s: %d bytes sent" % (name, len(t.output) - since))
+        if b"Toggle X axis" in t.output[since:]:
+            failures.append("%s: the answer opened the axes menu" % name)
+        t.type(b"Q")
+        got = t.event()
+        t.read()
+        if got != "exit 0" or not t.given_back():
+            failures.append("%s: Q ended it with %r, given back %s" % (name, got, t.given_back()))
+    finally:
+        t.close()
+
+
+DA1 = b"\x1b[?62;22c"
+KITTY_OK = b"\x1b_Gi=31;OK\x1b\\"
+ANSWERS = [
+    ("600 bytes of a DCS before the attributes", b"\x1bP" + b"q" * 600 + b"\x1b\\" + DA1),
+    ("600 bytes of an unterminated DCS", b"\x1bP" + b"Q" * 600),
+    ("600 A after the attributes", DA1 + b"A" * 600),
+    ("600 KB of unterminated graphics openings", b"\x1b_G" * 200000 + DA1),
+    ("a pixel size of 100000 x 100000", KITTY_OK + b"\x1b[4;100000;100000t" + DA1, KITTY_SHOWN),
+    ("a pixel size of 2147483647 squared", KITTY_OK + b"\x1b[4;2147483647;2147483647t" + DA1, KITTY_SHOWN),
+    ("a pixel size of 99999999999999999999", KITTY_OK + b"\x1b[4;99999999999999999999;9t" + DA1, KITTY_SHOWN),
+]
+for case in ANSWERS:
+    print(case[0], flush=True)
+    hostile_answers(*case)
+
+
+def huge_window():
+    """65535 x 65535 pixels from the system's window size: a bounded picture, at once."""
+    global env
+    saved = env
+    env = dict(env, ZEMBRA_TERMINAL="kitty")
+    try:
+        t = Terminal(chart)
+    finally:
+        env = saved
+    try:
+        fcntl.ioctl(t.slave, termios.TIOCSWINSZ, b"\x28\x00\x64\x00\xff\xff\xff\xff")
+        started = time.time()
+        t.wait_for(KITTY_SHOWN, 20)
+        t.read(1.0)
+        if time.time() - started > 8:
+            failures.append("65535 x 65535: %.1f s before the picture" % (time.time() - started))
+        if len(t.output) > 4096 * 4096:
+            failures.append("65535 x 65535: %d bytes sent" % len(t.output))
+        t.type(b"Q")
+        got = t.event()
+        if got != "exit 0":
+            failures.append("65535 x 65535: ended with %r" % got)
+    finally:
+        t.close()
+
+
+huge_window()
+
 for f in failures:
     print("FAILED:", f)
-print("%d passed, %d failed" % (len(SCENARIOS) + 1 - len(failures), len(failures)))
+total = len(SCENARIOS) + len(ANSWERS) + 2
+print("%d passed, %d failed" % (total - len(failures), len(failures)))
 sys.exit(1 if failures else 0)
