@@ -12,7 +12,7 @@
 #include "document/document.h"
 #include "document/reader.h"
 #include "platform/errors.h"
-#include "platform/keys.h"
+#include "platform/input.h"
 #include "shell/startup.h"
 
 namespace {
@@ -90,7 +90,7 @@ void fuzz_read_chart(ChartSession& session, const uint8_t* data, size_t size, co
 }
 
 void fuzz_reset() {
-  reset_keys();
+  program_input().reset();
   fg_shutdown();
   error_context.clear();
   set_batch_run(false);

@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "menus/main_menu.h"
-#include "platform/keys.h"
+#include "platform/input.h"
 #include "screen/menu_record.h"
 
 namespace {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     ChartSession session;
     try {
-      if (!open_keystroke_script(script_name.c_str())) __builtin_trap();
+      if (!program_input().open_script(script_name.c_str())) __builtin_trap();
       unlink(script_name.c_str());  // the open script stays readable
       fuzz_start_display(session);
       fuzz_read_chart(session, reinterpret_cast<const uint8_t*>(chart.data()), chart.size(),

@@ -17,7 +17,6 @@
 #include "devices/font.h"
 #include "devices/utf8.h"
 #include "platform/errors.h"
-#include "platform/keys.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -822,13 +821,6 @@ void Device::fill_column(int colour, int mode, int x, int y1, int y2) {
   for (int y = y1; y <= y2; ++y) write_pixel(colour, mode, x, y);
 }
 
-// The running device's keyboard, as key reading asks for it.
-static int device_key() {
-  if (!fg_device) return -1;
-  fg_device->present();
-  return fg_device->read_key();
-}
-
 void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
                 int foreground, int identification) {
   fg_shutdown();
@@ -841,7 +833,6 @@ void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int ba
   fg_foreground = foreground;
   fg_display = fg_device ? identification : 0;
   set_display_shutdown(fg_shutdown);
-  set_display_key_source(device_key);
 }
 
 void fg_shutdown() {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class KeySource;
+
 struct Box {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool operator==(const Box&) const = default;
@@ -58,10 +60,10 @@ class Device {
   virtual void shutdown() {}
   // Brings a visible display up to date (before a key is awaited, after a batch draw).
   virtual void present() {}
-  // A key from the device's own keyboard (a window): its code, 0 for a key without
-  // one; -1 when the device has no keyboard or it is not in use; -2 when the user
-  // closed the display.
-  virtual int read_key() { return -1; }
+  // The device's own keys (a window), and what it does while keys are awaited (present
+  // itself first): whoever starts the device plugs this into the program's Input.
+  // Null (the default) for a device with neither.
+  virtual KeySource* key_source() { return nullptr; }
   // A device that shows text as text (a character terminal) gives a list here, and the
   // generic routines keep in it, in drawing order, the upright characters drawn in the
   // foreground colour that are still on the surface: a fill (replace) or a restore

@@ -2,17 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -20,6 +16,7 @@
 #include "devices/bit_ops.h"
 #include "devices/graphics.h"
 #include "devices/sixel_library.h"
+#include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 
@@ -30,9 +27,6 @@ using namespace one_bit;
 constexpr char kFile[] = "terminal_device.cpp";
 // How long the terminal may take to answer the start-up queries.
 constexpr int kAnswerMilliseconds = 500;
-// The pause that ends the answers once the last one came, and the most kept of them.
-constexpr int kQuietMilliseconds = 30;
-constexpr size_t kRepliesMax = 16384;
 // The largest terminal believed, in pixels and in characters.
 constexpr int kLargestPixels = 4096, kLargestCharacters = 1000;
 
@@ -44,9 +38,9 @@ constexpr char kLeaveKittyScreen[] = "\x1b_Ga=d,q=2\x1b\\\x1b[?7h\x1b[?25h\x1b[?
 // (answered last by every terminal, so its answer ends the wait).
 constexpr char kQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c";
 
-// Set by SIGWINCH; the pipe wakes a wait for a key. `redraw_all` is set when the
-// program comes back from a stop: the screen was the shell's meanwhile.
+// Set by SIGWINCH; the pipe wakes a wait for a key.
 volatile sig_atomic_t resized = 0;
+// Set when the program comes back from a stop: the screen was the shell's meanwhile.
 volatile sig_atomic_t redraw_all = 0;
 int wake_pipe[2] = {-1, -1};
 
@@ -79,12 +73,6 @@ bool write_all(int fd, const char* data, size_t n) {
   return true;
 }
 
-long long now_milliseconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // The terminal's size on `fd`, or the defaults when it cannot be asked.
 TerminalSize size_of_terminal(int fd, const TerminalAnswers& answers) {
   TerminalSize size;
@@ -110,7 +98,10 @@ TerminalSize size_of_terminal(int fd, const TerminalAnswers& answers) {
 
 long long bytes_written = 0;
 
-class TerminalDevice : public BitSurfaceDevice {
+// Its keys are the terminal's (standard input, which the program's Input reads); as a
+// key source it shows the picture before every wait and again at once when the
+// terminal is resized during one.
+class TerminalDevice : public BitSurfaceDevice, public KeySource {
  public:
   TerminalDevice(const DisplayMode& mode, TerminalGraphics graphics, const TerminalSize& size,
                  int output, bool watch_size)
@@ -124,6 +115,8 @@ class TerminalDevice : public BitSurfaceDevice {
     bytes_written = 0;
   }
   ~TerminalDevice() override { shutdown(); }
+
+  KeySource* key_source() override { return this; }
 
   std::vector<TextCell>* text_cells() override {
     return graphics_ == TerminalGraphics::kText ? &cells_ : nullptr;
@@ -194,28 +187,26 @@ class TerminalDevice : public BitSurfaceDevice {
     shown_ = true;
   }
 
-  // Keys from the terminal; a change of its size shows the picture again at once.
-  int read_key() override {
-    if (stopped_ || !watch_size_) return -1;
-    for (;;) {
-      if (resized) present();
-      if (keyboard_byte_pending()) return keyboard_read_key();
-      pollfd p[2] = {{0, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-      const int r = poll(p, 2, -1);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return keyboard_read_key();
-      }
-      if (p[1].revents & POLLIN) {
-        char drain[64];
-        while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-        }
-      }
-      if (p[0].revents) return keyboard_read_key();
+  void before_wait() override { present(); }
+
+  // A change of the terminal's size shows the picture again at once.
+  Key ready_key() override {
+    if (watching() && resized) present();
+    return Key();
+  }
+
+  // The resize signal wakes a wait for a key through this pipe.
+  int descriptor() const override { return watching() ? wake_pipe[0] : -1; }
+
+  void on_readable() override {
+    char drain[64];
+    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
     }
   }
 
  private:
+  bool watching() const { return watch_size_ && !stopped_; }
+
   const std::vector<uint8_t>& surface_bytes() {
     const size_t n = static_cast<size_t>(surface_.row_bytes()) * surface_.height();
     current_bits_.assign(surface_.row(0), surface_.row(0) + n);
@@ -245,35 +236,13 @@ class TerminalDevice : public BitSurfaceDevice {
   std::vector<std::string> shown_rows_;
 };
 
-// Sends the queries and collects the answers until the device attributes arrive or
-// the time is up. Everything that comes in meanwhile is answers, not keys: what
-// follows the last answer until the terminal is quiet (the rest of an answer, bytes a
-// broken terminal adds) is read and dropped, and so is what is left unread, so no
-// byte of it opens a menu.
-TerminalAnswers ask_terminal() {
+// Sends the queries and collects the answers (which come back as keyboard input) until
+// the device attributes arrive or the time is up.
+TerminalAnswers ask_terminal(Keyboard& keyboard) {
   if (!write_all(1, kQueries, sizeof kQueries - 1)) return {};
-  std::string replies;
-  const long long end = now_milliseconds() + kAnswerMilliseconds;
-  bool answered = false;
-  for (;;) {
-    const long long left = end - now_milliseconds();
-    if (left <= 0) break;
-    pollfd p{0, POLLIN, 0};
-    // Once answered, only a pause is waited for.
-    const int r = poll(&p, 1, answered ? std::min<int>(kQuietMilliseconds, left) : left);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    char buffer[4096];
-    const ssize_t n = read(0, buffer, sizeof buffer);
-    if (n <= 0) break;
-    // Real answers are short: bytes beyond the first few thousand are dropped unread.
-    if (answered || replies.size() >= kRepliesMax) continue;
-    replies.append(buffer, static_cast<size_t>(n));
-    if (std::memchr(buffer, 'c', static_cast<size_t>(n)))
-      answered = parse_terminal_answers(replies).answered;
-  }
-  tcflush(0, TCIFLUSH);
-  return parse_terminal_answers(replies);
+  return parse_terminal_answers(keyboard.read_replies(
+      kAnswerMilliseconds,
+      [](const std::string& r) { return parse_terminal_answers(r).answered; }));
 }
 
 int install(const DisplayMode& mode, TerminalGraphics graphics, const TerminalSize& size,
@@ -354,10 +323,10 @@ bool terminal_graphics_named(const char* value, TerminalGraphics& graphics) {
   return true;
 }
 
-int terminal_device_start(const DisplayMode& mode, int identification) {
+int terminal_device_start(const DisplayMode& mode, int identification, Keyboard& keyboard) {
   fg_shutdown();
   if (!isatty(1)) return 0;
-  const bool keys = keyboard_prepare();
+  const bool keys = keyboard.prepare();
   keyboard_set_screen_restore(kLeaveScreen);
   keyboard_set_screen_resume(kEnterScreen);
   write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
@@ -365,7 +334,7 @@ int terminal_device_start(const DisplayMode& mode, int identification) {
   const bool named = terminal_graphics_named(std::getenv("ZEMBRA_TERMINAL"), graphics);
   TerminalAnswers answers;
   // Answers come back on standard input, so only a terminal there can give them.
-  if (keys) answers = ask_terminal();
+  if (keys) answers = ask_terminal(keyboard);
   if (!named) {
     graphics = answers.sixel   ? TerminalGraphics::kSixel
                : answers.kitty ? TerminalGraphics::kKitty

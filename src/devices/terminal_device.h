@@ -11,6 +11,8 @@
 #include "devices/display_modes.h"
 #include "devices/terminal_picture.h"
 
+class Keyboard;
+
 // The identification of a running terminal display of a size no mode names.
 constexpr int FG_TERMINAL_IDENTIFICATION = 150;
 
@@ -32,10 +34,12 @@ TerminalAnswers parse_terminal_answers(const std::string& replies);
 bool terminal_graphics_named(const char* value, TerminalGraphics& graphics);
 
 // Starts the terminal display for `mode` (shutting down any running device first),
-// asking the terminal what it can show (at most half a second) unless ZEMBRA_TERMINAL
-// says it, and makes it current: `identification`, or 0 when standard output is not a
-// terminal. Sixel without libsixel falls back to text.
-int terminal_device_start(const DisplayMode& mode, int identification);
+// asking the terminal what it can show (at most half a second; the answers come back
+// through `keyboard`) unless ZEMBRA_TERMINAL says it, and makes it current:
+// `identification`, or 0 when standard output is not a terminal. Sixel without
+// libsixel falls back to text. Its key source (Device::key_source) shows the picture
+// before every wait for a key.
+int terminal_device_start(const DisplayMode& mode, int identification, Keyboard& keyboard);
 
 // Test seam: starts the display without asking anything, showing `graphics` on a
 // terminal of `size` through file descriptor `output`.

@@ -13,10 +13,8 @@
 
 #if ZEMBRA_HAVE_SDL2
 #include <SDL.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include "platform/keyboard.h"
+#include "platform/input.h"
 #endif
 
 namespace {
@@ -46,20 +44,20 @@ int window_scale_factor(int width, int height, int screen_width, int screen_heig
 
 #if ZEMBRA_HAVE_SDL2
 
-int window_key_for_keydown(int32_t key_symbol, uint16_t modifiers) {
+Key window_key_for_keydown(int32_t key_symbol, uint16_t modifiers) {
   switch (key_symbol) {
     case SDLK_RETURN:
     case SDLK_RETURN2:
     case SDLK_KP_ENTER:
-      return 13;
+      return Key::enter();
     case SDLK_ESCAPE:
-      return 27;
+      return Key::escape();
     case SDLK_BACKSPACE:
-      return 8;
+      return Key::backspace();
     case SDLK_TAB:
-      return 9;
+      return Key::character('\t');
     case SDLK_DELETE:
-      return 0;
+      return Key::without_code();
     default:
       break;
   }
@@ -68,42 +66,40 @@ int window_key_for_keydown(int32_t key_symbol, uint16_t modifiers) {
     // the keypad's keys type their characters (or nothing, with Num Lock off);
     // the rest (arrows, function keys, Home, ...) have no character.
     const int scancode = key_symbol & ~SDLK_SCANCODE_MASK;
-    if (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_MODE) return WINDOW_TEXT_KEY;
-    if (scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD)
-      return WINDOW_TEXT_KEY;
-    if (scancode >= SDL_SCANCODE_KP_EQUALS && scancode <= SDL_SCANCODE_KP_HEXADECIMAL)
-      return WINDOW_TEXT_KEY;
+    if (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_MODE) return Key();
+    if (scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD) return Key();
+    if (scancode >= SDL_SCANCODE_KP_EQUALS && scancode <= SDL_SCANCODE_KP_HEXADECIMAL) return Key();
     if (scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
         scancode == SDL_SCANCODE_SCROLLLOCK)
-      return WINDOW_TEXT_KEY;
-    return 0;
+      return Key();
+    return Key::without_code();
   }
   // Control with a letter gives no typed text: hand out its control code, as a
   // terminal would.
   if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && key_symbol >= 'a' && key_symbol <= 'z')
-    return key_symbol - 'a' + 1;
-  return WINDOW_TEXT_KEY;
+    return Key::character(static_cast<unsigned char>(key_symbol - 'a' + 1));
+  return Key();
 }
 
 #else
 
-int window_key_for_keydown(int32_t, uint16_t) {
-  return WINDOW_TEXT_KEY;
+Key window_key_for_keydown(int32_t, uint16_t) {
+  return Key();
 }
 
 #endif
 
-void window_keys_for_text(const char* utf8, std::vector<int>& codes) {
+void window_keys_for_text(const char* utf8, std::vector<Key>& keys) {
   const auto* s = reinterpret_cast<const unsigned char*>(utf8);
   while (*s) {
     unsigned c = *s++;
     if (c < 0x80) {
-      codes.push_back(static_cast<int>(c));
+      keys.push_back(Key::character(static_cast<unsigned char>(c)));
       continue;
     }
     int more = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
     if (more < 0) {  // a stray continuation byte or an invalid lead byte
-      codes.push_back(0);
+      keys.push_back(Key::without_code());
       continue;
     }
     unsigned point = c & (0x3Fu >> more);
@@ -115,7 +111,9 @@ void window_keys_for_text(const char* utf8, std::vector<int>& codes) {
       }
       point = (point << 6) | (*s++ & 0x3Fu);
     }
-    codes.push_back(!broken && point >= 0x80 && point <= 0xFF ? static_cast<int>(point) : 0);
+    keys.push_back(!broken && point >= 0x80 && point <= 0xFF
+                       ? Key::character(static_cast<unsigned char>(point))
+                       : Key::without_code());
   }
 }
 
@@ -124,12 +122,12 @@ void window_keys_for_text(const char* utf8, std::vector<int>& codes) {
 namespace {
 
 constexpr char kFile[] = "window_device.cpp";
-// How often the terminal is looked at while the window waits for a key.
-constexpr int kTerminalPollMilliseconds = 40;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-class WindowDevice : public BitSurfaceDevice {
+// As a key source the window shows its picture before every wait and hands out the
+// keys typed into it; the program's Input watches standard input beside it.
+class WindowDevice : public BitSurfaceDevice, public KeySource {
  public:
   WindowDevice(const DisplayMode& mode, SDL_Window* window, int scale)
       : BitSurfaceDevice(mode.width, mode.height, kFile), window_(window), scale_(scale) {}
@@ -149,68 +147,47 @@ class WindowDevice : public BitSurfaceDevice {
 
   void present() override { show(false); }
 
-  int read_key() override {
-    if (!window_ || closed_) return -2;
+  KeySource* key_source() override { return this; }
+
+  void before_wait() override { present(); }
+
+  Key ready_key() override {
+    if (!window_ || closed_) return Key::display_closed();
+    if (pending_.empty()) return Key();
+    Key key = pending_.front();
+    pending_.pop_front();
+    return key;
+  }
+
+  bool waits_by_itself() const override { return true; }
+
+  // One event at a time while other sources wait their turn; as long as it takes
+  // otherwise. Key::none() (waiting as long as it takes) when the events cannot be read.
+  Key wait_key(int milliseconds) override {
     for (;;) {
-      if (!pending_.empty()) {
-        const int k = pending_.front();
-        pending_.pop_front();
-        return k;
-      }
-      const bool terminal = terminal_in_use();
       SDL_Event event;
-      const int got = terminal ? SDL_WaitEventTimeout(&event, kTerminalPollMilliseconds)
-                               : SDL_WaitEvent(&event);
-      if (got) {
-        const int k = handle(event);
-        if (k == -2) {
-          closed_ = true;
-          return -2;
-        }
-        if (k != WINDOW_TEXT_KEY) return k;
-      } else if (!terminal) {
-        return -1;  // the window's events cannot be read: leave it to the terminal
-      }
-      if (terminal && terminal_has_input()) {
-        const int k = keyboard_read_key();
-        if (k >= 0) return k;
-        terminal_ended_ = true;  // the window goes on alone
-      }
+      const int got =
+          milliseconds < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, milliseconds);
+      if (!got) return Key();
+      Key key = handle(event);
+      if (key.kind() == Key::Kind::display_closed) closed_ = true;
+      if (key.is_none()) key = ready_key();  // typed text: its first key, if any
+      if (!key.is_none() || milliseconds >= 0) return key;
     }
   }
 
  private:
-  // Standard input is watched too while it has not ended, unless it is a terminal
-  // that belongs to another job (reading it would stop this program).
-  bool terminal_in_use() {
-    if (terminal_ended_) return false;
-    if (isatty(0)) {
-      if (tcgetpgrp(0) != getpgrp()) return false;
-      keyboard_prepare();
-    }
-    return true;
-  }
-
-  bool terminal_has_input() {
-    pollfd p{0, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return false;
-    if (p.revents & POLLNVAL) {
-      terminal_ended_ = true;
-      return false;
-    }
-    return true;
-  }
-
-  // A key for one event; -2 when the window was closed; WINDOW_TEXT_KEY for events
-  // that bring no key (typed text beyond its first character waits in pending_).
-  int handle(const SDL_Event& event) {
+  // The key for one event: Key::display_closed() when the window was closed;
+  // Key::none() for events that bring no key of their own (typed text waits in
+  // pending_).
+  Key handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        return -2;
+        return Key::display_closed();
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            return -2;
+            return Key::display_closed();
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
@@ -221,17 +198,17 @@ class WindowDevice : public BitSurfaceDevice {
           default:
             break;
         }
-        return WINDOW_TEXT_KEY;
+        return Key();
       case SDL_KEYDOWN:
         return window_key_for_keydown(event.key.keysym.sym, event.key.keysym.mod);
       case SDL_TEXTINPUT: {
-        std::vector<int> codes;
-        window_keys_for_text(event.text.text, codes);
-        pending_.insert(pending_.end(), codes.begin(), codes.end());
-        return WINDOW_TEXT_KEY;
+        std::vector<Key> keys;
+        window_keys_for_text(event.text.text, keys);
+        pending_.insert(pending_.end(), keys.begin(), keys.end());
+        return Key();
       }
       default:
-        return WINDOW_TEXT_KEY;
+        return Key();
     }
   }
 
@@ -286,8 +263,7 @@ class WindowDevice : public BitSurfaceDevice {
   SDL_Surface* last_target_ = nullptr;
   bool changed_ = true;
   bool closed_ = false;
-  bool terminal_ended_ = false;
-  std::deque<int> pending_;
+  std::deque<Key> pending_;
 };
 
 // SDL wakes its own event wait by sending an event to the window over a second X

@@ -1,7 +1,8 @@
 // The window device: draws into memory one bit per pixel, exactly as fg_ram does, and
 // shows the picture in a window of the desktop (SDL2), scaled by a whole factor, black
-// background and white foreground. Keys typed into the window are its keys; while the
-// window waits, keys from the terminal (or standard input) are taken as well.
+// background and white foreground. Keys typed into the window are its keys (its key
+// source); while the window waits, the program's Input takes keys from the terminal (or
+// standard input) as well.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "devices/bit_ops.h"
 #include "devices/display_modes.h"
 #include "devices/graphics.h"
+#include "platform/key.h"
 
 // A one-bit surface laid out like fg_ram's: row y (0 = bottom) holds pixel x in bit
 // (x mod 8) of byte (x div 8), 1 = foreground colour (1), 0 = background colour (0).
@@ -93,13 +95,12 @@ int window_device_start(const DisplayMode& mode);
 int window_scale_factor(int width, int height, int screen_width, int screen_height);
 
 // What a key pressed in the window means, from SDL's key symbol and modifier state:
-// Enter 13, Escape 27, Backspace 8, Tab 9, Control with a letter its control code,
-// 0 for keys that have no character (arrows, function keys, Delete), and
-// WINDOW_TEXT_KEY for keys whose character arrives as typed text (or not at all:
-// Shift and the other modifiers alone).
-constexpr int WINDOW_TEXT_KEY = -100;
-int window_key_for_keydown(int32_t key_symbol, uint16_t modifiers);
+// Enter, Escape, Backspace, Tab, Control with a letter its control code, a key without
+// code for keys that have no character (arrows, function keys, Delete), and Key::none()
+// for keys whose character arrives as typed text (or not at all: Shift and the other
+// modifiers alone).
+Key window_key_for_keydown(int32_t key_symbol, uint16_t modifiers);
 
-// Appends the key codes of typed text (UTF-8) to `codes`: Latin-1 characters as their
-// codes, any other character (or a broken sequence) as 0.
-void window_keys_for_text(const char* utf8, std::vector<int>& codes);
+// Appends the keys of typed text (UTF-8) to `keys`: Latin-1 characters as their codes,
+// any other character (or a broken sequence) as a key without code.
+void window_keys_for_text(const char* utf8, std::vector<Key>& keys);

@@ -11,6 +11,7 @@
 #include "devices/fg_ram.h"
 #include "devices/fg_ram_internal.h"
 #include "devices/graphics.h"
+#include "platform/key_test_support.h"
 
 #if ZEMBRA_HAVE_SDL2
 #include <SDL.h>
@@ -80,7 +81,7 @@ TEST(WindowScaleFactor, LargestWholeFactorThatFitsAtLeastOne) {
         << c.w << "x" << c.h << " on " << c.screen_w << "x" << c.screen_h;
 }
 
-TEST(WindowKeys, TypedTextGivesLatin1CodesAndZeroForOthers) {
+TEST(WindowKeys, TypedTextGivesLatin1CodesAndNoCodeForOthers) {
   struct Case {
     const char* text;
     std::vector<int> codes;
@@ -96,43 +97,44 @@ TEST(WindowKeys, TypedTextGivesLatin1CodesAndZeroForOthers) {
       {"\xC1\x81", {0}},                // overlong 'A'
   };
   for (const Case& c : cases) {
-    std::vector<int> codes;
-    window_keys_for_text(c.text, codes);
-    EXPECT_EQ(codes, c.codes) << c.text;
+    std::vector<Key> expected, keys;
+    for (int code : c.codes) expected.push_back(Key::character(static_cast<unsigned char>(code)));
+    window_keys_for_text(c.text, keys);
+    EXPECT_EQ(keys, expected) << c.text;
   }
 }
 
 #if ZEMBRA_HAVE_SDL2
-TEST(WindowKeys, KeysWithoutTextHaveTheirCodesOrZero) {
+TEST(WindowKeys, KeysWithoutTextHaveTheirCodesOrNone) {
   struct Case {
     SDL_Keycode sym;
     uint16_t mod;
-    int code;
+    Key key;
   } cases[] = {
-      {SDLK_RETURN, KMOD_NONE, 13},
-      {SDLK_KP_ENTER, KMOD_NONE, 13},
-      {SDLK_ESCAPE, KMOD_NONE, 27},
-      {SDLK_BACKSPACE, KMOD_NONE, 8},
-      {SDLK_TAB, KMOD_NONE, 9},
-      {SDLK_UP, KMOD_NONE, 0},
-      {SDLK_F1, KMOD_NONE, 0},
-      {SDLK_HOME, KMOD_NONE, 0},
-      {SDLK_DELETE, KMOD_NONE, 0},
-      {SDLK_c, KMOD_LCTRL, 3},
-      {SDLK_h, KMOD_RCTRL, 8},
+      {SDLK_RETURN, KMOD_NONE, Key::enter()},
+      {SDLK_KP_ENTER, KMOD_NONE, Key::enter()},
+      {SDLK_ESCAPE, KMOD_NONE, Key::escape()},
+      {SDLK_BACKSPACE, KMOD_NONE, Key::backspace()},
+      {SDLK_TAB, KMOD_NONE, Key::character('\t')},
+      {SDLK_UP, KMOD_NONE, Key::without_code()},
+      {SDLK_F1, KMOD_NONE, Key::without_code()},
+      {SDLK_HOME, KMOD_NONE, Key::without_code()},
+      {SDLK_DELETE, KMOD_NONE, Key::without_code()},
+      {SDLK_c, KMOD_LCTRL, Key::character(3)},
+      {SDLK_h, KMOD_RCTRL, Key::character(8)},
       // Their characters come as typed text (or, for modifiers alone, not at all).
-      {SDLK_a, KMOD_NONE, WINDOW_TEXT_KEY},
-      {SDLK_a, KMOD_LSHIFT, WINDOW_TEXT_KEY},
-      {SDLK_1, KMOD_LCTRL, WINDOW_TEXT_KEY},
-      {SDLK_SPACE, KMOD_NONE, WINDOW_TEXT_KEY},
-      {SDLK_KP_5, KMOD_NUM, WINDOW_TEXT_KEY},
-      {SDLK_KP_PLUS, KMOD_NONE, WINDOW_TEXT_KEY},
-      {SDLK_LSHIFT, KMOD_NONE, WINDOW_TEXT_KEY},
-      {SDLK_RCTRL, KMOD_NONE, WINDOW_TEXT_KEY},
-      {SDLK_CAPSLOCK, KMOD_NONE, WINDOW_TEXT_KEY},
+      {SDLK_a, KMOD_NONE, Key()},
+      {SDLK_a, KMOD_LSHIFT, Key()},
+      {SDLK_1, KMOD_LCTRL, Key()},
+      {SDLK_SPACE, KMOD_NONE, Key()},
+      {SDLK_KP_5, KMOD_NUM, Key()},
+      {SDLK_KP_PLUS, KMOD_NONE, Key()},
+      {SDLK_LSHIFT, KMOD_NONE, Key()},
+      {SDLK_RCTRL, KMOD_NONE, Key()},
+      {SDLK_CAPSLOCK, KMOD_NONE, Key()},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(window_key_for_keydown(c.sym, c.mod), c.code) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(window_key_for_keydown(c.sym, c.mod), c.key) << SDL_GetKeyName(c.sym);
 }
 #endif
 

@@ -11,7 +11,7 @@
 #include "layout/chart.h"
 #include "layout/scales.h"
 #include "platform/errors.h"
-#include "platform/keys.h"
+#include "platform/input.h"
 #include "platform/numeric.h"
 #include "screen/line_editor.h"
 #include "screen/menu_record.h"
@@ -69,6 +69,7 @@ void ask_position(FloatingTitle& title, Initial initial) {
   for (;;) {
     std::string text = initial();
     line_editor("Enter X, Y, rotation", text, POSITION_LIMIT);
+    if (program_input().ended()) return;
     float xy[2] = {0, 0};
     int rotation = 0;
     const int n = scan_numbers(text, "f,f,d", xy, &rotation);
@@ -105,6 +106,7 @@ void floating_title_editor(ChartDocument& doc) {
     }
     FloatingTitle& title = titles[i];
     ask_position(title, [&title] { return position_text(title); });
+    if (program_input().ended()) return;
     ++i;
   }
 
@@ -114,6 +116,7 @@ void floating_title_editor(ChartDocument& doc) {
     FloatingTitle title;
     title.text = text;
     ask_position(title, [] { return std::string(); });
+    if (program_input().ended()) return;
     try {
       titles.push_back(title);
     } catch (const std::bad_alloc&) {
@@ -167,9 +170,10 @@ void title_editor(ChartDocument& doc, Screen& screen) {
   MenuRecord& menu = screen.menu_table[EDIT_TITLES_MENU];
   show_menu(menu);
   for (;;) {
-    const int key = read_key();
-    if (key == KEY_ENTER || key == KEY_ESCAPE) break;
-    switch (key) {
+    const Key key = program_input().next_key();
+    if (key.ends_input()) return;
+    if (key.is_enter() || key.is_escape()) break;
+    switch (key.code()) {
       case '1':
         edit_fixed_text("Enter first title line:", doc.first_title);
         if (!doc.first_title.empty()) edit_fixed_text("Enter second title line:", doc.second_title);
@@ -208,7 +212,9 @@ void xy_pair_entry(ChartDocument& doc) {
   bool finished = false;
   for (;;) {
     std::string text;
-    if (!line_editor(prompt, text, XY_PAIR_LIMIT) || text.empty()) {
+    const bool answered = line_editor(prompt, text, XY_PAIR_LIMIT);
+    if (program_input().ended()) return;
+    if (!answered || text.empty()) {
       finished = true;
     } else {
       int columns[2] = {0, 0};

@@ -13,7 +13,7 @@
 void title_editor(ChartDocument& doc, Screen& screen);
 
 // Replaces the XY pair list with typed pairs; returns once the user has finished and
-// at least one pair exists.
+// at least one pair exists, or at the end of input (the list then as far as it got).
 void xy_pair_entry(ChartDocument& doc);
 
 // Asks for new x and y ranges and increments; applies them only when both are valid

@@ -108,7 +108,7 @@ TEST_F(EditorsTest, BadOrCancelledRescaleChangesNothing) {
     doc.MINY = 0, doc.MAXY = 8, doc.YINC = 2;
     use_script(script);
     rescale_command(chart);
-    EXPECT_EQ(read_key(), 'Z') << script;
+    EXPECT_EQ(program_input().next_key(), Key::character('Z')) << script;
     EXPECT_EQ(doc.MAXX, 50.0f) << script;
     EXPECT_EQ(doc.XINC, 10.0f) << script;
     EXPECT_EQ(doc.MAXY, 8.0f) << script;

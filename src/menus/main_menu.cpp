@@ -11,11 +11,16 @@
 #include "draw/redraw.h"
 #include "layout/chart.h"
 #include "menus/editors.h"
-#include "platform/keys.h"
+#include "platform/input.h"
 #include "screen/line_editor.h"
 #include "screen/menu_record.h"
 
 namespace {
+
+constexpr int FILE_NAME_LIMIT = 50;
+
+// The action key of a toggle sub-menu that has none.
+constexpr char NO_ACTION_KEY = '\0';
 
 int upper_case(int key) {
   return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
@@ -33,6 +38,7 @@ void ask_number(const char* prompt, int& field, int low, int high) {
   std::string text = initial;
   for (;;) {
     line_editor(prompt, text, 3);
+    if (program_input().ended()) return;
     int value = 0;
     if (scan_numbers(text, "d", nullptr, &value) == 1) {
       field = value;
@@ -52,20 +58,24 @@ class MainMenu {
  private:
   // A toggle sub-menu: number keys 1.. flip the listed switches and repaint the menu at
   // once; `action_key` (if any) hides the menu, runs `action` and shows it again. Enter
-  // closes the menu and redraws the chart; every other key is ignored.
+  // closes the menu and redraws the chart; every other key is ignored. At the end of
+  // input it returns at once (so does every menu), leaving the end to the main loop.
   template <size_t N, typename Action>
-  void toggle_menu(MenuIndex index, int* const (&switches)[N], int action_key, Action action) {
+  void toggle_menu(MenuIndex index, int* const (&switches)[N], char action_key, Action action) {
     MenuRecord& menu = screen.menu_table[index];
     show_menu(menu);
     for (;;) {
-      const int key = read_key();
-      if (key == KEY_ENTER) break;
-      if (key >= '1' && key < '1' + static_cast<int>(N)) {
-        toggle(*switches[key - '1']);
+      const Key key = program_input().next_key();
+      if (key.ends_input()) return;
+      if (key.is_enter()) break;
+      const int code = key.code();
+      if (code >= '1' && code < '1' + static_cast<int>(N)) {
+        toggle(*switches[code - '1']);
         menu.draw(menu);
-      } else if (key == action_key) {
+      } else if (action_key != NO_ACTION_KEY && key.is(action_key)) {
         hide_menu(menu);
         action();
+        if (program_input().ended()) return;
         show_menu(menu);
       }
     }
@@ -90,23 +100,25 @@ class MainMenu {
 
   void regression_menu() {
     int* const switches[] = {&doc.YONX, &doc.XONY, &doc.MEAN};
-    toggle_menu(REGRESSION_MENU, switches, -1, [] {});
+    toggle_menu(REGRESSION_MENU, switches, NO_ACTION_KEY, [] {});
   }
 
   void key_menu() {
     MenuRecord& menu = screen.menu_table[KEY_MENU];
     show_menu(menu);
     for (;;) {
-      const int key = read_key();
-      if (key == KEY_ENTER) break;
-      if (key == '1') {
+      const Key key = program_input().next_key();
+      if (key.ends_input()) return;
+      if (key.is_enter()) break;
+      if (key.is('1')) {
         toggle(doc.KEY);
         menu.draw(menu);
-      } else if (key == '2') {
+      } else if (key.is('2')) {
         ask_number("Enter new position (1-5)", doc.KEYPOS, 1, 5);
-      } else if (key == '3') {
+      } else if (key.is('3')) {
         ask_number("Enter new shading (1-10, or 0 for all different)", doc.SHADE, 0, 10);
       }
+      if (program_input().ended()) return;
     }
     hide_menu(menu);
     build_key_text(chart, screen);
@@ -117,15 +129,18 @@ class MainMenu {
     MenuRecord& menu = screen.menu_table[DATA_LAYOUT_MENU];
     show_menu(menu);
     for (;;) {
-      const int key = read_key();
-      if (key >= '1' && key <= '4') {
-        doc.data_layout = static_cast<DataLayout>(key - '1');
+      const Key key = program_input().next_key();
+      if (key.ends_input()) return;
+      const int code = key.code();
+      if (code >= '1' && code <= '4') {
+        doc.data_layout = static_cast<DataLayout>(code - '1');
         break;
       }
-      if (key == '5') {
+      if (key.is('5')) {
         doc.data_layout = LAYOUT_XY;
         hide_menu(menu);
         xy_pair_entry(doc);
+        if (program_input().ended()) return;
         show_menu(menu);
         break;
       }
@@ -139,18 +154,19 @@ class MainMenu {
     MenuRecord& menu = screen.menu_table[FILES_MENU];
     show_menu(menu);
     for (;;) {
-      const int key = read_key();
-      if (key == KEY_ESCAPE || key == KEY_ENTER) break;
-      if (key == '1') {
+      const Key key = program_input().next_key();
+      if (key.ends_input()) return;
+      if (key.is_escape() || key.is_enter()) break;
+      if (key.is('1')) {
         std::string name;
-        if (!file_name_editor("Enter MSP file name:", name)) continue;
+        if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
         // Neither menu may be in the saved picture.
         hide_menu(menu);
         if (!write_picture(name.c_str())) message_box("Error writing " + name);
         show_menu(menu);
-      } else if (key == '2') {
+      } else if (key.is('2')) {
         std::string name = doc.input_file_name;
-        if (!file_name_editor("Enter text file name:", name)) continue;
+        if (!line_editor("Enter text file name:", name, FILE_NAME_LIMIT)) continue;
         if (!write_chart_description(doc, name.c_str())) message_box("Error writing " + name);
       }
     }
@@ -189,7 +205,9 @@ void MainMenu::loop() {
   MenuRecord& main_menu = screen.menu_table[MAIN_MENU];
   for (;;) {
     const bool was_shown = main_menu.shown == 1;
-    const int key = upper_case(read_key());
+    const Key read = program_input().next_key();
+    if (read.ends_input()) return;  // as if Q had been pressed
+    const int key = upper_case(read.code());
     void (MainMenu::*sub_menu)() = nullptr;
     switch (key) {
       case 'A':

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/input.h"
 #include "platform/keyboard.h"
-#include "platform/keys.h"
 
 std::string error_context;
 
@@ -68,7 +68,7 @@ void fatal_error(const std::string& message) {
     std::fputc('\n', stdout);
   }
   std::fflush(stdout);
-  if (!batch_run) wait_any_key();
+  if (!batch_run) program_input().next_key();  // any key, or at once at the end of input
   exit_program(1);
 }
 

@@ -1,27 +1,63 @@
-// Keys from the terminal (raw, one key at a time) or from standard input's bytes, and
-// the terminal's restore on every way out.
+// The terminal (raw, one key at a time) or standard input's bytes as a keyboard, and
+// the terminal's restore on every way out. The Keyboard is the one reader of standard
+// input's bytes; the program's Input owns it (platform/input.h).
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
-// The next key: its character code (Enter 13, Escape 27, Backspace 8; a newline byte
-// reads as Enter), 0 for a key without a code (arrows, function keys: the whole
-// escape sequence is read as that one key), -1 at the end of input. Puts a terminal
-// into raw mode on first use.
-int keyboard_read_key();
+#include "platform/key.h"
 
-// True when a byte read past the last key waits to be handed out (so waiting on
-// standard input would miss it).
-bool keyboard_byte_pending();
+class Keyboard {
+ public:
+  // Standard input, where the keys come from.
+  static constexpr int kDescriptor = 0;
 
-// Puts a terminal into raw mode now, as the first key would (so a device that watches
-// standard input sees single keys); does nothing for other input. True when standard
-// input is a terminal in raw mode.
-bool keyboard_prepare();
+  // Waits as long as it takes for the next key: a character key (a newline byte reads
+  // as Enter, a terminal's DEL as Backspace), Key::without_code() for an arrow or
+  // function key (the whole escape sequence is read as that one key), or
+  // Key::end_of_input() at the end of input or on a read error. Puts a terminal into
+  // raw mode on first use.
+  Key read_key();
+
+  // True when a byte read past the last key waits to be handed out (so waiting on
+  // standard input would miss it).
+  bool byte_pending() const { return pushed_back_ >= 0; }
+
+  // Puts a terminal into raw mode now, as the first key would (so that a display that
+  // waits on standard input sees single keys); does nothing for other input. True
+  // when standard input is a terminal in raw mode.
+  bool prepare();
+
+  // True when standard input is a terminal.
+  static bool is_terminal();
+
+  // True when standard input may be read without stopping the program: anything but
+  // a terminal that belongs to another job (which is then put into raw mode).
+  bool readable_by_this_job();
+
+  // The bytes that arrive within `milliseconds`, read until `complete(bytes)` says
+  // they are all there (a terminal's answers to queries sent at start-up). None of
+  // them is ever a key: once complete, what follows until a short pause is read and
+  // dropped, and what is left unread is flushed; at most 16 KB are kept.
+  std::string read_replies(int milliseconds,
+                           const std::function<bool(const std::string&)>& complete);
+
+ private:
+  void enter_raw_mode();
+  int next_byte(int milliseconds);
+  void skip_rest_of_report(unsigned char introducer, int next);
+
+  bool tried_raw_mode_ = false;
+  // A byte read past the end of a key (a broken sequence), handed out next.
+  int pushed_back_ = -1;
+};
 
 // Puts the terminal back as it was, if it was changed: first writes the screen restore
 // text (see keyboard_set_screen_restore) to standard output, then the terminal modes.
-// Safe in a signal handler and safe to call repeatedly.
+// Safe in a signal handler and safe to call repeatedly. (The terminal's modes belong
+// to the process, so they are kept outside any one object for the signal handler.)
 void keyboard_restore();
 
 // Text written to standard output by the next keyboard_restore (at most 127 bytes;
@@ -47,8 +83,8 @@ void keyboard_suspend();
 // a signal handler.
 bool keyboard_resume();
 
-// Decodes one key from the bytes of `in` (size n): its code as keyboard_read_key
-// gives it, and the number of bytes it takes in `used`; -1 when the bytes are an
-// unfinished escape sequence that more bytes may complete. A lone Escape (n == 1) is
-// unfinished: the caller decides by time-out whether more will come.
-int keyboard_decode(const unsigned char* in, size_t n, size_t& used);
+// Decodes one key from the bytes of `in` (size n): the key as Keyboard::read_key
+// gives it, and the number of bytes it takes in `used`; Key::none() when the bytes are
+// an unfinished escape sequence that more bytes may complete. A lone Escape (n == 1)
+// is unfinished: the caller decides by time-out whether more will come.
+Key keyboard_decode(const unsigned char* in, size_t n, size_t& used);

@@ -9,7 +9,6 @@
 namespace {
 
 using menu_test::KeyQueueDevice;
-using menu_test::ProgramExit;
 using menu_test::push_keys;
 using menu_test::snapshot;
 using menu_test::use_script;
@@ -41,8 +40,8 @@ TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
       {"_\n", 80, 1, "old"},  // keeps the initial text
       {"_ignored\n", 80, 1, "old"},
       {"\n", 80, 1, "old"},
-      {"^new\n", 80, 0, "old"},      // cancels
-      {"abcdef\nx\n", 3, 0, "old"},  // refused (the message box takes the x): never cut
+      {"^new\n", 80, 0, "old"},   // cancels
+      {"abcdef\n", 3, 1, "abc"},  // cut to the caller's limit
       {"no newline", 80, 1, "no newline"},
   };
   for (const Case& c : cases) {
@@ -52,33 +51,22 @@ TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
     EXPECT_EQ(text, c.text) << c.line;
   }
 
-  use_script(std::string(69, 'x') + "\nx\n");
+  use_script(std::string(110, 'x') + "\n");
   std::string text;
-  EXPECT_EQ(line_editor("Prompt:", text, 80), 0);  // never more than the box holds
-  EXPECT_EQ(text, "");
-}
-
-TEST_F(LineEditorTest, FileNamesTakeThePathLimitAndScroll) {
-  const std::string name = std::string(FILE_NAME_MAX - 4, 'n') + ".txt";
-  use_script(name + "\n");
-  std::string text = "GRAPH.ME";
-  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
-  EXPECT_EQ(text, name);
-  use_script(name + "x\nx\n");
-  EXPECT_EQ(file_name_editor("Enter text file name:", text), 0);
-  EXPECT_EQ(text, name);
+  line_editor("Prompt:", text, 80);
+  EXPECT_EQ(text, std::string(68, 'x'));  // never more than the box holds
 }
 
 TEST_F(LineEditorTest, ScriptLineDropsTheRestOfTheKeyLine) {
   use_script("F1\nname\n");
-  EXPECT_EQ(read_key(), 'F');
+  EXPECT_EQ(program_input().next_key(), Key::character('F'));
   std::string text;
   EXPECT_EQ(line_editor("Enter MSP file name:", text, 50), 1);
   EXPECT_EQ(text, "name");
   // The script has ended: keys now come from the keyboard, silently.
   push_keys(device, "Z");
-  EXPECT_EQ(read_key(), 'Z');
-  EXPECT_FALSE(keystroke_script_active());
+  EXPECT_EQ(program_input().next_key(), Key::character('Z'));
+  EXPECT_FALSE(program_input().script_active());
 }
 
 TEST_F(LineEditorTest, PromptTypedAfterTheScriptEnds) {
@@ -179,15 +167,18 @@ TEST_F(LineEditorTest, TypedUtf8TakesOneCellPerCharacter) {
   EXPECT_EQ(text, "\xe9t");
 }
 
-TEST_F(LineEditorTest, EndOfInputEndsTheRunLikeQuit) {
+// The end of the keys (here the display closed) cancels the prompt, leaves the text
+// and the screen as they were and ends the input for good; nothing exits from here.
+TEST_F(LineEditorTest, EndOfInputCancelsThePromptAndEndsTheInput) {
+  const std::vector<uint8_t> before = snapshot();
   std::string text = "kept";
-  try {
-    line_editor("Prompt:", text, 10);
-    FAIL() << "line editor returned without keys";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.status, 0);
-  }
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 0);
   EXPECT_EQ(text, "kept");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(program_input().ended());
+  push_keys(device, "a\r");  // too late: the end stays
+  EXPECT_EQ(line_editor("Prompt:", text, 10), 0);
+  EXPECT_EQ(program_input().next_key(), Key::display_closed());
 }
 
 TEST_F(LineEditorTest, BadValueMessageBoxAndLongMessages) {

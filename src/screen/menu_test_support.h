@@ -1,5 +1,5 @@
 // Test support for the menu tests: a 720 x 348 one-bit device with the RAM device's
-// cell whose keyboard is a queue of keys, with a hook to look at the screen each time
+// cell whose key source is a queue of keys, with a hook to look at the screen each time
 // a key is awaited, and keystroke scripts written to temporary files.
 #pragma once
 
@@ -19,7 +19,8 @@
 #include "layout/chart.h"
 #include "layout/scales.h"
 #include "platform/errors.h"
-#include "platform/keys.h"
+#include "platform/input.h"
+#include "platform/key_test_support.h"
 #include "screen/menu_record.h"
 
 namespace menu_test {
@@ -32,31 +33,37 @@ inline void throw_on_exit(int status) {
   throw ProgramExit(status);
 }
 
-class KeyQueueDevice : public Device {
+// Its keys are a queue; once they run out the display counts as closed.
+class KeyQueueDevice : public Device, public KeySource {
  public:
   std::vector<uint8_t> bits = std::vector<uint8_t>(720 * 348, 0);
-  std::deque<int> keys;
+  std::deque<unsigned char> keys;
   std::function<void()> on_key_wait;
   int read_pixel(int x, int y) override { return bits[y * 720 + x]; }
   void write_pixel(int colour, int mode, int x, int y) override {
     uint8_t& b = bits[y * 720 + x];
     b = mode == FG_MODE_XOR ? (b ^ (colour & 1)) : (colour & 1);
   }
-  int read_key() override {
+  KeySource* key_source() override { return this; }
+  void before_wait() override {
     if (on_key_wait) on_key_wait();
-    if (keys.empty()) return -2;  // closed: no more keys
-    int k = keys.front();
+  }
+  Key ready_key() override {
+    if (keys.empty()) return Key::display_closed();
+    const unsigned char code = keys.front();
     keys.pop_front();
-    return k;
+    return Key::character(code);
   }
 };
 
 // Installs a fresh key queue device (display 0,0,719,347, cell 0,0,8,13, background 0,
-// foreground 1) and returns it; exits become ProgramExit exceptions.
+// foreground 1), plugs its keys into the program's input and returns it; exits become
+// ProgramExit exceptions.
 inline KeyQueueDevice* install_key_device() {
   auto device = std::make_unique<KeyQueueDevice>();
   KeyQueueDevice* raw = device.get();
   fg_install(std::move(device), Box{0, 0, 719, 347}, Box{0, 0, 8, 13}, 0, 1, 1);
+  program_input().plug_device_keys(raw);
   set_exit_hook(throw_on_exit);
   return raw;
 }
@@ -72,7 +79,7 @@ inline void use_script(const std::string& text) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fd);
-  ASSERT_TRUE(open_keystroke_script(name));
+  ASSERT_TRUE(program_input().open_script(name));
   unlink(name);  // the open script stays readable
 }
 
@@ -89,7 +96,7 @@ class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {}
   void TearDown() override {
-    reset_keys();
+    program_input().reset();
     fg_shutdown();
     error_context.clear();
     set_batch_run(false);

@@ -10,6 +10,8 @@
 #include "devices/graphics.h"
 #include "devices/terminal_device.h"
 #include "platform/errors.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
 #include "shell/startup.h"
 
 const char* const DISPLAY_HELP_TEXT =
@@ -100,7 +102,9 @@ void display_startup(ChartSession& session, RunKind kind) {
   DisplayMode terminal{};
   bool terminal_valid = false;
   auto start_terminal = [&] {
-    return terminal_valid && terminal_device_start(terminal, terminal.identification) != 0 &&
+    return terminal_valid &&
+           terminal_device_start(terminal, terminal.identification, program_input().keyboard()) !=
+               0 &&
            start_chart_surface(session, SurfaceDevice::installed);
   };
   if (selects_ram_device(value) || (batch && (!value || !*value))) {
@@ -128,8 +132,12 @@ void display_startup(ChartSession& session, RunKind kind) {
     } else {
       // No window: a terminal at both ends of an interactive run shows the chart.
       selects_terminal_display("TERM", terminal, terminal_valid);
-      if (batch || (value && *value) || !isatty(0) || !isatty(1) || !start_terminal())
+      if (batch || (value && *value) || !Keyboard::is_terminal() || !isatty(1) || !start_terminal())
         fatal_error(DISPLAY_HELP_TEXT);
     }
   }
+
+  // The device's own keys (and its showing itself before every wait for a key) join
+  // the program's input below the keystroke script.
+  program_input().plug_device_keys(fg_device ? fg_device->key_source() : nullptr);
 }

@@ -22,7 +22,8 @@ bool selects_terminal_display(const char* value, DisplayMode& mode, bool& valid)
 // What the display is for: a batch run only draws a picture and never needs a window.
 enum class RunKind { interactive, batch };
 
-// Returns only when everything is ready; every failure ends the program. An
+// Returns only when everything is ready, the device's key source (if any) plugged into
+// the program's Input; every failure ends the program. An
 // interactive or scripted run with FG_DISPLAY unset, no window system and terminals
 // on standard input and output gets the terminal display; a batch run asked for the
 // terminal draws in memory at its size.

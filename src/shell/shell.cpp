@@ -23,7 +23,7 @@
 #include "layout/scales.h"
 #include "menus/main_menu.h"
 #include "platform/errors.h"
-#include "platform/keys.h"
+#include "platform/input.h"
 #include "platform/signals.h"
 #include "screen/line_editor.h"
 #include "screen/menu_record.h"
@@ -161,7 +161,7 @@ namespace {
       exit_program(1);
     } else if (format != PictureFormat::none) {
       output_name = argv[2];
-    } else if (is_directory(argv[2]) || !open_keystroke_script(argv[2])) {
+    } else if (is_directory(argv[2]) || !program_input().open_script(argv[2])) {
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
@@ -174,7 +174,7 @@ namespace {
 
   // "-" reads the chart description from standard input, so generators can pipe into us.
   const bool from_stdin = input_file_name == "-";
-  FILE* input = from_stdin                              ? stdin
+  FILE* input = from_stdin                              ? program_input().standard_input_stream()
                 : is_directory(input_file_name.c_str()) ? nullptr
                                                         : std::fopen(input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + input_file_name);
