@@ -7,7 +7,6 @@ if [ ! -x "$here/build/zembra" ] || [ -n "$(find "$here/src" "$here/CMakeLists.t
   cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$here/build" -j "$(nproc)" --target zembra >&2
 fi
-if [ -z "${FG_DISPLAY:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  export FG_DISPLAY=RAM
-fi
+# No device is set here: the program chooses (a batch run draws in memory, an
+# interactive run uses a window where there is one, else the terminal).
 exec "$here/build/zembra" "$@"

@@ -2,9 +2,10 @@
 # A short fuzzing run of every target in fuzz/ with the address and undefined-behaviour
 # checks, after replaying the saved regression inputs. The run is the same every time:
 # a fixed seed, a fixed number of inputs per target (about 20 s each here) and a fresh
-# working corpus, so a result can be repeated and CI cannot fail at random. Skipped when
-# clang or its libFuzzer runtime is missing. FUZZ_RUNS sets the inputs per target and
-# FUZZ_SEED the seed, for longer or different runs by hand.
+# working corpus, so a result can be repeated and CI cannot fail at random. When clang or
+# its libFuzzer runtime is missing nothing is fuzzed and the exit status is 77 (skipped,
+# as CTest counts it), never 0. FUZZ_RUNS sets the inputs per target and FUZZ_SEED the
+# seed, for longer or different runs by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seed=${FUZZ_SEED:-1}
@@ -16,7 +17,7 @@ echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long)
 if ! command -v clang++ >/dev/null ||
    ! clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
   echo "== fuzzing skipped: clang++ with libFuzzer is not available =="
-  exit 0
+  exit 77
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZEMBRA_FUZZ=ON -DZEMBRA_BENCH=OFF \

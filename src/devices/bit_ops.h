@@ -14,25 +14,45 @@ namespace one_bit {
 constexpr int kBackground = 0;
 constexpr int kForeground = 1;
 
-enum class BitOp { kNone, kClear, kSet, kInvert };
+enum class BitOp { none, clear, set, invert };
 
 // What writing `colour` in `mode` does to a bit of a surface whose bits show
 // `background` (0) and `foreground` (1).
 inline BitOp bit_op(int colour, int mode, int background = kBackground,
                     int foreground = kForeground) {
-  if (mode == FG_MODE_REPLACE && colour == background) return BitOp::kClear;
-  if (mode == FG_MODE_REPLACE && colour == foreground) return BitOp::kSet;
-  if (mode == FG_MODE_XOR && colour == foreground) return BitOp::kInvert;
-  return BitOp::kNone;
+  if (mode == FG_MODE_REPLACE && colour == background) return BitOp::clear;
+  if (mode == FG_MODE_REPLACE && colour == foreground) return BitOp::set;
+  if (mode == FG_MODE_XOR && colour == foreground) return BitOp::invert;
+  return BitOp::none;
 }
 
-// apply() with the operation fixed at compile time, for loops that must not decide
-// it at every byte.
+// The one place that turns an operation known only when running into one fixed when
+// compiled: calls f.template operator()<Op>() (a lambda `[&]<BitOp Op>() {...}`), so
+// that a loop inside it does not decide the operation at every byte. Does nothing
+// for BitOp::none.
+template <typename F>
+inline void with_op(BitOp op, F&& f) {
+  switch (op) {
+    case BitOp::clear:
+      f.template operator()<BitOp::clear>();
+      break;
+    case BitOp::set:
+      f.template operator()<BitOp::set>();
+      break;
+    case BitOp::invert:
+      f.template operator()<BitOp::invert>();
+      break;
+    case BitOp::none:
+      break;
+  }
+}
+
+// Applies the operation fixed at compile time to the bits of `byte` selected by `bits`.
 template <BitOp Op>
 inline void apply_bits(uint8_t& byte, unsigned bits) {
-  if constexpr (Op == BitOp::kClear) byte &= static_cast<uint8_t>(~bits);
-  if constexpr (Op == BitOp::kSet) byte |= static_cast<uint8_t>(bits);
-  if constexpr (Op == BitOp::kInvert) byte ^= static_cast<uint8_t>(bits);
+  if constexpr (Op == BitOp::clear) byte &= static_cast<uint8_t>(~bits);
+  if constexpr (Op == BitOp::set) byte |= static_cast<uint8_t>(bits);
+  if constexpr (Op == BitOp::invert) byte ^= static_cast<uint8_t>(bits);
 }
 
 // Bit x of a row (1 for the foreground).
@@ -42,19 +62,7 @@ inline int bit_at(const uint8_t* row, int x) {
 
 // Applies `op` to the bits of `byte` selected by `bits`.
 inline void apply(BitOp op, uint8_t& byte, uint8_t bits) {
-  switch (op) {
-    case BitOp::kClear:
-      byte &= static_cast<uint8_t>(~bits);
-      break;
-    case BitOp::kSet:
-      byte |= bits;
-      break;
-    case BitOp::kInvert:
-      byte ^= bits;
-      break;
-    case BitOp::kNone:
-      break;
-  }
+  with_op(op, [&]<BitOp Op>() { apply_bits<Op>(byte, bits); });
 }
 
 // Applies `op` to pixel x of a row of bits.
@@ -65,7 +73,7 @@ inline void apply_pixel(BitOp op, uint8_t* row, int x) {
 // Applies `op` to pixels x1..x2 (x1 <= x2) of a row of bits, whole bytes at a time:
 // the same bits as applying it pixel by pixel.
 inline void apply_span(BitOp op, uint8_t* row, int x1, int x2) {
-  if (op == BitOp::kNone || x1 > x2) return;
+  if (op == BitOp::none || x1 > x2) return;
   const int b1 = x1 >> 3, b2 = x2 >> 3;
   const auto first = static_cast<uint8_t>(0xFFu << (x1 & 7));
   const auto last = static_cast<uint8_t>(0xFFu >> (7 - (x2 & 7)));
@@ -74,10 +82,10 @@ inline void apply_span(BitOp op, uint8_t* row, int x1, int x2) {
     return;
   }
   apply(op, row[b1], first);
-  if (op == BitOp::kInvert) {
+  if (op == BitOp::invert) {
     for (int b = b1 + 1; b < b2; ++b) row[b] ^= 0xFF;
   } else if (b2 > b1 + 1) {
-    std::memset(row + b1 + 1, op == BitOp::kSet ? 0xFF : 0x00, static_cast<size_t>(b2 - b1 - 1));
+    std::memset(row + b1 + 1, op == BitOp::set ? 0xFF : 0x00, static_cast<size_t>(b2 - b1 - 1));
   }
   apply(op, row[b2], last);
 }
@@ -86,20 +94,10 @@ inline void apply_span(BitOp op, uint8_t* row, int x1, int x2) {
 template <typename Rows>
 inline void apply_column(BitOp op, Rows& rows, int x, int y1, int y2) {
   const int byte = x >> 3;
-  const auto bit = static_cast<uint8_t>(1u << (x & 7));
-  switch (op) {
-    case BitOp::kClear:
-      for (int y = y1; y <= y2; ++y) rows[y][byte] &= static_cast<uint8_t>(~bit);
-      break;
-    case BitOp::kSet:
-      for (int y = y1; y <= y2; ++y) rows[y][byte] |= bit;
-      break;
-    case BitOp::kInvert:
-      for (int y = y1; y <= y2; ++y) rows[y][byte] ^= bit;
-      break;
-    case BitOp::kNone:
-      break;
-  }
+  const unsigned bit = 1u << (x & 7);
+  with_op(op, [&]<BitOp Op>() {
+    for (int y = y1; y <= y2; ++y) apply_bits<Op>(rows[y][byte], bit);
+  });
 }
 
 }  // namespace one_bit

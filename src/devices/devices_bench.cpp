@@ -59,7 +59,7 @@ BENCHMARK(BM_WriteMsp);
 void present_changed_pictures(benchmark::State& state, TerminalGraphics graphics) {
   const int null = open("/dev/null", O_WRONLY);
   const DisplayMode mode = {"TERM", 720, 348, 9, 14, FG_TERMINAL_IDENTIFICATION};
-  if (graphics == TerminalGraphics::kSixel && !sixel_functions()) {
+  if (graphics == TerminalGraphics::sixel && !sixel_functions()) {
     state.SkipWithError("libsixel is not installed");
     return;
   }
@@ -82,13 +82,13 @@ void present_changed_pictures(benchmark::State& state, TerminalGraphics graphics
   close(null);
 }
 void BM_PresentSixel(benchmark::State& state) {
-  present_changed_pictures(state, TerminalGraphics::kSixel);
+  present_changed_pictures(state, TerminalGraphics::sixel);
 }
 void BM_PresentKitty(benchmark::State& state) {
-  present_changed_pictures(state, TerminalGraphics::kKitty);
+  present_changed_pictures(state, TerminalGraphics::kitty);
 }
 void BM_PresentText(benchmark::State& state) {
-  present_changed_pictures(state, TerminalGraphics::kText);
+  present_changed_pictures(state, TerminalGraphics::text);
 }
 BENCHMARK(BM_PresentSixel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresentKitty)->Unit(benchmark::kMillisecond);

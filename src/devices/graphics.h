@@ -18,13 +18,23 @@ struct Box {
   // Pixels across and up, both edges counted (for a box in corner order).
   int width() const { return x2 - x1 + 1; }
   int height() const { return y2 - y1 + 1; }
+  // True when the box (in corner order) holds no pixel.
+  bool empty() const { return x1 > x2 || y1 > y2; }
+  // True when (x, y) lies inside the box (in corner order), edges included.
+  bool contains(int64_t x, int64_t y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+  // The pixels of both boxes (each in corner order); empty() when they do not meet.
+  Box intersected(const Box& o) const {
+    return {x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1, x2 < o.x2 ? x2 : o.x2,
+            y2 < o.y2 ? y2 : o.y2};
+  }
 };
 
 // Pixel modes: replace, or invert (exclusive or).
 enum FgMode { FG_MODE_REPLACE = 0, FG_MODE_XOR = 3 };
 
 // 16-bit on/off patterns of line styles 0..8, most significant bit first.
-extern const uint16_t FG_LINE_STYLE_MASKS[9];
+inline constexpr uint16_t FG_LINE_STYLE_MASKS[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
+                                                    0xFF24, 0xCCCC, 0xAAAA, 0x8080};
 
 // An upright character drawn by fg_draw_string: its code point (U+FFFD for a byte that
 // is no UTF-8) and the lower-left corner of its cell.
@@ -77,13 +87,39 @@ class Device {
   virtual void turned_text(int /*x*/, int /*y*/, int /*quarter_turns*/, const char* /*text*/) {}
 };
 
-// Program-wide graphics state.
-extern Device* fg_device;  // current device, null when graphics is not running
-extern Box fg_displaybox;  // the whole surface
-extern Box fg_charbox;     // one character cell, from (0, 0)
-extern int fg_background;  // background colour
-extern int fg_foreground;  // foreground colour
-extern int fg_display;     // identification of the running device, 0 when none
+struct PainterCaches;  // devices/painter_caches.h
+struct PainterCachesDeleter {
+  void operator()(PainterCaches* caches) const;
+};
+
+// What the graphics layer knows of the running device, and what its drawing routines
+// keep between calls (row tables, stamps, patterns, scratch space). Installing or
+// shutting down a device starts both afresh.
+struct GraphicsState {
+  Device* device = nullptr;           // current device, null when graphics is not running
+  Box displaybox;                     // the whole surface
+  Box charbox;                        // one character cell, from (0, 0)
+  int background = 0;                 // background colour
+  int foreground = 0;                 // foreground colour
+  int display = 0;                    // identification of the running device, 0 when none
+  std::unique_ptr<Device> installed;  // owns `device`
+  // Made on first use by the drawing routines, dropped with the device.
+  std::unique_ptr<PainterCaches, PainterCachesDeleter> caches;
+};
+
+// The graphics layer's one current device. This is deliberately the program's one
+// graphics global: every drawing routine paints onto whatever device is installed here,
+// and a break signal's handler clears `display` without being handed anything.
+extern constinit GraphicsState fg_graphics;
+
+// The old names of the state's fields, for the layers above until they say
+// fg_graphics.<field> themselves.
+inline constinit Device*& fg_device = fg_graphics.device;
+inline constinit Box& fg_displaybox = fg_graphics.displaybox;
+inline constinit Box& fg_charbox = fg_graphics.charbox;
+inline constinit int& fg_background = fg_graphics.background;
+inline constinit int& fg_foreground = fg_graphics.foreground;
+inline constinit int& fg_display = fg_graphics.display;
 
 // Makes `device` current with the given surface, cell and colours (used by devices'
 // start routines).

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "devices/fg_ram_internal.h"
 #include "devices/font.h"
@@ -613,6 +614,21 @@ TEST(DeviceLife, ShutDownTwiceAndDrawWithoutADevice) {
   fg_write_pixel(1, FG_MODE_REPLACE, 0, 0);
   EXPECT_EQ(fg_read_pixel(0, 0), 0);
   EXPECT_EQ(fg_start_graphics(), 0);
+}
+
+// The drawing routines keep the rows of the device they drew on; a new device of the
+// same size must be drawn on through its own rows (the sanitizer build would report
+// the first device's freed rows).
+TEST(DeviceLife, ANewDeviceOfTheSameSizeGetsThePixels) {
+  ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+  fg_draw_line(1, FG_MODE_REPLACE, 0, {0, 0, 9, 0}, kScreen);
+  ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
+  EXPECT_EQ(fg_read_pixel(0, 0), 0);
+  fg_draw_lines(1, FG_MODE_REPLACE, std::vector<StyledLine>(40, {{0, 0, 9, 0}, 0}).data(), 40,
+                kScreen);
+  EXPECT_EQ(fg_ram_row(0)[0], 0xFF);
+  EXPECT_EQ(fg_ram_row(0)[1], 0x03);
+  fg_shutdown();
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void png_ignore_warning(png_structp, png_const_charp) {}
 // frame, and nothing set before setjmp is changed after it, so the longjmp taken on a
 // libpng error is well defined and everything libpng allocated is released.
 bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height,
-                std::size_t stride, const PictureText* text = nullptr) {
+                std::size_t stride, const PictureText* text = nullptr, int bit_depth = 1) {
   // The text chunks, set up before setjmp: plain records pointing into `text`.
   png_text chunks[2] = {};
   int chunk_count = 0;
@@ -66,7 +66,7 @@ bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, bit_depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (chunk_count > 0) png_set_text(png, info, chunks, chunk_count);
   png_write_info(png, info);
@@ -104,19 +104,19 @@ int write_png_file(const char* file_name, const PictureText* text) {
 }  // namespace
 
 bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height, std::size_t stride,
-                          std::string& out) {
+                          std::string& out, int bit_depth) {
 #ifdef ZEMBRA_HAVE_PNG
   char* buffer = nullptr;
   size_t size = 0;
   FILE* memory = open_memstream(&buffer, &size);
   if (memory == nullptr) return false;
-  const bool ok = encode_png(memory, rows, width, height, stride);
+  const bool ok = encode_png(memory, rows, width, height, stride, nullptr, bit_depth);
   const bool closed = std::fclose(memory) == 0;
   if (ok && closed) out.assign(buffer, size);
   std::free(buffer);
   return ok && closed;
 #else
-  (void)rows, (void)width, (void)height, (void)stride, (void)out;
+  (void)rows, (void)width, (void)height, (void)stride, (void)out, (void)bit_depth;
   return false;
 #endif
 }

@@ -23,8 +23,9 @@ struct PictureText {
 // is left intact.
 int write_png_image(const char* file_name, const PictureText* text = nullptr);
 
-// Encodes rows of one bit per pixel (rows top down, `stride` bytes apart, leftmost
-// pixel in the most significant bit, 1 = white) as a greyscale PNG into `out`. False
-// when this build has no PNG support or the encoder fails.
+// Encodes rows of `bit_depth` bits per pixel (1, 2, 4 or 8; rows top down, `stride`
+// bytes apart, leftmost pixel in the most significant bits, all ones = white) as a
+// greyscale PNG into `out`. False when this build has no PNG support or the encoder
+// fails.
 bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height, std::size_t stride,
-                          std::string& out);
+                          std::string& out, int bit_depth = 1);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "devices/bit_ops.h"
 #include "devices/graphics.h"
 #include "devices/sixel_library.h"
+#include "platform/held_messages.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
@@ -27,16 +29,15 @@ using namespace one_bit;
 constexpr char kFile[] = "terminal_device.cpp";
 // How long the terminal may take to answer the start-up queries.
 constexpr int kAnswerMilliseconds = 500;
-// The largest terminal believed, in pixels and in characters.
-constexpr int kLargestPixels = 4096, kLargestCharacters = 1000;
 
 // Alternate screen, hidden cursor, no line wrap, screen cleared; and back.
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[H\x1b[2J";
 constexpr char kLeaveScreen[] = "\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr char kLeaveKittyScreen[] = "\x1b_Ga=d,q=2\x1b\\\x1b[?7h\x1b[?25h\x1b[?1049l";
-// The kitty graphics query, the text area's size in pixels, the device attributes
-// (answered last by every terminal, so its answer ends the wait).
-constexpr char kQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c";
+// The kitty graphics query, the text area's size in pixels, the largest sixel
+// picture (XTSMGRAPHICS), the device attributes (answered last by every terminal, so
+// its answer ends the wait).
+constexpr char kQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[?2;1;0S\x1b[c";
 
 // Set by SIGWINCH; the pipe wakes a wait for a key.
 volatile sig_atomic_t resized = 0;
@@ -73,7 +74,15 @@ bool write_all(int fd, const char* data, size_t n) {
   return true;
 }
 
-// The terminal's size on `fd`, or the defaults when it cannot be asked.
+// Characters in UTF-8 text.
+int utf8_length(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The terminal's size on `fd`, or the defaults when it cannot be asked; the pixel
+// area from the answers when the system does not know it. Every size bounded.
 TerminalSize size_of_terminal(int fd, const TerminalAnswers& answers) {
   TerminalSize size;
   winsize ws{};
@@ -87,13 +96,9 @@ TerminalSize size_of_terminal(int fd, const TerminalAnswers& answers) {
     size.pixel_width = answers.pixel_width;
     size.pixel_height = answers.pixel_height;
   }
-  // What a terminal says of itself is bounded: a picture never larger than the RAM
-  // device's largest surface, a text form never more characters than a screen holds.
-  size.columns = std::min(size.columns, kLargestCharacters);
-  size.rows = std::min(size.rows, kLargestCharacters);
-  size.pixel_width = std::min(size.pixel_width, kLargestPixels);
-  size.pixel_height = std::min(size.pixel_height, kLargestPixels);
-  return size;
+  size.graphics_width = answers.graphics_width;
+  size.graphics_height = answers.graphics_height;
+  return bounded_terminal_size(size);
 }
 
 long long bytes_written = 0;
@@ -119,7 +124,7 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
   KeySource* key_source() override { return this; }
 
   std::vector<TextCell>* text_cells() override {
-    return graphics_ == TerminalGraphics::kText ? &cells_ : nullptr;
+    return graphics_ == TerminalGraphics::text ? &cells_ : nullptr;
   }
 
   void shutdown() override {
@@ -134,6 +139,7 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
       }
     }
     if (output_ == 1) keyboard_restore_screen();
+    release_held_messages();  // warnings written while the display covered them
   }
 
   // Shows the picture when it changed since it was last shown, or the terminal's
@@ -146,13 +152,18 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
     }
     if (resized) {
       resized = 0;
-      const TerminalSize now = size_of_terminal(output_, {});
+      TerminalSize now = size_of_terminal(output_, {});
+      // Where the system knows no pixel area, the characters kept their size.
+      if (now.pixel_width <= 0 || now.pixel_height <= 0) {
+        now.pixel_width = size_.pixel_width / size_.columns * now.columns;
+        now.pixel_height = size_.pixel_height / size_.rows * now.rows;
+      }
+      now.graphics_width = size_.graphics_width;
+      now.graphics_height = size_.graphics_height;
+      now = bounded_terminal_size(now);
       if (now.columns != size_.columns || now.rows != size_.rows ||
           now.pixel_width != size_.pixel_width || now.pixel_height != size_.pixel_height) {
-        size_.columns = now.columns;
-        size_.rows = now.rows;
-        if (now.pixel_width > 0) size_.pixel_width = now.pixel_width;
-        if (now.pixel_height > 0) size_.pixel_height = now.pixel_height;
+        size_ = now;
         shown_ = false;
       }
     }
@@ -161,22 +172,22 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
     std::string out;
     if (!shown_) out += "\x1b[H\x1b[2J";
     switch (graphics_) {
-      case TerminalGraphics::kSixel:
+      case TerminalGraphics::sixel:
         out += "\x1b[H";
         if (!encode_sixel(surface_,
-                          terminal_scale_factor(surface_.width(), surface_.height(), size_), out)) {
-          graphics_ = TerminalGraphics::kText;  // libsixel went missing: show text
+                          terminal_picture_fit(surface_.width(), surface_.height(), size_), out)) {
+          graphics_ = TerminalGraphics::text;  // libsixel went missing: show text
           out = "\x1b[H\x1b[2J";
           shown_ = false;
           show_text(out);
         }
         break;
-      case TerminalGraphics::kKitty:
+      case TerminalGraphics::kitty:
         out += "\x1b[H";
-        encode_kitty(surface_, terminal_scale_factor(surface_.width(), surface_.height(), size_),
+        encode_kitty(surface_, terminal_picture_fit(surface_.width(), surface_.height(), size_),
                      out);
         break;
-      case TerminalGraphics::kText:
+      case TerminalGraphics::text:
         show_text(out);
         break;
     }
@@ -213,13 +224,39 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
     return current_bits_;
   }
 
-  // The rows that differ from those last shown (all of them after a clear).
+  // The rows that differ from those last shown (all of them after a clear). When the
+  // terminal is too small to show every word of the picture, a notice asking for a
+  // larger one, in the middle of the screen, in place of the picture.
   void show_text(std::string& out) {
-    std::vector<std::string> rows = render_text(surface_, cells_, cell_width_, cell_height_, size_);
+    TextPicture picture = render_text(surface_, cells_, cell_width_, cell_height_, size_);
+    std::vector<std::string> rows = std::move(picture.rows);
+    const bool notice = picture.lost_characters > 0;
+    if (notice != notice_shown_ && shown_) {
+      // From the notice to the picture or back: the screen starts clear.
+      out += "\x1b[H\x1b[2J";
+      shown_rows_.clear();
+    }
+    notice_shown_ = notice;
+    if (notice) {
+      const int columns = (surface_.width() + cell_width_ - 1) / cell_width_;
+      const int lines = (surface_.height() + cell_height_ - 1) / cell_height_;
+      const std::vector<std::string> words = larger_terminal_notice(columns, lines, size_);
+      rows.assign(static_cast<size_t>(std::max(size_.rows, 1)), std::string());
+      const size_t top = rows.size() > words.size() ? (rows.size() - words.size()) / 2 : 0;
+      for (size_t i = 0; i < words.size() && top + i < rows.size(); ++i) {
+        const size_t indent = static_cast<size_t>(size_.columns) > words[i].size()
+                                  ? (static_cast<size_t>(size_.columns) - words[i].size()) / 2
+                                  : 0;
+        rows[top + i] = std::string(indent, ' ') + words[i];
+      }
+    }
     for (size_t r = 0; r < rows.size(); ++r) {
       if (shown_ && r < shown_rows_.size() && shown_rows_[r] == rows[r]) continue;
       out += "\x1b[" + std::to_string(r + 1) + ";1H";
       out += rows[r];
+      // The rest of a row shorter than the screen is cleared (a character in the last
+      // column would be erased too).
+      if (shown_ && utf8_length(rows[r]) < size_.columns) out += "\x1b[K";
     }
     shown_rows_ = std::move(rows);
   }
@@ -231,6 +268,7 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
   bool watch_size_;
   bool stopped_ = false;
   bool shown_ = false;
+  bool notice_shown_ = false;
   std::vector<TextCell> cells_, shown_cells_;
   std::vector<uint8_t> current_bits_, shown_bits_;
   std::vector<std::string> shown_rows_;
@@ -286,15 +324,15 @@ TerminalAnswers parse_terminal_answers(const std::string& replies) {
       ++end;
     if (end >= replies.size()) break;
     const std::string body = replies.substr(at + 2, end - at - 2);
+    // Numbers larger than any size taken count as the largest (no overflow).
     std::vector<int> numbers;
     for (size_t p = body[0] == '?' ? 1 : 0; p <= body.size();) {
       const size_t semicolon = std::min(body.find(';', p), body.size());
-      // Digits beyond any size a terminal has are kept at a million, never overflowed.
-      int number = 0;
+      int n = 0;
       for (size_t d = p; d < semicolon; ++d)
         if (body[d] >= '0' && body[d] <= '9')
-          number = std::min(number * 10 + (body[d] - '0'), 1000000);
-      numbers.push_back(number);
+          n = std::min(n * 10 + (body[d] - '0'), kLargestTerminalPixels + 1);
+      numbers.push_back(std::min(n, kLargestTerminalPixels));
       p = semicolon + 1;
     }
     if (replies[end] == 'c' && !body.empty() && body[0] == '?') {
@@ -304,6 +342,10 @@ TerminalAnswers parse_terminal_answers(const std::string& replies) {
     } else if (replies[end] == 't' && numbers.size() == 3 && numbers[0] == 4) {
       answers.pixel_height = numbers[1];
       answers.pixel_width = numbers[2];
+    } else if (replies[end] == 'S' && !body.empty() && body[0] == '?' && numbers.size() == 4 &&
+               numbers[0] == 2 && numbers[1] == 0) {
+      answers.graphics_width = numbers[2];
+      answers.graphics_height = numbers[3];
     }
   }
   return answers;
@@ -312,11 +354,11 @@ TerminalAnswers parse_terminal_answers(const std::string& replies) {
 bool terminal_graphics_named(const char* value, TerminalGraphics& graphics) {
   if (!value) return false;
   if (strcasecmp(value, "sixel") == 0) {
-    graphics = TerminalGraphics::kSixel;
+    graphics = TerminalGraphics::sixel;
   } else if (strcasecmp(value, "kitty") == 0) {
-    graphics = TerminalGraphics::kKitty;
+    graphics = TerminalGraphics::kitty;
   } else if (strcasecmp(value, "text") == 0) {
-    graphics = TerminalGraphics::kText;
+    graphics = TerminalGraphics::text;
   } else {
     return false;
   }
@@ -330,18 +372,18 @@ int terminal_device_start(const DisplayMode& mode, int identification, Keyboard&
   keyboard_set_screen_restore(kLeaveScreen);
   keyboard_set_screen_resume(kEnterScreen);
   write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
-  TerminalGraphics graphics = TerminalGraphics::kText;
+  hold_messages();  // the alternate screen would hide and then wipe them
+  TerminalGraphics graphics = TerminalGraphics::text;
   const bool named = terminal_graphics_named(std::getenv("ZEMBRA_TERMINAL"), graphics);
   TerminalAnswers answers;
   // Answers come back on standard input, so only a terminal there can give them.
   if (keys) answers = ask_terminal(keyboard);
   if (!named) {
-    graphics = answers.sixel   ? TerminalGraphics::kSixel
-               : answers.kitty ? TerminalGraphics::kKitty
-                               : TerminalGraphics::kText;
+    graphics = answers.sixel   ? TerminalGraphics::sixel
+               : answers.kitty ? TerminalGraphics::kitty
+                               : TerminalGraphics::text;
   }
-  if (graphics == TerminalGraphics::kSixel && !sixel_functions())
-    graphics = TerminalGraphics::kText;
+  if (graphics == TerminalGraphics::sixel && !sixel_functions()) graphics = TerminalGraphics::text;
 
   if (pipe(wake_pipe) == 0) {
     for (int fd : wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -355,7 +397,7 @@ int terminal_device_start(const DisplayMode& mode, int identification, Keyboard&
   sigaction(SIGWINCH, &action, nullptr);
   set_resume_hook(on_resume);
 
-  if (graphics == TerminalGraphics::kKitty) keyboard_set_screen_restore(kLeaveKittyScreen);
+  if (graphics == TerminalGraphics::kitty) keyboard_set_screen_restore(kLeaveKittyScreen);
   return install(mode, graphics, size_of_terminal(1, answers), 1, true, identification);
 }
 

@@ -17,16 +17,19 @@ class Keyboard;
 constexpr int FG_TERMINAL_IDENTIFICATION = 150;
 
 // What a terminal told about itself in its answers to the start-up queries (the
-// kitty graphics query, the window size in pixels, the primary device attributes).
+// kitty graphics query, the window size in pixels, the largest sixel picture, the
+// primary device attributes).
 struct TerminalAnswers {
   bool answered = false;  // the device attributes came back
   bool sixel = false;     // they include 4
   bool kitty = false;     // the graphics query was answered
   int pixel_width = 0, pixel_height = 0;
+  int graphics_width = 0, graphics_height = 0;  // the sixel graphics limit
 };
 
 // Reads the answers out of the bytes the terminal sent back (anything else among them
-// is skipped).
+// is skipped). Sizes are taken up to kLargestTerminalPixels; larger ones count as
+// that.
 TerminalAnswers parse_terminal_answers(const std::string& replies);
 
 // The picture kind for ZEMBRA_TERMINAL's value ("sixel", "kitty" or "text", any case)

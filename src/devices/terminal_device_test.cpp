@@ -31,6 +31,26 @@ TEST(TerminalAnswers, SixelKittyAndPixelSizeFromTheReplies) {
   EXPECT_EQ(kitty.pixel_width, 1200);
   EXPECT_EQ(kitty.pixel_height, 700);
 
+  // xterm's graphics limit (XTSMGRAPHICS); a failure status or another item says none.
+  const TerminalAnswers limit =
+      parse_terminal_answers("\x1b[4;316;484t\x1b[?2;0;1000;1000S\x1b[?63;4c");
+  EXPECT_EQ(limit.graphics_width, 1000);
+  EXPECT_EQ(limit.graphics_height, 1000);
+  EXPECT_EQ(limit.pixel_width, 484);
+  EXPECT_EQ(limit.pixel_height, 316);
+  for (const char* no_limit : {"\x1b[?2;3;0S\x1b[?63;4c", "\x1b[?1;0;256S\x1b[?63;4c"}) {
+    const TerminalAnswers none = parse_terminal_answers(no_limit);
+    EXPECT_EQ(none.graphics_width, 0);
+    EXPECT_EQ(none.graphics_height, 0);
+  }
+  // Sizes past any taken, up to numbers that overflow an int, count as the largest.
+  const TerminalAnswers hostile =
+      parse_terminal_answers("\x1b[4;65535;99999999999999t\x1b[?2;0;65535;65535S\x1b[?63;4c");
+  EXPECT_EQ(hostile.pixel_width, kLargestTerminalPixels);
+  EXPECT_EQ(hostile.pixel_height, kLargestTerminalPixels);
+  EXPECT_EQ(hostile.graphics_width, kLargestTerminalPixels);
+  EXPECT_EQ(hostile.graphics_height, kLargestTerminalPixels);
+
   // A refusal of the graphics query, keys typed meanwhile, and no device attributes yet.
   const TerminalAnswers partial = parse_terminal_answers("ab\x1b_Gi=31;ENOTSUPPORTED\x1b\\");
   EXPECT_FALSE(partial.answered);
@@ -38,13 +58,13 @@ TEST(TerminalAnswers, SixelKittyAndPixelSizeFromTheReplies) {
 }
 
 TEST(TerminalGraphicsNamed, TheThreeNamesInAnyCase) {
-  TerminalGraphics g = TerminalGraphics::kText;
+  TerminalGraphics g = TerminalGraphics::text;
   EXPECT_TRUE(terminal_graphics_named("SIXEL", g));
-  EXPECT_EQ(g, TerminalGraphics::kSixel);
+  EXPECT_EQ(g, TerminalGraphics::sixel);
   EXPECT_TRUE(terminal_graphics_named("Kitty", g));
-  EXPECT_EQ(g, TerminalGraphics::kKitty);
+  EXPECT_EQ(g, TerminalGraphics::kitty);
   EXPECT_TRUE(terminal_graphics_named("text", g));
-  EXPECT_EQ(g, TerminalGraphics::kText);
+  EXPECT_EQ(g, TerminalGraphics::text);
   EXPECT_FALSE(terminal_graphics_named("braille", g));
   EXPECT_FALSE(terminal_graphics_named(nullptr, g));
 }
@@ -54,7 +74,7 @@ const DisplayMode kHerc = {"TERM", 720, 348, 9, 14, FG_TERMINAL_IDENTIFICATION};
 class TerminalDeviceTest : public ::testing::TestWithParam<TerminalGraphics> {
  protected:
   void SetUp() override {
-    if (GetParam() == TerminalGraphics::kSixel && !sixel_functions())
+    if (GetParam() == TerminalGraphics::sixel && !sixel_functions())
       GTEST_SKIP() << "libsixel is not installed";
     null_ = open("/dev/null", O_WRONLY);
     ASSERT_GE(null_, 0);
@@ -97,28 +117,35 @@ TEST_P(TerminalDeviceTest, PresentingAFullPictureTakesAtMostFiveMilliseconds) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "timings are not measured under the sanitizers";
 #endif
-  // The best of several tries, each with a picture changed all over.
-  double best = 1e9;
-  for (int i = 0; i < 8; ++i) {
-    draw_busy_picture(i);
-    const auto start = std::chrono::steady_clock::now();
-    fg_device->present();
-    const auto took =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-    best = std::min(best, took.count());
+  // At full size, made smaller (an 80 x 24 xterm) and enlarged twice.
+  const TerminalSize sizes[] = {
+      {80, 25, 720, 375}, {80, 24, 484, 316}, {250, 58, 1500, 754}, {200, 60, 1600, 960}};
+  for (const TerminalSize& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.pixel_width) + "x" + std::to_string(size.pixel_height));
+    ASSERT_NE(terminal_device_start_for_test(kHerc, GetParam(), size, null_), 0);
+    // The best of several tries (a busy machine slows some), each with a picture
+    // changed all over.
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+      draw_busy_picture(i);
+      const auto start = std::chrono::steady_clock::now();
+      fg_device->present();
+      const auto took =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+      best = std::min(best, took.count());
+    }
+    EXPECT_LE(best, 5.0);
   }
-  EXPECT_LE(best, 5.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TerminalDeviceTest,
-                         ::testing::Values(TerminalGraphics::kSixel, TerminalGraphics::kKitty,
-                                           TerminalGraphics::kText));
+                         ::testing::Values(TerminalGraphics::sixel, TerminalGraphics::kitty,
+                                           TerminalGraphics::text));
 
 TEST(TerminalTextCells, UprightTextIsKeptUntilFilledOverAndComesBackWithItsArea) {
   const int null = open("/dev/null", O_WRONLY);
   ASSERT_GE(null, 0);
-  ASSERT_NE(terminal_device_start_for_test(kHerc, TerminalGraphics::kText, {80, 25, 0, 0}, null),
-            0);
+  ASSERT_NE(terminal_device_start_for_test(kHerc, TerminalGraphics::text, {80, 25, 0, 0}, null), 0);
   std::vector<TextCell>& cells = *fg_device->text_cells();
   fg_draw_string(1, FG_MODE_REPLACE, 0, 9, 14, "ab", fg_displaybox);
   fg_draw_string(1, FG_MODE_REPLACE, 1, 300, 14, "up", fg_displaybox);  // rotated

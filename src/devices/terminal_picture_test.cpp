@@ -42,8 +42,9 @@ std::vector<int> expected_pixels(const BitSurface& s, int scale) {
   return out;
 }
 
-// A small sixel decoder: the image as 0/1 per pixel (1 where the colour register
-// painted is white), rows from the top; width and height from what was painted.
+// A small sixel decoder: the image as the grey of each pixel in percent (the red of
+// the colour register painted; -1 unpainted), rows from the top; width and height
+// from what was painted.
 struct Decoded {
   int width = 0, height = 0;
   std::vector<int> pixels;
@@ -55,7 +56,7 @@ Decoded decode_sixel(const std::string& text) {
   at = text.find('q', at);
   EXPECT_NE(at, std::string::npos);
   std::vector<std::vector<int>> image;  // [y][x], -1 unpainted
-  std::vector<int> white(256, 0);
+  std::vector<int> grey(256, 0);
   int colour = 0, x = 0, band = 0;
   auto number = [&](size_t& i) {
     int v = 0;
@@ -69,7 +70,7 @@ Decoded decode_sixel(const std::string& text) {
         const size_t y = static_cast<size_t>(band * 6 + b);
         if (image.size() <= y) image.resize(y + 1);
         if (static_cast<int>(image[y].size()) <= x) image[y].resize(x + 1, -1);
-        image[y][x] = white[colour];
+        image[y][x] = grey[colour];
       }
   };
   for (size_t i = at + 1; i < text.size();) {
@@ -93,7 +94,8 @@ Decoded decode_sixel(const std::string& text) {
           v = number(i);
         }
         EXPECT_EQ(system, 2);
-        white[colour] = rgb[0] == 100 && rgb[1] == 100 && rgb[2] == 100;
+        EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2]);
+        grey[colour] = rgb[0];
       }
     } else if (c == '!') {
       ++i;
@@ -136,7 +138,7 @@ TEST(Sixel, DecodesBackToTheSurfaceAtEachScale) {
                  std::to_string(c.scale));
     const BitSurface s = scattered(c.width, c.height);
     std::string out;
-    ASSERT_TRUE(encode_sixel(s, c.scale, out));
+    ASSERT_TRUE(encode_sixel(s, {c.width * c.scale, c.height * c.scale, c.scale}, out));
     const Decoded d = decode_sixel(out);
     // Sixel bands are six rows high: rows past the picture stay unpainted.
     ASSERT_EQ(d.width, c.width * c.scale);
@@ -146,7 +148,7 @@ TEST(Sixel, DecodesBackToTheSurfaceAtEachScale) {
     for (int y = 0; y < c.height * c.scale; ++y)
       for (int x = 0; x < d.width; ++x)
         wrong += d.pixels[static_cast<size_t>(y) * d.width + x] !=
-                 want[static_cast<size_t>(y) * d.width + x];
+                 100 * want[static_cast<size_t>(y) * d.width + x];
     EXPECT_EQ(wrong, 0);
   }
 }
@@ -181,7 +183,7 @@ TEST(Kitty, DecodesBackToTheSurfaceAtEachScale) {
                  std::to_string(c.scale));
     const BitSurface s = scattered(c.width, c.height);
     std::string out;
-    ASSERT_TRUE(encode_kitty(s, c.scale, out));
+    ASSERT_TRUE(encode_kitty(s, {c.width * c.scale, c.height * c.scale, c.scale}, out));
     // Commands of at most 4096 data bytes; the first names the image and its form,
     // all but the last say more follows.
     std::string data;
@@ -233,19 +235,44 @@ TEST(Base64, EncodesWithPadding) {
   EXPECT_EQ(base64_encode(std::string("\xff\x00\x10", 3)), "/wAQ");
 }
 
-TEST(TerminalScaleFactor, LargestWholeFactorWithARowToSpare) {
+TEST(TerminalPictureFit, LargestSizeWithARowToSpareWithinTheGraphicsLimit) {
   struct Case {
     TerminalSize size;
-    int want;
+    PictureFit want;
   } cases[] = {
-      {{130, 30, 780, 390}, 1},     // 390 - 13 = 377 holds 348 once
-      {{250, 58, 1500, 754}, 2},    // 754 - 13 = 741 holds 696
-      {{240, 53, 1440, 696}, 1},    // exactly 2 x 348 high, but the last row must stay free
-      {{80, 24, 640, 384}, 1},      // too small: shown at 1 all the same
-      {{80, 24, 0, 0}, 1},          // size unknown
-      {{400, 100, 2880, 1420}, 4},  // 1420 - 14 = 1406 holds 4 x 348
+      // Whole cells, all rows but the last: 29 rows of 13 = 377 hold 348 once, 57
+      // rows of 13 = 741 hold 696, 52 rows of 13 = 676 do not; 99 rows of 14 = 1386
+      // hold 3 x 348.
+      {{130, 30, 780, 390}, {720, 348, 1}},
+      {{250, 58, 1500, 754}, {1440, 696, 2}},
+      {{240, 53, 1440, 696}, {720, 348, 1}},
+      {{400, 100, 2880, 1420}, {2160, 1044, 3}},
+      {{80, 24, 0, 0}, {720, 348, 1}},  // area unknown: as it is
+      // Too small: made smaller to the width (xterm's 80 x 24 reports 484 x 316, its
+      // border counted: whole cells of 6 x 13 hold 480 x 299) or to the height (a
+      // row of 40 pixels kept free).
+      {{80, 24, 484, 316}, {480, 232, 0}},
+      {{80, 24, 480, 312}, {480, 232, 0}},
+      {{10, 4, 720, 160}, {248, 120, 0}},
+      // The graphics limit bounds enlarging and can make the picture smaller.
+      {{260, 73, 1560, 960, 1000, 1000}, {720, 348, 1}},
+      {{260, 73, 1560, 960, 2000, 2000}, {1440, 696, 2}},
+      {{80, 24, 0, 0, 600, 600}, {600, 290, 0}},
+      // A hostile size is bounded: no more than 4096 x 4096.
+      {{65535, 65535, 65535, 65535, 65535, 65535}, {3600, 1740, 5}},
+      {{1, 1, 1, 1}, {1, 1, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(terminal_scale_factor(720, 348, c.size), c.want);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.pixel_width) + "x" + std::to_string(c.size.pixel_height));
+    EXPECT_EQ(terminal_picture_fit(720, 348, c.size), c.want);
+  }
+  const TerminalSize bounded = bounded_terminal_size({-5, 70000, 70000, -1, 5000, 100});
+  EXPECT_EQ(bounded.columns, 1);
+  EXPECT_EQ(bounded.rows, kLargestTerminalCells);
+  EXPECT_EQ(bounded.pixel_width, kLargestTerminalPixels);
+  EXPECT_EQ(bounded.pixel_height, 0);
+  EXPECT_EQ(bounded.graphics_width, kLargestTerminalPixels);
+  EXPECT_EQ(bounded.graphics_height, 100);
 }
 
 // A surface drawn from text rows, top row first ('#' set).
@@ -262,6 +289,48 @@ BitSurface surface_of(std::initializer_list<const char*> rows) {
   return s;
 }
 
+TEST(AveragedGreyLevels, TheCoveredShareOfEachPixelInLight) {
+  // 4 x 2 pixels down to 2 x 1: a pixel of four set, one of a quarter, of none.
+  EXPECT_EQ(averaged_grey_levels(surface_of({"##..", "##.."}), 2, 1),
+            (std::vector<unsigned char>{15, 0}));
+  // A quarter of the light is 15 x 0.25^(1 / 2.2) = 8.1 on the display's scale.
+  EXPECT_EQ(averaged_grey_levels(surface_of({"#...", "...."}), 2, 1),
+            (std::vector<unsigned char>{8, 0}));
+  // Shares split across pixel edges: 3 pixels to 2, the middle one half in each.
+  EXPECT_EQ(averaged_grey_levels(surface_of({".#."}), 2, 1), (std::vector<unsigned char>{9, 9}));
+  // One-pixel lines at 2/3 of the size stay bright enough to see (at least 9 of 15,
+  // where one falls half in each of two pixels), every row of them, wherever they lie.
+  BitSurface lines(720, 348);
+  for (int x = 5; x < 720; x += 10)
+    for (int y = 0; y < 348; ++y) lines.write(1, FG_MODE_REPLACE, x, y);
+  const std::vector<unsigned char> levels = averaged_grey_levels(lines, 484, 233);
+  for (int x = 5; x < 720; x += 10) {
+    const int near = x * 484 / 720;
+    for (int y = 0; y < 233; ++y) {
+      int brightest = 0;
+      for (int n = std::max(near - 1, 0); n <= std::min(near + 1, 483); ++n)
+        brightest = std::max<int>(brightest, levels[y * 484 + n]);
+      ASSERT_GE(brightest, 9) << "line " << x << ", row " << y;
+    }
+  }
+}
+
+TEST(Sixel, APictureMadeSmallerDecodesToItsGreyLevels) {
+  if (!sixel_functions()) GTEST_SKIP() << "libsixel is not installed";
+  const BitSurface s = scattered(720, 348);
+  std::string out;
+  ASSERT_TRUE(encode_sixel(s, {484, 233, 0}, out));
+  const Decoded d = decode_sixel(out);
+  ASSERT_EQ(d.width, 484);
+  ASSERT_GE(d.height, 233);
+  const std::vector<unsigned char> levels = averaged_grey_levels(s, 484, 233);
+  int wrong = 0;
+  for (int y = 0; y < 233; ++y)
+    for (int x = 0; x < 484; ++x)
+      wrong += d.pixels[static_cast<size_t>(y) * 484 + x] != (levels[y * 484 + x] * 100 + 7) / 15;
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(RenderText, BrailleDotsOnePixelEachWhenTheTerminalIsLargeEnough) {
   // Cells of 2 x 4 pixels: one braille character each.
   const BitSurface s = surface_of({"#..#",  //
@@ -272,7 +341,7 @@ TEST(RenderText, BrailleDotsOnePixelEachWhenTheTerminalIsLargeEnough) {
                                    "....",  //
                                    "....",  //
                                    "...."});
-  const auto rows = render_text(s, {}, 2, 4, {10, 10, 0, 0});
+  const auto rows = render_text(s, {}, 2, 4, {10, 10, 0, 0}).rows;
   ASSERT_EQ(rows.size(), 2u);
   // Left: dots 1 (0,0), 5 (1,1), 7 (0,3) = 0x01 | 0x10 | 0x40; right: 4 (1,0), 3 (0,2),
   // 8 (1,3) = 0x08 | 0x04 | 0x80.
@@ -290,7 +359,7 @@ TEST(RenderText, ShrinksToTheTerminalSettingADotForAnyPixel) {
                                    "........",  //
                                    "........",  //
                                    ".......#"});
-  const auto rows = render_text(s, {}, 2, 4, {1, 1, 0, 0});
+  const auto rows = render_text(s, {}, 2, 4, {1, 1, 0, 0}).rows;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], "\u2880");  // only the bottom-right dot (8)
 }
@@ -307,25 +376,94 @@ TEST(RenderText, TextStandsAsCharactersInPlaceOfItsPixels) {
                              "#..........#",  //
                              "############"});
   const std::vector<TextCell> text = {{2, 0, 'a'}, {4, 0, 'b'}};
-  const auto rows = render_text(s, text, 2, 4, {20, 20, 0, 0});
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1], "\u28c7ab\u28c0\u28c0\u28f8");  // the glyphs' dots are gone
-  // Text drawn later wins where runs meet; a terminal too narrow cuts text off.
+  const TextPicture picture = render_text(s, text, 2, 4, {20, 20, 0, 0});
+  ASSERT_EQ(picture.rows.size(), 2u);
+  EXPECT_EQ(picture.rows[1], "\u28c7ab\u28c0\u28c0\u28f8");  // the glyphs' dots are gone
+  EXPECT_EQ(picture.lost_characters, 0);
+  // Text drawn later wins where runs meet (as in the picture: nothing counts as lost).
   const std::vector<TextCell> overlap = {{2, 0, 'a'}, {4, 0, 'b'}, {4, 0, 'c'}};
-  EXPECT_EQ(render_text(s, overlap, 2, 4, {20, 20, 0, 0})[1], "\u28c7ac\u28c0\u28c0\u28f8");
-  EXPECT_EQ(render_text(s, text, 2, 4, {2, 20, 0, 0})[1], "ab");
+  const TextPicture over = render_text(s, overlap, 2, 4, {20, 20, 0, 0});
+  EXPECT_EQ(over.rows[1], "\u28c7ac\u28c0\u28c0\u28f8");
+  EXPECT_EQ(over.lost_characters, 0);
+  // A terminal too narrow for the picture keeps the text whole while it fits.
+  const TextPicture narrow = render_text(s, text, 2, 4, {2, 20, 0, 0});
+  EXPECT_EQ(narrow.rows[1], "ab");
+  EXPECT_EQ(narrow.cell_scale, 0);
+  EXPECT_EQ(narrow.lost_characters, 0);
+  // One column: the "b" is cut off.
+  EXPECT_EQ(render_text(s, text, 2, 4, {1, 20, 0, 0}).lost_characters, 1);
 }
 
 TEST(RenderText, LinesOfTextKeepRowsOfTheirOwnWhenSqueezed) {
-  // Three lines of text in cells 1 x 2 pixels high on a terminal of 1 row: they
-  // would share it; each takes the next row while there is one.
-  BitSurface s(4, 8);
-  const std::vector<TextCell> text = {{0, 6, 'x'}, {0, 4, 'y'}, {0, 2, 'z'}};
-  const auto rows = render_text(s, text, 1, 2, {4, 2, 0, 0});
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].substr(0, 1), "x");
-  // y is pushed to row 1; z, with no row left below, is written over it.
-  EXPECT_EQ(rows[1].substr(0, 1), "z");
+  // Three lines of text in cells of 2 x 4 pixels (four rows of them) on a terminal of
+  // 2 rows: they would share them; each takes the next row while there is one.
+  BitSurface s(4, 16);
+  const std::vector<TextCell> text = {{0, 12, 'x'}, {0, 8, 'y'}, {0, 4, 'z'}};
+  const TextPicture picture = render_text(s, text, 2, 4, {4, 2, 0, 0});
+  ASSERT_EQ(picture.rows.size(), 2u);
+  EXPECT_EQ(picture.rows[0].substr(0, 1), "x");
+  // y is pushed to row 1; z, with no row left below, is written over it: lost.
+  EXPECT_EQ(picture.rows[1].substr(0, 1), "z");
+  EXPECT_EQ(picture.lost_characters, 1);
+}
+
+TEST(RenderText, EachCellTakesWholeBlocksOfCharactersWhereTheTerminalHasRoom) {
+  // A 720 x 348 picture of 9 x 14 cells (80 x 25 of them) with a line of text whose
+  // words start in cells 10 and 20 of row 3 from the bottom, and a box edge at cell 30.
+  BitSurface s(720, 348);
+  for (int y = 0; y < 348; ++y) s.write(1, FG_MODE_REPLACE, 270, y);
+  std::vector<TextCell> text;
+  const std::string words = "Scatter   chart";
+  for (size_t i = 0; i < words.size(); ++i)
+    text.push_back({static_cast<int>(90 + 9 * i), 42, static_cast<char32_t>(words[i])});
+  struct Case {
+    TerminalSize size;
+    int scale, columns, rows;
+  } cases[] = {
+      {{80, 25}, 1, 80, 25},   {{159, 49}, 1, 80, 25},   {{160, 50}, 2, 160, 50},
+      {{200, 60}, 2, 160, 50}, {{400, 100}, 3, 240, 75},  // no more dots than pixels down
+      {{80, 24}, 0, 80, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows));
+    const TextPicture p = render_text(s, text, 9, 14, c.size);
+    EXPECT_EQ(p.cell_scale, c.scale);
+    EXPECT_EQ(p.lost_characters, 0);
+    ASSERT_EQ(static_cast<int>(p.rows.size()), c.rows);
+    const int k = std::max(c.scale, 1);
+    // Every word whole from its cell's first character; the line at its cell's.
+    bool found = false;
+    for (const std::string& row : p.rows) {
+      const size_t at = row.find("Scatter");
+      if (at == std::string::npos) continue;
+      found = true;
+      // Columns counted in characters: everything before "Scatter" is one byte each
+      // (blanks) or three (braille).
+      int column = 0;
+      for (size_t b = 0; b < at; ++b) column += (static_cast<unsigned char>(row[b]) & 0xC0) != 0x80;
+      EXPECT_EQ(column, 10 * k);
+      EXPECT_NE(row.find("chart"), std::string::npos);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST(LargerTerminalNotice, AsksForTheSizeInWholeWordsWithinTheWidth) {
+  const std::vector<std::string> wide = larger_terminal_notice(80, 25, {200, 20});
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0],
+            "The chart needs a terminal of at least 80 x 25 characters; this one is 200 x 20. "
+            "Please make it larger.");
+  for (int width : {60, 25, 12}) {
+    const std::vector<std::string> lines = larger_terminal_notice(80, 25, {width, 20});
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), width);
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, "The chart needs a terminal of at least 80 x 25 characters; this one is " +
+                          std::to_string(width) + " x 20. Please make it larger.");
+  }
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ class TextPictureDevice : public BitSurfaceDevice {
     }
     // One character per cell of the surface: a "terminal" exactly as large as that.
     const std::vector<std::string> text =
-        render_text(dots, cells_, cell_width_, cell_height_, TerminalSize{columns, rows, 0, 0});
+        render_text(dots, cells_, cell_width_, cell_height_, TerminalSize{columns, rows, 0, 0})
+            .rows;
     std::vector<std::u32string> grid;
     for (const std::string& row : text) grid.push_back(decode_row(row));
     for (const TurnedText* t : shown) place(*t, grid);

@@ -57,6 +57,16 @@ struct TitleRef {
   bool operator==(const TitleRef&) const = default;
 };
 
+// A data file the chart names with DATAFILE: its rows are in the table, but a save
+// writes the line back instead of the rows.
+struct DataFileRef {
+  std::string name;     // the line's value as read, written back as it is
+  std::string path;     // the file read: the name, or the name in the chart file's folder
+  bool direct = false;  // the data file was charted directly (no chart file names it)
+  int first_row = 0;    // rows first_row .. first_row + row_count - 1 came from it
+  int row_count = 0;
+};
+
 struct ChartDocument {
   ChartType chart_type = CHART_BAR;
   DataLayout data_layout = LAYOUT_GRC;
@@ -96,6 +106,13 @@ struct ChartDocument {
   // text before its row title), so a save writes the formulas, not their values.
   int parse_row = -1;
   std::vector<std::string> typed_rows;
+
+  // The data files the chart names, in the order of their lines. The titles a data
+  // file's header gave (or the untitled columns it set), kept to leave them out of a
+  // save while they are unchanged: the data file gives them again.
+  std::vector<DataFileRef> data_files;
+  std::optional<std::string> data_file_first_titleg;
+  std::optional<std::vector<TitleSlot>> data_file_column_titles;
 
   std::string input_file_name = "GRAPH.ME";
   char text_buffer[TEXT_BUFFER_SIZE] = {};

@@ -15,10 +15,13 @@
 #include <utility>
 
 #include "document/cell_scan.h"
+#include "document/data_file.h"
 #include "document/document.h"
 #include "expr/express.h"
 #include "platform/errors.h"
+#include "platform/held_messages.h"
 #include "platform/numeric.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -85,13 +88,17 @@ class ReadingState {
         reading_file(file_name ? file_name : ""),
         allocations_until_failure(options.allocation_failure) {}
 
-  // One warning about the line being read; past the tenth only counted.
-  void warn(const std::string& message) {
+  // One warning line (`text` names its place itself); past the tenth only counted.
+  void warn_line(std::string text) {
     if (!options_.warnings) return;
     if (++warning_count > WARNINGS_SHOWN) return;
-    std::string text = reading_file + ":" + std::to_string(reading_line) + ": warning: " + message;
     text += '\n';
-    std::fputs(text.c_str(), stderr);
+    print_message(text);
+  }
+
+  // One warning about the line being read.
+  void warn(const std::string& message) {
+    warn_line(reading_file + ":" + std::to_string(reading_line) + ": warning: " + message);
   }
 
   // The count of the warnings not shown, once reading has ended.
@@ -99,7 +106,7 @@ class ReadingState {
     if (warning_count <= WARNINGS_SHOWN) return;
     std::string text = reading_file + ": " + std::to_string(warning_count - WARNINGS_SHOWN) +
                        " more warning" + (warning_count - WARNINGS_SHOWN == 1 ? "" : "s") + "\n";
-    std::fputs(text.c_str(), stderr);
+    print_message(text);
     warning_count = 0;
   }
 
@@ -138,7 +145,7 @@ class ReadingState {
   ChartDocument doc;
 
   const ReaderOptions options_;
-  const std::string reading_file;
+  std::string reading_file;  // the file being read: the chart file, or a data file it names
   int reading_line = 0;
   int warning_count = 0;
   int allocations_until_failure = 0;
@@ -248,7 +255,8 @@ enum Keyword {
   K_RANGE,
   K_SWITCH,
   K_NUMBER,
-  K_DATATYPE
+  K_DATATYPE,
+  K_DATAFILE
 };
 
 struct KeywordEntry {
@@ -293,6 +301,7 @@ const KeywordEntry KEYWORDS[] = {
     {"KEYPOS", K_NUMBER, nullptr, &ChartDocument::KEYPOS},
     {"SHADE", K_NUMBER, nullptr, &ChartDocument::SHADE},
     {"DATATYPE", K_DATATYPE, nullptr, nullptr},
+    {"DATAFILE", K_DATAFILE, nullptr, nullptr},
 };
 constexpr size_t LONGEST_KEYWORD = 11;
 
@@ -314,9 +323,19 @@ std::string without_final_returns(std::string text) {
   return text;
 }
 
-// A title text: the value as it stands, at most TITLE_MAX characters.
+// `text` without the white space around it.
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && is_scan_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_scan_space(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A title text: the value as it stands, at most TITLE_MAX characters (UTF-8
+// characters, cut between two of them, never inside one), without carriage returns
+// at its end.
 std::string title_from(const char* value) {
-  return without_final_returns(std::string(value, strnlen(value, TITLE_MAX)));
+  const std::string_view text(value);
+  return without_final_returns(std::string(value, text_char_prefix(text, TITLE_MAX)));
 }
 
 // Decreases a 1-based column number read from the file to 0-based, without overflow.
@@ -366,6 +385,18 @@ class Reader : public ReadingState {
     finish();
   }
 
+  // The chart a data file charted directly gives: one that names only that file.
+  void read_direct(const char* path) {
+    start();
+    DataFileRef ref;
+    ref.path = path;
+    const char* slash = std::strrchr(path, '/');
+    ref.name = slash ? slash + 1 : path;
+    ref.direct = true;
+    read_data(std::move(ref));
+    finish();
+  }
+
  private:
   void start() {
     express::set_error_handler(
@@ -391,6 +422,11 @@ class Reader : public ReadingState {
   }
 
   void finish() {
+    // An empty chart is most often a generator that failed before writing anything.
+    if (doc.row_count == 0) {
+      reading_line = std::max(reading_line, 1);
+      warn("the file has no data lines; the chart is empty");
+    }
     doc.data_layout = data_layout_.value_or(LAYOUT_GRC);
     doc.chart_type = chart_type_.value_or(CHART_BAR);
     if (doc.data_layout == LAYOUT_XY && doc.xy_pairs.empty()) {
@@ -492,34 +528,70 @@ class Reader : public ReadingState {
         }
         break;
       case K_TITLEF: {
+        // " %f , %f , %d , " and then the text, which must have a character.
         FloatingTitle title;
-        char text[TITLE_MAX + 1] = "";
-        if (std::sscanf(value, " %f , %f , %d , %80[^\n]", &title.x, &title.y, &title.rotation,
-                        text) != 4) {
+        int text_at = -1;
+        if (std::sscanf(value, " %f , %f , %d , %n", &title.x, &title.y, &title.rotation,
+                        &text_at) != 3 ||
+            text_at < 0 || value[text_at] == '\0') {
           fail("Syntax error in TITLEF");
         }
         allocate(REALLOC_FAILED, [&] {
-          title.text = without_final_returns(text);
+          title.text = title_from(value + text_at);
           doc.floating_titles.push_back(std::move(title));
         });
         break;
       }
-      case K_RANGE:
-        std::sscanf(value, " %f", &(ranges_.*k.range));
+      case K_RANGE: {
+        int end = -1;
+        const bool read = std::sscanf(value, " %f%n", &(ranges_.*k.range), &end) == 1;
+        check_setting_number(k, value, read ? end : -1);
         break;
+      }
       case K_SWITCH: {
         char word[5] = "";
         std::sscanf(value, " %4s", word);
         doc.*k.field = strcasecmp(word, "ON") == 0 ? 1 : 0;
+        check_switch(k, value);
         break;
       }
-      case K_NUMBER:
-        std::sscanf(value, " %d", &(doc.*k.field));
+      case K_NUMBER: {
+        int end = -1;
+        const bool read = std::sscanf(value, " %d%n", &(doc.*k.field), &end) == 1;
+        check_setting_number(k, value, read ? end : -1);
+        if (read && k.field == &ChartDocument::KEYPOS && (doc.KEYPOS < 1 || doc.KEYPOS > 5)) {
+          warn("\"" + std::to_string(doc.KEYPOS) +
+               "\" is not a key position from 1 to 5; the key stays where it was");
+        }
         break;
+      }
       case K_DATATYPE:
         read_datatype(value);
         break;
+      case K_DATAFILE:
+        read_datafile_line(value);
+        break;
     }
+  }
+
+  // Warns about a setting's number that is not the whole value: `end` is where the
+  // number read ends, -1 when none was read (the setting then keeps its value).
+  void check_setting_number(const KeywordEntry& k, const char* value, int end) {
+    const std::string name(k.name);
+    if (end < 0) {
+      warn("\"" + trimmed(value) + "\" is not a number; " + name + " is left as it was");
+    } else if (!trimmed(value + end).empty()) {
+      warn("\"" + trimmed(value) + "\" is not a number; " + name + " is read as " +
+           trimmed(std::string(value, static_cast<size_t>(end))));
+    }
+  }
+
+  // Warns about an ON/OFF switch whose value is neither word (any case).
+  void check_switch(const KeywordEntry& k, const char* value) {
+    const std::string word = trimmed(value);
+    if (strcasecmp(word.c_str(), "ON") == 0 || strcasecmp(word.c_str(), "OFF") == 0) return;
+    warn("\"" + word + "\" is not ON or OFF; " + std::string(k.name) + " is set " +
+         (doc.*k.field ? "ON" : "OFF"));
   }
 
   void read_datatype(const char* value) {
@@ -541,6 +613,59 @@ class Reader : public ReadingState {
         return;
       }
     }
+  }
+
+  // DATAFILE:NAME reads the rows of that data file here, as if they were data lines.
+  void read_datafile_line(const char* value) {
+    DataFileRef ref;
+    ref.name = value;
+    std::string_view name(value);
+    while (!name.empty() && is_scan_space(name.front())) name.remove_prefix(1);
+    while (!name.empty() && is_scan_space(name.back())) name.remove_suffix(1);
+    if (name.empty()) fail("DATAFILE without a file name");
+    ref.path = data_file_path(reading_file, std::string(name));
+    read_data(std::move(ref));
+  }
+
+  // What a data file being read may do to the chart being read.
+  class Sink : public DataFileSink {
+   public:
+    Sink(Reader& reader, const DataFileRef& ref) : reader_(reader), ref_(ref) {}
+    void add_row(std::vector<float>&& cells, TitleSlot&& title) override {
+      // Rows from a data file are numbers, never expressions: none is typed.
+      if (reader_.parse_mode_) {
+        reader_.allocate(MALLOC_FAILED, [this] { reader_.doc.typed_rows.emplace_back(); });
+      }
+      reader_.add_row(std::move(cells), std::move(title));
+    }
+    void warn(const std::string& text) override { reader_.warn_line(text); }
+    [[noreturn]] void fail(const std::string& message, int line) override {
+      reader_.reading_file = ref_.path;
+      reader_.reading_line = line;
+      reader_.fail(message);
+    }
+    [[noreturn]] void fail_to_open(const std::string& message) override {
+      if (ref_.direct) {
+        error_context.clear();
+        report_error(message);
+      }
+      reader_.fail(message);
+    }
+
+   private:
+    Reader& reader_;
+    const DataFileRef& ref_;
+  };
+
+  void read_data(DataFileRef&& ref) {
+    header_ = false;
+    Sink sink(*this, ref);
+    read_data_file(doc, ref, seen_first_titleg_, sink);
+    // Past the tenth warning a data file's own are counted under its name.
+    const std::string chart_file = std::exchange(reading_file, ref.path);
+    report_unshown_warnings();
+    reading_file = chart_file;
+    allocate(REALLOC_FAILED, [&] { doc.data_files.push_back(std::move(ref)); });
   }
 
   void read_data_line(char* line, size_t length) {
@@ -704,6 +829,21 @@ ChartDocument read_chart_description(FILE* in, const char* file_name, Remembered
     reader.report_unshown_warnings();
   } catch (const std::bad_alloc&) {
     // Any other block that cannot be had (the line source, the expression tree).
+    reader.fail(MALLOC_FAILED);
+  }
+  return std::move(reader.doc);
+}
+
+ChartDocument read_data_file_chart(const char* path, RememberedRanges& ranges,
+                                   const ReaderOptions& options) {
+  Reader reader(path, options, ranges);
+  struct HandlerScope {
+    ~HandlerScope() { express::set_error_handler(nullptr); }
+  } handler_scope;
+  try {
+    reader.read_direct(path);
+    reader.report_unshown_warnings();
+  } catch (const std::bad_alloc&) {
     reader.fail(MALLOC_FAILED);
   }
   return std::move(reader.doc);

@@ -40,3 +40,8 @@ struct ReaderOptions {
 // chart type and XY pair. The document's text buffer holds the last line read.
 ChartDocument read_chart_description(FILE* in, const char* file_name, RememberedRanges& ranges,
                                      const ReaderOptions& options = {});
+
+// Reads the data file `path` (CSV or TSV) as the chart a chart file naming only that
+// file gives, the way read_chart_description reads a chart file.
+ChartDocument read_data_file_chart(const char* path, RememberedRanges& ranges,
+                                   const ReaderOptions& options = {});

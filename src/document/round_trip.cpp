@@ -29,7 +29,7 @@ struct Differences {
 };
 
 ChartDocument read_text(const std::string& text, RememberedRanges& ranges,
-                        const ReaderOptions& options) {
+                        const ReaderOptions& options, const std::string& name = "round trip") {
   std::vector<char> copy(text.begin(), text.end());
   copy.push_back('\0');
   FILE* in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(copy.data(), text.size(), "r");
@@ -39,7 +39,7 @@ ChartDocument read_text(const std::string& text, RememberedRanges& ranges,
       if (f) std::fclose(f);
     }
   } closer{in};
-  return read_chart_description(in, "round trip", ranges, options);
+  return read_chart_description(in, name.c_str(), ranges, options);
 }
 
 // The ranges a document holds, in the order of RememberedRanges.
@@ -126,6 +126,15 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
     }
   }
   d.check("PARSE row", a.parse_row, b.parse_row);
+  if (a.data_files.size() != b.data_files.size()) {
+    d.add("data file count");
+  } else {
+    for (size_t i = 0; i < a.data_files.size(); ++i) {
+      d.check("data file path", a.data_files[i].path, b.data_files[i].path);
+      d.check("data file rows", a.data_files[i].first_row, b.data_files[i].first_row);
+      d.check("data file rows", a.data_files[i].row_count, b.data_files[i].row_count);
+    }
+  }
   d.check("formulas as typed", a.typed_rows, b.typed_rows);
 }
 
@@ -147,9 +156,10 @@ std::string saved_text_of(const std::string& path, bool& ok) {
 }  // namespace
 
 std::string round_trip_difference(const std::string& text, const std::string& path, float automatic,
-                                  bool* first_read, const ReaderOptions& options) {
+                                  bool* first_read, const ReaderOptions& options,
+                                  const std::string& chart_name) {
   RememberedRanges given{};
-  ChartDocument doc = read_text(text, given, options);
+  ChartDocument doc = read_text(text, given, options, chart_name);
   if (first_read) *first_read = true;
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {
     const float v = given.*REMEMBERED[i];
@@ -162,7 +172,7 @@ std::string round_trip_difference(const std::string& text, const std::string& pa
   if (!opened) return "the save cannot be opened\n";
 
   RememberedRanges again{};
-  const ChartDocument second = read_text(saved_text, again, options);
+  const ChartDocument second = read_text(saved_text, again, options, chart_name);
   Differences d;
   compare(first, second, d);
   for (size_t i = 0; i < std::size(RANGE_FIELDS); ++i) {

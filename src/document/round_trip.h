@@ -13,10 +13,12 @@
 // document's fields, and the ranges read back against the ones saved); empty when
 // nothing does. Errors end the program as reading always does; `first_read`, when
 // given, is set once `text` has been read, so that an error after it is known to be
-// the save's. Both readings are read with `options`.
+// the save's. Both readings are read with `options`, taking the chart to be
+// `chart_name` (the folder its data files are named from).
 std::string round_trip_difference(const std::string& text, const std::string& path,
                                   float automatic = 1.0f, bool* first_read = nullptr,
-                                  const ReaderOptions& options = {});
+                                  const ReaderOptions& options = {},
+                                  const std::string& chart_name = "round trip");
 
 // Completes `doc`, just read, with the ranges the file gave, as start-up completes a
 // chart.

@@ -45,13 +45,25 @@ TEST_F(RoundTrip, EveryExampleReadsBackTheSame) {
   DIR* d = opendir(examples_dir().c_str());
   ASSERT_NE(d, nullptr) << examples_dir();
   int examples = 0;
+  std::vector<std::string> charts;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".txt") continue;
+    if (name.size() < 4) continue;
+    const std::string ending = name.substr(name.size() - 4);
+    // The data files examples name are read from beside the chart, here as there.
+    if (ending == ".csv" || ending == ".tsv") {
+      std::ifstream in(examples_dir() + "/" + name, std::ios::binary);
+      std::ofstream(dir + "/" + name, std::ios::binary) << in.rdbuf();
+    }
+    if (ending == ".txt") charts.push_back(name);
+  }
+  for (const std::string& name : charts) {
     std::ifstream in(examples_dir() + "/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(round_trip_difference(text.str(), dir + "/saved.txt", 1.0f, nullptr, quiet), "")
+    EXPECT_EQ(round_trip_difference(text.str(), dir + "/saved.txt", 1.0f, nullptr, quiet,
+                                    dir + "/" + name),
+              "")
         << name;
     ++examples;
   }

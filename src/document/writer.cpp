@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -23,7 +24,45 @@ const char* on_off(int value) {
 constexpr size_t LINE_LIMIT = 999;
 
 // Writes the document's fields in the reader's format; false when any write failed.
-bool write_fields(const ChartDocument& doc, FILE* f) {
+// A folder's own path, or empty when it cannot be resolved.
+std::string resolved_folder(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  char* path = realpath(folder.c_str(), nullptr);
+  if (!path) return "";
+  std::string resolved = path;
+  std::free(path);
+  return resolved;
+}
+
+// The name a DATAFILE line gives: the line's value as it was read; for a data file
+// charted directly, its own name when the chart is saved beside it, else its full
+// path (a chart saved elsewhere still finds it).
+std::string data_file_name(const DataFileRef& ref, const char* target) {
+  if (!ref.direct) return ref.name;
+  const std::string folder = resolved_folder(ref.path);
+  if (!folder.empty() && folder == resolved_folder(target)) {
+    const size_t slash = ref.path.rfind('/');
+    return slash == std::string::npos ? ref.path : ref.path.substr(slash + 1);
+  }
+  char* path = realpath(ref.path.c_str(), nullptr);
+  if (!path) return ref.path;
+  std::string full = path;
+  std::free(path);
+  return full;
+}
+
+// The data file row `r` came from, or null for a row of the chart's own lines.
+const DataFileRef* data_file_of_row(const ChartDocument& doc, int r) {
+  for (const DataFileRef& ref : doc.data_files) {
+    if (r >= ref.first_row && r - ref.first_row < ref.row_count) return &ref;
+  }
+  return nullptr;
+}
+
+// Writes the document's fields in the reader's format, to be saved as `target`;
+// false when any write failed.
+bool write_fields(const ChartDocument& doc, FILE* f, const char* target) {
   bool ok = true;
   auto put = [&](int result) { ok = ok && result >= 0; };
 
@@ -34,16 +73,35 @@ bool write_fields(const ChartDocument& doc, FILE* f) {
   }
   if (!doc.TITLEC.empty()) put(std::fprintf(f, "TITLEC:%s\n", doc.TITLEC.c_str()));
   if (!doc.TITLEV.empty()) put(std::fprintf(f, "TITLEV:%s\n", doc.TITLEV.c_str()));
-  put(std::fprintf(f, "TITLEG:%s\n", doc.first_titleg.c_str()));
-  for (int c = 0; c < doc.column_count; ++c) {
+  // Titles a data file gave are left to it while they are as it gave them (the
+  // chart's own TITLEG lines would win over a changed file).
+  const bool columns_from_data_file =
+      doc.data_file_column_titles && *doc.data_file_column_titles == doc.column_titles &&
+      static_cast<int>(doc.column_titles.size()) == doc.column_count;
+  const bool first_from_data_file =
+      doc.data_file_first_titleg && *doc.data_file_first_titleg == doc.first_titleg;
+  if (!columns_from_data_file || !first_from_data_file) {
+    put(std::fprintf(f, "TITLEG:%s\n", doc.first_titleg.c_str()));
+  }
+  for (int c = 0; c < doc.column_count && !columns_from_data_file; ++c) {
     const TitleSlot* slot =
         static_cast<size_t>(c) < doc.column_titles.size() ? &doc.column_titles[c] : nullptr;
     put(std::fprintf(f, "TITLEG:%s\n", slot && *slot ? (*slot)->c_str() : ""));
   }
 
   const int rows = std::min(doc.row_count, static_cast<int>(doc.data.size()));
+  // A data file's line stands where its rows began; its rows are not copied in.
+  auto put_data_files_at = [&](int r, bool and_after) {
+    for (const DataFileRef& ref : doc.data_files) {
+      if (ref.first_row == r || (and_after && ref.first_row > r)) {
+        put(std::fprintf(f, "DATAFILE:%s\n", data_file_name(ref, target).c_str()));
+      }
+    }
+  };
   for (int r = 0; r < rows; ++r) {
     if (r == doc.parse_row) put(std::fputs("PARSE\n", f));
+    put_data_files_at(r, false);
+    if (data_file_of_row(doc, r)) continue;
     const bool has_title =
         r < ROW_TITLE_LIMIT && static_cast<size_t>(r) < doc.row_titles.size() && doc.row_titles[r];
     const std::string title = has_title ? ":" + *doc.row_titles[r] : std::string();
@@ -67,6 +125,7 @@ bool write_fields(const ChartDocument& doc, FILE* f) {
     put(std::fputs(line.c_str(), f));
   }
   if (doc.parse_row >= rows) put(std::fputs("PARSE\n", f));
+  put_data_files_at(rows, true);
   const std::pair<const char*, float> ranges[] = {{"MINX", doc.MINX}, {"MAXX", doc.MAXX},
                                                   {"XINC", doc.XINC}, {"MINY", doc.MINY},
                                                   {"MAXY", doc.MAXY}, {"YINC", doc.YINC}};
@@ -110,7 +169,8 @@ bool write_fields(const ChartDocument& doc, FILE* f) {
 }  // namespace
 
 int write_chart_description(const ChartDocument& doc, const char* file_name) {
-  const int error = write_file_safely(file_name, [&doc](FILE* f) { return write_fields(doc, f); });
+  const int error = write_file_safely(
+      file_name, [&doc, file_name](FILE* f) { return write_fields(doc, f, file_name); });
   errno = error;
   return error == 0 ? 1 : 0;
 }

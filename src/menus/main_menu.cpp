@@ -1,6 +1,8 @@
 #include "menus/main_menu.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -46,6 +48,13 @@ void ask_number(const char* prompt, int& field, int low, int high) {
     }
     bad_value_message();
   }
+}
+
+// The message box of a failed save, with the system's reason as batch runs give it
+// (errno is the writer's).
+void save_failed(const std::string& name) {
+  const int reason = errno;
+  message_box("Error writing " + name + ": " + std::strerror(reason));
 }
 
 // The main menu and its sub-menus, working on one chart shown on one screen.
@@ -162,12 +171,12 @@ class MainMenu {
         if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
         // Neither menu may be in the saved picture.
         hide_menu(menu);
-        if (!write_picture(name.c_str())) message_box("Error writing " + name);
+        if (!write_picture(name.c_str())) save_failed(name);
         show_menu(menu);
       } else if (key.is('2')) {
         std::string name = doc.input_file_name;
         if (!line_editor("Enter text file name:", name, FILE_NAME_LIMIT)) continue;
-        if (!write_chart_description(doc, name.c_str())) message_box("Error writing " + name);
+        if (!write_chart_description(doc, name.c_str())) save_failed(name);
       }
     }
     hide_menu(menu);

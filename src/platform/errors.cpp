@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/held_messages.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
 
@@ -39,6 +40,7 @@ void set_exit_hook(ExitHook hook) {
 void exit_program(int status) {
   if (exit_hook) exit_hook(status);
   keyboard_restore();
+  release_held_messages();
   std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
   std::exit(status);  // the leak check runs as the program exits
@@ -59,6 +61,7 @@ void beep() {
 
 void fatal_error(const std::string& message) {
   keyboard_restore_screen();  // a display that took over the terminal gives it back first
+  release_held_messages();    // warnings that led up to the error come before it
   beep();
   std::fputs("Fatal error in ZEMBRA\n\n", stdout);
   std::fputs(message.c_str(), stdout);

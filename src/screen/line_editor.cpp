@@ -103,7 +103,7 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
       continue;
     }
     const unsigned char code = key.code();
-    if (code >= 32 && code <= 126 && static_cast<int>(edit.size()) < limit) {
+    if (code >= 32 && code <= 126 && text_char_count(edit) < static_cast<size_t>(limit)) {
       const char typed[2] = {static_cast<char>(code), '\0'};
       edit += typed[0];
       fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed, prompt.box);

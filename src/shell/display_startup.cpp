@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "devices/display_modes.h"
 #include "devices/fg_ram.h"
@@ -60,6 +61,9 @@ bool read_dimension(const char*& p, int min, int max, int& value) {
   return p > start && v >= min && v <= max;
 }
 
+// What RAM: and TERM: take as a size, said when they get another.
+const char* const SIZE_RANGE = "WIDTHxHEIGHT, from 320x200 to 4096x4096";
+
 // The size "WIDTHxHEIGHT" at `text` (what follows "RAM:" or "TERM:"); false for
 // another form or a size outside 320 x 200 to 4096 x 4096.
 bool surface_size(const char* text, int& width, int& height) {
@@ -112,10 +116,16 @@ void display_startup(ChartSession& session, RunKind kind) {
     if (!start_chart_surface(session, SurfaceDevice::ram)) fatal_error(RAM_FAILED);
   } else if (value && strncasecmp(value, "RAM:", 4) == 0) {
     int width = 0, height = 0;
-    if (!surface_size(value + 4, width, height)) fatal_error(DISPLAY_HELP_TEXT);
+    if (!surface_size(value + 4, width, height)) {
+      fatal_error(std::string("FG_DISPLAY=") + value + ": the size must be " + SIZE_RANGE + "\n" +
+                  DISPLAY_HELP_TEXT);
+    }
     start_ram(session, width, height, RAM_CELL_WIDTH, RAM_CELL_HEIGHT);
   } else if (selects_terminal_display(value, terminal, terminal_valid)) {
-    if (!terminal_valid) fatal_error(DISPLAY_HELP_TEXT);
+    if (!terminal_valid) {
+      fatal_error(std::string("FG_DISPLAY=") + value + ": give a display mode name or " +
+                  SIZE_RANGE + "\n" + DISPLAY_HELP_TEXT);
+    }
     // A batch run shows nothing: it draws in memory at the terminal display's size.
     if (batch) {
       start_ram(session, terminal.width, terminal.height, terminal.cell_width,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "devices/graphics.h"
 #include "devices/msp.h"
 #include "devices/picture_file.h"
+#include "document/data_file.h"
 #include "document/document.h"
 #include "document/reader.h"
 #include "draw/redraw.h"
@@ -40,9 +42,38 @@ const char* const VERSION_BANNER =
     " - business and scientific charts from plain text; free software, "
     "provided as is, without warranty.\n";
 
+// "-v" or "-V" and anything after it (-version, -V2), "--version", and "/v" or "/V"
+// alone: a path such as /var/charts/a.txt is a file.
 bool is_version_flag(const char* arg) {
-  for (const char* flag : {"-v", "-V", "/v", "/V", "--version"}) {
+  if (arg[0] == '-' && (arg[1] == 'v' || arg[1] == 'V')) return true;
+  for (const char* flag : {"/v", "/V", "--version"}) {
     if (std::strcmp(arg, flag) == 0) return true;
+  }
+  return false;
+}
+
+// True for a name whose extension is one letter away from "png" or "msp" (a letter
+// changed, added, dropped, or two letters swapped), as a mistyped picture name is.
+bool looks_like_a_picture_name(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string target : {"png", "msp"}) {
+    // Optimal string alignment distance, small enough to write out.
+    const size_t n = ext.size(), m = target.size();
+    std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
+    for (size_t i = 0; i <= n; ++i) d[i][0] = i;
+    for (size_t j = 0; j <= m; ++j) d[0][j] = j;
+    for (size_t i = 1; i <= n; ++i) {
+      for (size_t j = 1; j <= m; ++j) {
+        d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                            d[i - 1][j - 1] + (ext[i - 1] == target[j - 1] ? 0 : 1)});
+        if (i > 1 && j > 1 && ext[i - 1] == target[j - 2] && ext[i - 2] == target[j - 1])
+          d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+    if (d[n][m] <= 1) return true;
   }
   return false;
 }
@@ -162,6 +193,12 @@ namespace {
     } else if (format != PictureFormat::none) {
       output_name = argv[2];
     } else if (is_directory(argv[2]) || !program_input().open_script(argv[2])) {
+      if (looks_like_a_picture_name(argv[2])) {
+        const std::string hint = std::string("Note: ") + argv[2] +
+                                 " is not a picture name, so it was read as a keystroke "
+                                 "script; pictures are written as .png or .msp files\n";
+        std::fputs(hint.c_str(), stderr);
+      }
       fatal_error(std::string("Could not open file ") + argv[2]);
     }
   }
@@ -178,6 +215,12 @@ namespace {
                 : is_directory(input_file_name.c_str()) ? nullptr
                                                         : std::fopen(input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + input_file_name);
+  // A CSV or TSV file is charted directly, as a chart naming only that file would be.
+  const bool data_file = !from_stdin && is_data_file_name(input_file_name);
+  if (data_file) {
+    std::fclose(input);
+    input = nullptr;
+  }
 
   if (text_run.wanted()) {
     start_text_surface(session, text_run);
@@ -185,11 +228,13 @@ namespace {
     display_startup(session, output_name ? RunKind::batch : RunKind::interactive);
   }
   RememberedRanges ranges;
-  chart.doc = read_chart_description(input, input_file_name.c_str(), ranges, reading);
-  chart.doc.input_file_name = input_file_name;
+  chart.doc = data_file ? read_data_file_chart(input_file_name.c_str(), ranges, reading)
+                        : read_chart_description(input, input_file_name.c_str(), ranges, reading);
+  // A save offers a chart file beside a data file charted directly, never the data file.
+  chart.doc.input_file_name = data_file ? chart_file_name_for(input_file_name) : input_file_name;
   error_context = "in " + input_file_name;
   complete_chart(session, ranges);
-  if (!from_stdin) std::fclose(input);
+  if (input && !from_stdin) std::fclose(input);
   if (text_run.wanted()) print_text_run(chart, text_run);
 
   if (output_name) {

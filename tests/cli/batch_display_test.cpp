@@ -83,7 +83,12 @@ TEST(BatchDisplay, SizesOutsideTheRangeGetTheDeviceChoiceMessage) {
         "TERM:319x200", "TERM:", "TERM:NOSUCHBOARD", "TERM:1280"}) {
     const Batch b = batch(display);
     EXPECT_EQ(b.result.status, 1) << display;
-    EXPECT_EQ(b.result.output, "Fatal error in ZEMBRA\n\n" + help + "\n") << display;
+    // The allowed sizes first, then the display help text.
+    const std::string range =
+        std::string("FG_DISPLAY=") + display +
+        (display[0] == 'R' ? ": the size must be " : ": give a display mode name or ") +
+        "WIDTHxHEIGHT, from 320x200 to 4096x4096\n";
+    EXPECT_EQ(b.result.output, "Fatal error in ZEMBRA\n\n" + range + help + "\n") << display;
     EXPECT_TRUE(b.picture.bytes.empty()) << display;
   }
 }

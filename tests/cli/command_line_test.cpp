@@ -23,6 +23,12 @@ std::string refused(const std::string& name) {
   return "Cannot write " + name + ": pictures are written as .png or .msp files\n";
 }
 
+std::string hint(const std::string& name) {
+  return "Note: " + name +
+         " is not a picture name, so it was read as a keystroke script; pictures are written "
+         "as .png or .msp files\n";
+}
+
 }  // namespace
 
 TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
@@ -42,7 +48,9 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
        1,
        fatal_text("Could not open file /var/data/chart.txt"),
        ""},
-      {{"-version", "out.png"}, 1, fatal_text("Could not open file -version"), ""},
+      // "-v" and "-V" begin the flag, whatever follows; "/v" and "/V" are exact.
+      {{"-version", "out.png"}, 0, kBanner, ""},
+      {{"-V2"}, 0, kBanner, ""},
       {{"/vault.txt"}, 1, fatal_text("Could not open file /vault.txt"), ""},
       // Any other argument beginning with "--" is a mistake on the command line.
       {{"--bogus"}, 2, "", help},
@@ -61,6 +69,14 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
       {{"chart.txt", "a.eps"}, 1, "", refused("a.eps")},
       {{"chart.txt", "a.ps"}, 1, "", refused("a.ps")},
       {{"chart.txt", "out.msp.jpg"}, 1, "", refused("out.msp.jpg")},
+      // A second argument that is no picture name is a keystroke script; a name that
+      // looks like a mistyped picture name gets a hint on standard error.
+      {{"chart.txt", "out.pgn"}, 1, fatal_text("Could not open file out.pgn"), hint("out.pgn")},
+      {{"chart.txt", "out.mps"}, 1, fatal_text("Could not open file out.mps"), hint("out.mps")},
+      {{"chart.txt", "Out.PN"}, 1, fatal_text("Could not open file Out.PN"), hint("Out.PN")},
+      {{"chart.txt", "out.pngg"}, 1, fatal_text("Could not open file out.pngg"), hint("out.pngg")},
+      {{"chart.txt", "keys.txt"}, 1, fatal_text("Could not open file keys.txt"), ""},
+      {{"chart.txt", "keys.pg/x"}, 1, fatal_text("Could not open file keys.pg/x"), ""},
       // The usual runs.
       {{"chart.txt", "out.png"}, 0, "", ""},
       {{"-q", "chart.txt", "out.msp"}, 0, "", ""},
@@ -143,6 +159,22 @@ TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
        "chart.txt:11: warning: \"Total sales\" is not a number; the cell is left empty\n"},
       // A keyword line's text is no cell.
       {"TITLEF:1,2,0,Note: look\n", ""},
+      // Settings whose value is not wholly what they take.
+      {"MAXY:4O\n", "chart.txt:11: warning: \"4O\" is not a number; MAXY is read as 4\n"},
+      {"MAXY:abc\nYINC:\n",
+       "chart.txt:11: warning: \"abc\" is not a number; MAXY is left as it was\n"
+       "chart.txt:12: warning: \"\" is not a number; YINC is left as it was\n"},
+      {"SHADE: 3 x\n", "chart.txt:11: warning: \"3 x\" is not a number; SHADE is read as 3\n"},
+      {"YSCALE:yes\nMEAN:ON please\n",
+       "chart.txt:11: warning: \"yes\" is not ON or OFF; YSCALE is set OFF\n"
+       "chart.txt:12: warning: \"ON please\" is not ON or OFF; MEAN is set ON\n"},
+      {"KEYPOS:7\nKEYPOS:0\n",
+       "chart.txt:11: warning: \"7\" is not a key position from 1 to 5; the key stays where it "
+       "was\n"
+       "chart.txt:12: warning: \"0\" is not a key position from 1 to 5; the key stays where it "
+       "was\n"},
+      // Whole values, in any case and with blanks around them, are no cause.
+      {"KEY: off \nXAXIS:on\nKEYPOS: 5\nMINY:0\nMAXY: 2e1 \nSHADE:-3\n", ""},
   };
   for (const auto& c : cases) {
     std::string dir = sales_chart_dir();
@@ -155,6 +187,32 @@ TEST(ReadingWarnings, NamedByFileAndLineWithoutChangingThePictureOrStatus) {
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.errors, "") << c.lines;
     EXPECT_EQ(read_file(dir + "/warned.msp"), read_file(dir + "/quiet.msp")) << c.lines;
+  }
+}
+
+// A chart without data (a generator that failed, say) is drawn empty as before, with
+// a word on standard error.
+TEST(ReadingWarnings, AChartWithNoData) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, warnings;
+  } cases[] = {
+      {{"-", "out.png"}, "", "-:1: warning: the file has no data lines; the chart is empty\n"},
+      {{"chart.txt", "out.png"},
+       "TITLE:Sales\nTITLEG:g\nTITLEG:a\n",
+       "chart.txt:3: warning: the file has no data lines; the chart is empty\n"},
+      {{"-q", "-", "out.png"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.cwd = make_temp_dir();
+    write_file(o.cwd + "/chart.txt", c.input);
+    o.stdin_text = c.input;
+    RunResult r = run_zembra(c.args, o);
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_EQ(r.output, "") << c.args[0];
+    EXPECT_EQ(r.errors, c.warnings) << c.args[0];
+    EXPECT_TRUE(file_exists(o.cwd + "/out.png")) << c.args[0];
   }
 }
 

@@ -59,3 +59,58 @@ TEST(Utf8Text, SavedTitlesKeepTheirBytes) {
   EXPECT_NE(saved.find("TITLE:" + title + "\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("TITLEF:0.500000,0.300000,90," + title + "\n"), std::string::npos);
 }
+
+namespace {
+
+std::string repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+}  // namespace
+
+// Title lengths count characters: the reader keeps 80 of them, cut between two
+// characters, so a save writes whole characters.
+TEST(Utf8Text, TitlesAreCutAtEightyCharacters) {
+  const std::string e = "\xc3\xa9";  // é, two bytes
+  RunOptions o;
+  o.cwd = make_temp_dir();
+  write_file(o.cwd + "/chart.txt", "TITLE:" + repeated(e, 81) +
+                                       "\nTITLEG:" + repeated("\xe2\x82\xac", 90) +
+                                       "\nTITLEG:a\n1:" + repeated(e, 85) + "\nTITLEF:0.5,0.3,0," +
+                                       repeated(e, 79) + "x" + e + "\n");
+  write_file(o.cwd + "/keys.txt", "F2\nsaved.txt\n\nQ\n");
+  RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string saved = read_file(o.cwd + "/saved.txt");
+  EXPECT_NE(saved.find("TITLE:" + repeated(e, 80) + "\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("TITLEG:" + repeated("\xe2\x82\xac", 80) + "\n"), std::string::npos);
+  EXPECT_NE(saved.find("\n1.000000:" + repeated(e, 80) + "\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("TITLEF:0.500000,0.300000,0," + repeated(e, 79) + "x\n"), std::string::npos)
+      << saved;
+}
+
+// The line editor's limit counts characters: with 40 accented letters in TITLEC a
+// typed "a" is taken (it beeped, as at the limit, while "é" was taken); at the limit
+// of 68 nothing more is.
+TEST(Utf8Text, TheLineEditorCountsCharacters) {
+  const std::string e = "\xc3\xa9";
+  struct Case {
+    int letters;
+    std::string saved;
+  } cases[] = {{40, repeated(e, 40) + "ab"}, {67, repeated(e, 67) + "a"}, {68, repeated(e, 68)}};
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.cwd = make_temp_dir();
+    write_file(o.cwd + "/chart.txt",
+               "TITLEC:" + repeated(e, c.letters) + "\nTITLEG:g\nTITLEG:a\n1\n");
+    // The script opens the TITLEC prompt and ends; the rest is typed.
+    write_file(o.cwd + "/keys.txt", "T62\n");
+    o.stdin_text = "ab\n\n\nF2" + std::string(9, '\b') + "out.txt\n\nQ";
+    RunResult r = run_zembra({"chart.txt", "keys.txt"}, o);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string saved = read_file(o.cwd + "/out.txt");
+    EXPECT_NE(saved.find("TITLEC:" + c.saved + "\n"), std::string::npos) << c.letters << saved;
+  }
+}
