@@ -18,6 +18,13 @@ grep -v '^#' "$here/docs/gallery/sizes.txt" | while read -r name size; do
   echo "docs/gallery/${name}_$size.png"
 done
 
+# A few examples also as SVG vector pictures, as docs/gallery/vector.txt lists them.
+grep -v '^#' "$here/docs/gallery/vector.txt" | while read -r name; do
+  [ -n "$name" ] || continue
+  FG_DISPLAY=RAM "$zembra" "$here/examples/$name.txt" "$here/docs/gallery/$name.svg" </dev/null
+  echo "docs/gallery/$name.svg"
+done
+
 # Rewrites the README's gallery section: each picture beside the description that drew it.
 /usr/bin/python3 - "$here" <<'PY'
 import glob, os, sys
@@ -37,6 +44,15 @@ for line in open(os.path.join(here, "docs", "gallery", "sizes.txt")):
         parts.append("### %s at %s\n\n![%s at %s](docs/gallery/%s_%s.png)\n\n"
                      "`FG_DISPLAY=RAM:%s ./run.sh examples/%s.txt %s_%s.png`\n"
                      % (name, size, name, size, name, size, size, name, name, size))
+for line in open(os.path.join(here, "docs", "gallery", "vector.txt")):
+    if line.strip() and not line.startswith("#"):
+        name = line.strip()
+        parts.append("### %s as SVG, beside its PNG\n\n"
+                     "| PNG (one bit per pixel) | SVG (lines, patterns and text as such) |\n"
+                     "|---|---|\n"
+                     "| ![%s](docs/gallery/%s.png) | ![%s as SVG](docs/gallery/%s.svg) |\n\n"
+                     "`./run.sh examples/%s.txt %s.svg`\n"
+                     % (name, name, name, name, name, name, name))
 section = begin + "\n" + "\n".join(parts) + end
 if begin in text:
     text = text[:text.index(begin)] + section + text[text.index(end) + len(end):]

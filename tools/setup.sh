@@ -6,7 +6,8 @@ need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libcsv-dev \
          libsdl2-dev python3 python3-pil xvfb xdotool man-db clang libclang-rt-14-dev \
-         libsixel1 xterm tmux clang-format dpkg-dev lintian console-setup-linux; do
+         libsixel1 xterm tmux clang-format dpkg-dev lintian console-setup-linux libcairo2-dev \
+         fonts-dejavu-core librsvg2-bin poppler-utils; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

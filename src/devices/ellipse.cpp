@@ -10,6 +10,7 @@
 #include "devices/painter.h"
 #include "devices/painter_caches.h"
 #include "devices/stamp.h"
+#include "devices/vector_picture.h"
 #include "platform/numeric.h"
 
 using namespace raster;
@@ -92,6 +93,7 @@ bool draw_arc_stamped(const Painter& painter, const Corner& point, int x, int y,
 }  // namespace
 
 void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& clip) {
+  const auto note = vector_note_draw_ellipse(colour, mode, arc, clip);
   Box c;
   if (!fg_graphics.device || !cut_to_display(clip, c)) return;
   const int x = arc.x, y = arc.y, start_angle = arc.start_angle, end_angle = arc.end_angle;

@@ -5,6 +5,7 @@
 #include "devices/graphics.h"
 #include "devices/painter.h"
 #include "devices/text_cells.h"
+#include "devices/vector_picture.h"
 
 using namespace raster;
 
@@ -48,6 +49,7 @@ void fill_columns_by_byte(uint8_t* const* rows, int x_lo, int x_hi, const int* l
 }  // namespace
 
 void fg_fill_box(int colour, int mode, const Box& box) {
+  const auto note = vector_note_fill_box(colour, mode, box);
   Box b;
   if (!fg_graphics.device || !cut_to_display(box, b)) return;
   if (auto* cells = fg_graphics.device->text_cells(); cells && mode == FG_MODE_REPLACE)
@@ -62,6 +64,7 @@ void fg_fill_box(int colour, int mode, const Box& box) {
 }
 
 void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high, int count) {
+  const auto note = vector_note_fill_columns(colour, mode, x0, low, high, count);
   if (!fg_graphics.device || count <= 0) return;
   const Box& d = fg_graphics.displaybox;
   const int x_lo = std::max(x0, d.x1);

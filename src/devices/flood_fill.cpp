@@ -5,10 +5,12 @@
 #include "devices/graphics.h"
 #include "devices/painter.h"
 #include "devices/painter_caches.h"
+#include "devices/vector_picture.h"
 
 using namespace raster;
 
 void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
+  const auto note = vector_note_flood_fill(x, y, fill_colour, boundary_colour);
   if (!fg_graphics.device) return;
   const Box d = fg_graphics.displaybox;
   if (!d.contains(x, y)) return;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "devices/painter_caches.h"
+#include "devices/vector_picture.h"
 #include "platform/errors.h"
 
 constinit GraphicsState fg_graphics;
@@ -55,6 +56,7 @@ int fg_read_pixel(int x, int y) {
 }
 
 void fg_write_pixel(int colour, int mode, int x, int y) {
+  const auto note = vector_note_write_pixel(colour, mode, x, y);
   if (fg_graphics.device) fg_graphics.device->write_pixel(colour, mode, x, y);
 }
 

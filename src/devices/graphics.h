@@ -95,6 +95,10 @@ struct PainterCachesDeleter {
 // What the graphics layer knows of the running device, and what its drawing routines
 // keep between calls (row tables, stamps, patterns, scratch space). Installing or
 // shutting down a device starts both afresh.
+namespace vector_picture {
+class Recorder;
+}
+
 struct GraphicsState {
   Device* device = nullptr;           // current device, null when graphics is not running
   Box displaybox;                     // the whole surface
@@ -105,6 +109,8 @@ struct GraphicsState {
   std::unique_ptr<Device> installed;  // owns `device`
   // Made on first use by the drawing routines, dropped with the device.
   std::unique_ptr<PainterCaches, PainterCachesDeleter> caches;
+  // Listens to the drawing routines while a vector picture is recorded, else null.
+  vector_picture::Recorder* recorder = nullptr;
 };
 
 // The graphics layer's one current device. This is deliberately the program's one

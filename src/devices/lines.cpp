@@ -6,10 +6,12 @@
 #include "devices/painter.h"
 #include "devices/stamp.h"
 #include "devices/tile_canvas.h"
+#include "devices/vector_picture.h"
 
 using namespace raster;
 
 void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip) {
+  const auto note = vector_note_draw_box(colour, mode, line_style, box, clip);
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
   const Box b = normalized(box);
   Box c;
@@ -36,6 +38,7 @@ void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box
 }
 
 void fg_draw_line(int colour, int mode, int line_style, const Box& line, const Box& clip) {
+  const auto note = vector_note_draw_line(colour, mode, line_style, line, clip);
   Box c;
   if (!fg_graphics.device || !cut_to_display(clip, c)) return;
   Box l = line;
@@ -46,6 +49,7 @@ void fg_draw_line(int colour, int mode, int line_style, const Box& line, const B
 }
 
 void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip) {
+  const auto note = vector_note_draw_lines(colour, mode, lines, count, clip);
   Box c;
   if (!fg_graphics.device || count == 0 || !cut_to_display(clip, c)) return;
   Painter painter(colour, mode);

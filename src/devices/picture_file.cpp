@@ -7,6 +7,7 @@
 
 #include "devices/msp.h"
 #include "devices/png.h"
+#include "devices/vector_file.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ bool ends_with(const char* name, size_t length, const char* ending) {
 
 PictureFormat picture_format(const char* file_name) {
   const size_t n = std::strlen(file_name);
+  if (ends_with(file_name, n, ".svg")) return PictureFormat::svg;
+  if (ends_with(file_name, n, ".pdf")) return PictureFormat::pdf;
   for (const char* ending :
-       {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg", ".pdf", ".eps", ".ps"}) {
+       {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".eps", ".ps"}) {
     if (ends_with(file_name, n, ending)) return PictureFormat::refused;
   }
   for (const char* p = file_name; *p; ++p)
@@ -29,7 +32,15 @@ PictureFormat picture_format(const char* file_name) {
   return PictureFormat::none;
 }
 
-int write_picture(const char* file_name, const PictureText* text) {
-  return picture_format(file_name) == PictureFormat::png ? write_png_image(file_name, text)
-                                                         : write_msp_image(file_name);
+int write_picture(const char* file_name, const PictureText* text, const PictureSource* source) {
+  switch (picture_format(file_name)) {
+    case PictureFormat::png:
+      return write_png_image(file_name, text);
+    case PictureFormat::svg:
+      return write_vector_picture(file_name, VectorFormat::svg, source);
+    case PictureFormat::pdf:
+      return write_vector_picture(file_name, VectorFormat::pdf, source);
+    default:
+      return write_msp_image(file_name);
+  }
 }

@@ -7,6 +7,7 @@
 #include "devices/graphics.h"
 #include "devices/painter.h"
 #include "devices/text_cells.h"
+#include "devices/vector_picture.h"
 
 using namespace raster;
 
@@ -36,6 +37,7 @@ SavedAreaHandle fg_save(const Box& box) {
 }
 
 void fg_restore(SavedAreaHandle handle) {
+  const auto note = vector_note_restore(handle.get());
   if (!handle || !fg_graphics.device) return;
   const Box& b = handle->box;
   if (b.x2 < b.x1 || b.y2 < b.y1) return;

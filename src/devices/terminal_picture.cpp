@@ -8,6 +8,7 @@
 
 #include "devices/png.h"
 #include "devices/sixel_library.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -30,25 +31,6 @@ std::vector<unsigned char> scaled_indices(const BitSurface& surface, int scale) 
 int append_output(char* data, int size, void* context) {
   static_cast<std::string*>(context)->append(data, static_cast<size_t>(size));
   return size;
-}
-
-// A character's UTF-8 bytes.
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Braille dot bits by (column, row) within a character: dots 1-2-3-7 down the left,

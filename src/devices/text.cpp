@@ -9,6 +9,7 @@
 #include "devices/painter.h"
 #include "devices/text_cells.h"
 #include "devices/utf8.h"
+#include "devices/vector_picture.h"
 
 using namespace raster;
 
@@ -20,6 +21,7 @@ struct Box64 {
 
 void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char* text,
                     const Box& clip) {
+  const auto note = vector_note_draw_string(colour, mode, rotation, x, y, text, clip);
   Box c;
   if (!fg_graphics.device || !text || !cut_to_display(clip, c)) return;
   const int cw = fg_graphics.charbox.width();

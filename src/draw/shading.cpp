@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devices/vector_picture.h"
 #include "document/document.h"
 #include "layout/chart.h"
 #include "layout/chart_lines.h"
@@ -55,6 +56,8 @@ void draw_dot(int x, int y) {
 // is written as one span: the same pixels as testing every pixel against the pattern.
 void hatch_interior(const Box& b, int k) {
   if (fg_device == nullptr) return;
+  const auto note = vector_note_fill_pattern(
+      fg_foreground, FG_MODE_REPLACE, {b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1}, HATCH_PATTERNS[k]);
   const int x_lo = std::max(b.x1 + 1, fg_displaybox.x1);
   const int x_hi = std::min(b.x2 - 1, fg_displaybox.x2);
   const int y_lo = std::max(b.y1 + 1, fg_displaybox.y1);

@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/writer.h"
 #include "draw/key.h"
+#include "draw/picture_source.h"
 #include "draw/redraw.h"
 #include "layout/chart.h"
 #include "menus/editors.h"
@@ -171,7 +172,8 @@ class MainMenu {
         if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
         // Neither menu may be in the saved picture.
         hide_menu(menu);
-        if (!write_picture(name.c_str())) save_failed(name);
+        const PictureSource source = chart_picture_source(chart, screen);
+        if (!write_picture(name.c_str(), nullptr, &source)) save_failed(name);
         show_menu(menu);
       } else if (key.is('2')) {
         std::string name = doc.input_file_name;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/caught_errors.h"
 #include "platform/held_messages.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
@@ -60,6 +61,7 @@ void beep() {
 }
 
 void fatal_error(const std::string& message) {
+  if (catching_fatal_errors()) throw_caught_error(message);
   keyboard_restore_screen();  // a display that took over the terminal gives it back first
   release_held_messages();    // warnings that led up to the error come before it
   beep();
@@ -76,6 +78,7 @@ void fatal_error(const std::string& message) {
 }
 
 void report_error(const std::string& message) {
+  if (catching_fatal_errors()) throw_caught_error(message);
   run_display_shutdown();
   fatal_error(message);
 }

@@ -2,7 +2,8 @@
 // out of the program. report_error shuts the display down first (through the hook the
 // graphics layer registers); fatal_error is for when no device runs.
 // Both print "Fatal error in ZEMBRA", an empty line and the message on standard
-// output, wait for one key (not in a batch run) and exit with status 1.
+// output, wait for one key (not in a batch run) and exit with status 1; under
+// catch_fatal_errors (platform/caught_errors.h) both hand the error back instead.
 #pragma once
 
 #include <string>

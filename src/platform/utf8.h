@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // One character of a text.
@@ -26,3 +27,6 @@ size_t text_char_prefix(std::string_view text, size_t n);
 
 // Where the last character of `text` starts (0 for an empty text).
 size_t text_last_char_start(std::string_view text);
+
+// Appends the UTF-8 bytes of code point `c` (at most U+10FFFF) to `out`.
+void append_utf8(std::string& out, char32_t c);

@@ -21,6 +21,7 @@
 #include "document/data_file.h"
 #include "document/document.h"
 #include "document/reader.h"
+#include "draw/picture_source.h"
 #include "draw/redraw.h"
 #include "layout/scales.h"
 #include "menus/main_menu.h"
@@ -29,10 +30,12 @@
 #include "platform/signals.h"
 #include "screen/line_editor.h"
 #include "screen/menu_record.h"
+#include "shell/batch_picture.h"
 #include "shell/display_startup.h"
 #include "shell/startup.h"
 #include "shell/text_output.h"
 #include "shell/usage.h"
+#include "shell/watch.h"
 
 namespace {
 
@@ -165,6 +168,8 @@ namespace {
   }
   // --text, --describe and --width=N may stand anywhere too.
   const TextRunOptions text_run = take_text_options(args);
+  // --watch likewise.
+  const bool watch = take_watch_option(args);
   argc = static_cast<int>(args.size());
   argv = args.data();
 
@@ -179,6 +184,7 @@ namespace {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--", 2) == 0) usage_error();
   }
+  if (watch) check_watch_command_line(argc > 1 ? argv[1] : "", text_run.wanted());
 
   // A text run reads one chart file and prints; it writes no picture and reads no keys.
   if (text_run.wanted() && argc > 2) usage_error();
@@ -215,6 +221,10 @@ namespace {
                 : is_directory(input_file_name.c_str()) ? nullptr
                                                         : std::fopen(input_file_name.c_str(), "r");
   if (!input) fatal_error("Could not open file " + input_file_name);
+  if (watch) {
+    std::fclose(input);
+    run_watch(session, input_file_name, output_name, reading);
+  }
   // A CSV or TSV file is charted directly, as a chart naming only that file would be.
   const bool data_file = !from_stdin && is_data_file_name(input_file_name);
   if (data_file) {
@@ -238,14 +248,9 @@ namespace {
   if (text_run.wanted()) print_text_run(chart, text_run);
 
   if (output_name) {
-    if (fg_device) fg_device->present();
-    // A PNG picture says in words what it shows.
-    PictureText text;
-    if (picture_format(output_name) == PictureFormat::png) text = picture_text(chart);
-    if (!write_picture(output_name, &text)) {
+    if (const int reason = write_batch_picture(chart, session.screen, output_name)) {
       // Nobody sees a message box in a batch run: say why on standard error and end
       // with a failure status, so scripts can tell the picture is missing.
-      const int reason = errno;
       fg_shutdown();
       std::string message =
           std::string("Error writing ") + output_name + ": " + std::strerror(reason) + "\n";

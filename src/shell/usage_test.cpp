@@ -25,7 +25,8 @@ TEST(Usage, FitsAnEightyColumnTerminal) {
 // the names the text shows are read by it as the text says.
 TEST(Usage, PictureNamesFollowTheOneRule) {
   const std::string text = USAGE_TEXT;
-  EXPECT_NE(text.find("containing .MSP, or ending in .PNG (in any case)"), std::string::npos);
+  EXPECT_NE(text.find("ending in .SVG or .PDF, containing .MSP, or ending in .PNG\n(in any case)"),
+            std::string::npos);
   const struct {
     const char* name;
     PictureFormat format;
@@ -38,6 +39,10 @@ TEST(Usage, PictureNamesFollowTheOneRule) {
       {"a.JPG", PictureFormat::refused},  {"a.msp.jpeg", PictureFormat::refused},
       {"a.tiff", PictureFormat::refused}, {"a.Ps", PictureFormat::refused},
       {"a.eps.txt", PictureFormat::none}, {"maps", PictureFormat::none},
+      {"a.svg", PictureFormat::svg},      {"A.SVG", PictureFormat::svg},
+      {"a.Pdf", PictureFormat::pdf},      {"a.msp.svg", PictureFormat::svg},
+      {"a.svg.msp", PictureFormat::msp},  {"svg", PictureFormat::none},
+      {"a.pdf.txt", PictureFormat::none}, {"a.svgz", PictureFormat::none},
   };
   for (const auto& c : cases) EXPECT_EQ(picture_format(c.name), c.format) << c.name;
 }

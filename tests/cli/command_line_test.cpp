@@ -64,8 +64,6 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
       {{"chart.txt", "a.bmp"}, 1, "", refused("a.bmp")},
       {{"chart.txt", "a.tif"}, 1, "", refused("a.tif")},
       {{"chart.txt", "a.webp"}, 1, "", refused("a.webp")},
-      {{"chart.txt", "a.SVG"}, 1, "", refused("a.SVG")},
-      {{"chart.txt", "a.pdf"}, 1, "", refused("a.pdf")},
       {{"chart.txt", "a.eps"}, 1, "", refused("a.eps")},
       {{"chart.txt", "a.ps"}, 1, "", refused("a.ps")},
       {{"chart.txt", "out.msp.jpg"}, 1, "", refused("out.msp.jpg")},
@@ -79,6 +77,8 @@ TEST(CommandLineRules, ExactFlagsStatusesAndStreams) {
       {{"chart.txt", "keys.pg/x"}, 1, fatal_text("Could not open file keys.pg/x"), ""},
       // The usual runs.
       {{"chart.txt", "out.png"}, 0, "", ""},
+      {{"chart.txt", "a.SVG"}, 0, "", ""},
+      {{"chart.txt", "a.pdf"}, 0, "", ""},
       {{"-q", "chart.txt", "out.msp"}, 0, "", ""},
       {{"chart.txt", "-q", "out.msp"}, 0, "", ""},
   };
@@ -104,6 +104,8 @@ TEST(BatchFailures, AFailedWriteSaysWhyOnStandardErrorAndEndsWithStatusOne) {
   } cases[] = {
       {"no/such/dir/out.msp", "No such file or directory"},
       {"no/such/dir/out.png", "No such file or directory"},
+      {"no/such/dir/out.svg", "No such file or directory"},
+      {"no/such/dir/out.pdf", "No such file or directory"},
       {"taken.png", "Is a directory"},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 """The gallery pictures are what the program draws now: each example is rendered
-again and compared pixel for pixel with its committed picture."""
+again and compared pixel for pixel with its committed picture (SVG pictures byte for
+byte)."""
 import glob
 import os
 import subprocess
@@ -39,6 +40,23 @@ with tempfile.TemporaryDirectory() as tmp:
             failed.append("%s: %d pixels differ, first at %s (top-left origin); "
                           "look at both, then run tools/make-gallery.sh" %
                           (name, len(diff), diff[:1]))
+    # SVG pictures in the gallery: the same text as a fresh one.
+    vectors = [line.strip() for line in open(os.path.join(source, "docs", "gallery", "vector.txt"))
+               if line.strip() and not line.startswith("#")]
+    for name in vectors:
+        charts.append((name, name + ".svg", "RAM"))
+        committed = os.path.join(source, "docs", "gallery", name + ".svg")
+        fresh = os.path.join(tmp, name + ".svg")
+        r = subprocess.run([zembra, os.path.join(source, "examples", name + ".txt"), fresh],
+                           env=dict(os.environ, FG_DISPLAY="RAM"), stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=60)
+        if r.returncode != 0 or r.stdout:
+            failed.append("%s.svg: exit %d %r" % (name, r.returncode, r.stdout))
+        elif not os.path.exists(committed):
+            failed.append("%s.svg: no committed picture (run tools/make-gallery.sh)" % name)
+        elif open(committed, "rb").read() != open(fresh, "rb").read():
+            failed.append("%s.svg differs from a fresh one; look at both, then run "
+                          "tools/make-gallery.sh" % name)
 for f in failed:
     print(f)
 print("%d passed, %d failed" % (len(charts) - len(failed), len(failed)))

@@ -106,6 +106,23 @@ TEST(Menus, CommandsGiveTheSamePictureAsTheSettingInTheFile) {
   }
 }
 
+// The files menu writes vector pictures of the chart as it stands, without the menus:
+// the SVG is the batch run's SVG of the chart with the same setting, byte for byte.
+TEST(Menus, PicturePromptWritesSvgAndPdf) {
+  Session s = run_script(regions_chart(), "3\nF1\npic.svg\n1\nPic.PDF\n\nQ\n");
+  ASSERT_EQ(s.result.status, 0) << s.result.output;
+  const std::string svg = s.file("pic.svg");
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/" + CHART_FILE, regions_chart("THREED:ON\n"));
+  RunOptions options;
+  options.cwd = dir;
+  ASSERT_EQ(run_zembra({CHART_FILE, "out.svg"}, options).status, 0);
+  EXPECT_TRUE(svg == read_file(dir + "/out.svg"));
+  EXPECT_EQ(svg.find("Vertical bar chart"), std::string::npos);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+  EXPECT_EQ(s.file("Pic.PDF").rfind("%PDF-", 0), 0u);
+}
+
 TEST(Menus, MovedKeyIsDrawnBottomRight) {
   Session s = run_script(regions_chart(), "K2\n7\nx\n4\n\n" + SAVE_PICTURE + "Q\n");
   ASSERT_EQ(s.result.status, 0) << s.result.output;

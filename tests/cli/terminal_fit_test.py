@@ -30,29 +30,10 @@ import tempfile
 import termios
 import time
 
+from xvfb_support import CHART, check, failures
+
 ZEMBRA = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zembra-fit-")
-CHART = """PARMS:V
-TITLE:Sales by region
-TITLEC:Quarter
-TITLEV:Units
-TITLEG:Region
-TITLEG:North
-TITLEG:South
-10,12:Q1
-11,OMIT:Q2
-7,9:Q3
-YSCALE:ON
-KEY:ON
-"""
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message)
-    return condition
 
 
 def decode_sixel(data):
