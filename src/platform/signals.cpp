@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <limits.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,8 @@ volatile sig_atomic_t removal_armed = 0;
 volatile ResumeHook resume_hook = nullptr;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT};
+// Those of them that ask a long run to stop (StopSignals).
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void unblock(int signal_number) {
   sigset_t set;
@@ -107,4 +110,39 @@ EndingSignalsHeld::EndingSignalsHeld() {
 
 EndingSignalsHeld::~EndingSignalsHeld() {
   sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+}
+
+StopSignals::StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kStopSignals) sigaddset(&set, s);
+  if (sigprocmask(SIG_BLOCK, &set, &old_mask_) != 0) return;
+  blocked_ = true;
+  fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd_ < 0) {
+    const int reason = errno;
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    blocked_ = false;
+    errno = reason;
+  }
+}
+
+StopSignals::~StopSignals() {
+  if (fd_ >= 0) close(fd_);
+  if (blocked_) sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+}
+
+bool StopSignals::arrived() {
+  if (fd_ < 0) return false;
+  signalfd_siginfo info;
+  bool any = false;
+  for (;;) {
+    const ssize_t n = read(fd_, &info, sizeof info);
+    if (n == static_cast<ssize_t>(sizeof info)) {
+      any = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return any;
+  }
 }

@@ -1,7 +1,7 @@
-// What the program does when a signal ends or stops it. The handlers are installed
-// first thing, before the terminal is touched, so whatever moment a signal comes at,
-// the terminal is given back as it was (modes, normal screen, cursor shown) and the
-// temporary file of a save in progress is removed.
+// What the program does when a signal ends or stops it: the one place that handles
+// the signals. The handlers are installed first thing, before the terminal is touched,
+// so whatever moment a signal comes at, the terminal is given back as it was (modes,
+// normal screen, cursor shown) and the temporary file of a save in progress is removed.
 // - INT (the break key), TERM, HUP and PIPE: clean up, then the signal ends the
 //   program as it would have (the shell sees 128 + the signal).
 // - QUIT (Ctrl-\): clean up, then exit with status 128 + SIGQUIT, without a core file.
@@ -10,6 +10,8 @@
 //   display's screen) and the resume hook asks the display to show its picture anew.
 // A signal that was ignored when the program started stays ignored.
 // Everything a handler does is safe in a signal handler (write, unlink, tcsetattr).
+// A long run that wants to stop cleanly between two steps of its own (the watch)
+// takes INT, TERM and HUP as a descriptor instead, for as long as a StopSignals lives.
 #pragma once
 
 #include <signal.h>
@@ -38,4 +40,30 @@ class EndingSignalsHeld {
 
  private:
   sigset_t old_mask_;
+};
+
+// The stop signals (Ctrl-C's SIGINT, SIGTERM, SIGHUP) as a descriptor to poll, so that
+// a long run stops between two steps of its own and never in the middle of writing a
+// file. While one lives, these signals no longer end the program at once.
+class StopSignals {
+ public:
+  // Holds the three signals back and opens a descriptor that becomes readable when one
+  // arrives; ok() tells whether that worked (the signals then act as before).
+  StopSignals();
+  // Closes the descriptor and puts the signal mask back as it was.
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  // The descriptor to poll for reading; -1 when not ok.
+  int fd() const { return fd_; }
+
+  // True when a stop signal has arrived (reads it; never blocks).
+  bool arrived();
+
+ private:
+  int fd_ = -1;
+  bool blocked_ = false;
+  sigset_t old_mask_{};  // the mask in force before
 };

@@ -11,7 +11,7 @@
 #include "devices/graphics.h"
 #include "platform/errors.h"
 #include "platform/file_watch.h"
-#include "platform/stop_signals.h"
+#include "platform/signals.h"
 #include "shell/batch_picture.h"
 #include "shell/display_startup.h"
 

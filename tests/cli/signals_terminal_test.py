@@ -36,6 +36,9 @@ commands = os.fdopen(int(sys.argv[2]))
 pid = os.fork()
 if pid == 0:
     os.setpgid(0, 0)
+    # The job takes the terminal itself too (as a shell's child does), so it never
+    # touches the terminal from the background before the shell has handed it over.
+    os.tcsetpgrp(0, os.getpid())
     for s in (signal.SIGTTOU, signal.SIGPIPE):  # as a shell starts a program
         signal.signal(s, signal.SIG_DFL)
     events.close()
@@ -132,6 +135,10 @@ class Terminal:
         try:
             os.kill(self.pid, signal.SIGKILL)
         except ProcessLookupError:
+            pass
+        try:
+            os.write(self.commands, b"cont\n")  # a shell waiting over a stopped job
+        except OSError:
             pass
         self.shell.wait(timeout=20)
         for fd in (self.master, self.slave, self.commands):
