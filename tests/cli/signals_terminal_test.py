@@ -283,6 +283,41 @@ for case in ANSWERS:
     hostile_answers(*case)
 
 
+def reports_at_the_menu(name, report):
+    """A report arriving once the chart is shown (a late answer, a paste of one): read
+    whole as one key that does nothing, however long; no byte of it is a command."""
+    t = Terminal(chart)
+    try:
+        t.wait_for(SHOWN)
+        t.read()
+        since = len(t.output)
+        t.type(report)
+        t.read(1.0)
+        ready, _, _ = select.select([t.events], [], [], 0)
+        if ready:
+            failures.append("%s: the run ended: %r" % (name, t.event()))
+            return
+        if b"Toggle X axis" in t.output[since:]:
+            failures.append("%s: the report opened the axes menu" % name)
+        t.type(b"Q")
+        got = t.event()
+        if got != "exit 0":
+            failures.append("%s: Q ended it with %r" % (name, got))
+    finally:
+        t.close()
+
+
+REPORTS = [
+    ("a DCS of 600 Q", b"\x1bP" + b"Q" * 600 + b"\x1b\\"),
+    ("an OSC of 600 A ended by BEL", b"\x1b]" + b"A" * 600 + b"\x07"),
+    ("a control sequence of 600 digits", b"\x1b[" + b"1" * 600 + b"A"),
+    ("a graphics answer of 600 A", b"\x1b_G" + b"A" * 600 + b"\x1b\\"),
+]
+for case in REPORTS:
+    print(case[0], flush=True)
+    reports_at_the_menu(*case)
+
+
 def huge_window():
     """65535 x 65535 pixels from the system's window size: a bounded picture, at once."""
     global env
@@ -313,6 +348,6 @@ huge_window()
 
 for f in failures:
     print("FAILED:", f)
-total = len(SCENARIOS) + len(ANSWERS) + 2
+total = len(SCENARIOS) + len(ANSWERS) + len(REPORTS) + 2
 print("%d passed, %d failed" % (total - len(failures), len(failures)))
 sys.exit(1 if failures else 0)
