@@ -94,7 +94,14 @@ int fill_and_close(int fd, bool sync, const std::function<bool(std::FILE*)>& fil
   }
   int error = 0;
   errno = 0;
-  if (!fill(stream) || std::ferror(stream)) error = error_or(EIO);
+  bool filled = false;
+  try {
+    filled = fill(stream);
+  } catch (...) {
+    std::fclose(stream);  // out of memory on the way, say: the file goes with it
+    throw;
+  }
+  if (!filled || std::ferror(stream)) error = error_or(EIO);
   if (error == 0 && save_fault == SaveFault::write) error = ENOSPC;
   if (std::fflush(stream) != 0 && error == 0) error = error_or(EIO);
   if (error == 0 && save_fault == SaveFault::sync) error = EIO;
@@ -185,7 +192,13 @@ int write_file_safely(const char* target, const std::function<bool(std::FILE*)>&
     remove_temporary(temporary);
     return write_in_place(file, fill);
   }
-  int error = fill_and_close(fd, true, fill);
+  int error = 0;
+  try {
+    error = fill_and_close(fd, true, fill);
+  } catch (...) {
+    remove_temporary(temporary);
+    throw;
+  }
   if (error == 0 && save_fault == SaveFault::rename) error = EXDEV;
   if (error == 0) error = rename_into_place(temporary, file);
   if (error != 0) remove_temporary(temporary);
