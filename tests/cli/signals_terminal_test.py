@@ -199,38 +199,45 @@ for case in SCENARIOS:
     scenario(*case)
 
 
-def stop_and_continue():
+def stop_and_continue(moment):
     """Ctrl-Z gives the terminal back and stops; continuing takes it over again and
     shows the whole picture anew; Q then ends the run as usual."""
     t = Terminal(chart)
     try:
-        t.wait_for(SHOWN)
-        t.read()
+        if moment == "answer wait":
+            t.wait_for(QUERIES_SENT)
+        else:
+            t.wait_for(SHOWN)
+            t.read()
         t.type(b"\x1a")
         got = t.event()
         t.read()
         if got != "stopped":
-            failures.append("Ctrl-Z: %r instead of a stop" % got)
+            failures.append("Ctrl-Z (%s): %r instead of a stop" % (moment, got))
             return
         if not t.given_back():
-            failures.append("Ctrl-Z: terminal not given back when stopped")
+            failures.append("Ctrl-Z (%s): terminal not given back when stopped" % moment)
         since = len(t.output)
         os.write(t.commands, b"cont\n")
         t.wait_for(SHOWN, 10)
         t.read()
         again = t.output[since:]
         if not (t.is_raw() and b"\x1b[?1049h" in again and b"\x1b[?25l" in again):
-            failures.append("continue: terminal not taken over again: %r" % again[:80])
+            failures.append("continue (%s): terminal not taken over again: %r" %
+                            (moment, again[:80]))
         t.type(b"Q")
         got = t.event()
         t.read()
         if got != "exit 0" or not t.given_back(since):
-            failures.append("Q after continuing: %r, given back %s" % (got, t.given_back(since)))
+            failures.append("Q after continuing (%s): %r, given back %s" %
+                            (moment, got, t.given_back(since)))
     finally:
         t.close()
 
 
-stop_and_continue()
+for moment in ("menu", "answer wait"):
+    print("Ctrl-Z at the %s" % moment, flush=True)
+    stop_and_continue(moment)
 
 
 KITTY_SHOWN = b"\x1b_Ga=T"
@@ -348,6 +355,6 @@ huge_window()
 
 for f in failures:
     print("FAILED:", f)
-total = len(SCENARIOS) + len(ANSWERS) + len(REPORTS) + 2
+total = len(SCENARIOS) + len(ANSWERS) + len(REPORTS) + 3
 print("%d passed, %d failed" % (total - len(failures), len(failures)))
 sys.exit(1 if failures else 0)
