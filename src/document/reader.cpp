@@ -624,6 +624,7 @@ class Reader : public ReadingState {
     while (!name.empty() && is_scan_space(name.back())) name.remove_suffix(1);
     if (name.empty()) fail("DATAFILE without a file name");
     ref.path = data_file_path(reading_file, std::string(name));
+    if (options_.named_data_files) options_.named_data_files->push_back(ref.path);
     read_data(std::move(ref));
   }
 
