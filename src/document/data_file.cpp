@@ -240,9 +240,8 @@ class DataFileReader {
       if (*p != separator) return false;
       ++p;
     }
-    std::vector<float> row(cells, cells + n);
-    row.resize(columns, MISSING_VALUE);
-    sink_.add_row(std::move(row), std::move(title));
+    std::fill(cells + n, cells + columns, MISSING_VALUE);
+    sink_.add_row(cells, std::move(title));
     ++ref_.row_count;
     return true;
   }
@@ -330,7 +329,8 @@ class DataFileReader {
     if (n > first + static_cast<size_t>(doc_.column_count)) {
       sink_.fail("Too many values in a row", row_line_);
     }
-    std::vector<float> cells(static_cast<size_t>(doc_.column_count), MISSING_VALUE);
+    std::vector<float>& cells = plain_row_;
+    cells.assign(static_cast<size_t>(doc_.column_count), MISSING_VALUE);
     for (size_t i = first; i < n; ++i) {
       float value = MISSING_VALUE;
       switch (classify(fields_[i], value)) {
@@ -351,7 +351,7 @@ class DataFileReader {
     }
     TitleSlot title;
     if (title_column_ && !trimmed(fields_[0]).empty()) title = title_from(fields_[0]);
-    sink_.add_row(std::move(cells), std::move(title));
+    sink_.add_row(cells.data(), std::move(title));
     ++ref_.row_count;
   }
 
@@ -364,7 +364,7 @@ class DataFileReader {
   bool started_ = false;
   std::exception_ptr pending_;
   // The fields of the row being read (kept between rows to reuse their storage).
-  std::vector<float> plain_row_;  // the cells of a plain row being read
+  std::vector<float> plain_row_;  // the cells of the row being read
   std::vector<std::string_view> fields_;
   std::vector<std::string> field_text_;  // what libcsv gave, when it read the row
   std::vector<int> field_lines_;

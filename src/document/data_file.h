@@ -14,8 +14,8 @@
 class DataFileSink {
  public:
   virtual ~DataFileSink() = default;
-  // Appends a row of document.column_count cells to the table.
-  virtual void add_row(std::vector<float>&& cells, TitleSlot&& title) = 0;
+  // Appends a row of document.column_count `cells` to the table.
+  virtual void add_row(const float* cells, TitleSlot&& title) = 0;
   // One warning line (without its newline), counted with the chart's warnings.
   virtual void warn(const std::string& text) = 0;
   // Ends the program with `message`, naming the data file and `line` (0: no line).

@@ -65,7 +65,7 @@ void BM_ReadOwnFormat100kBy10(benchmark::State& state) {
     FILE* in = std::fopen(file.path.c_str(), "r");
     const ChartDocument doc = read_chart_description(in, file.path.c_str(), ranges);
     std::fclose(in);
-    benchmark::DoNotOptimize(doc.data.data());
+    benchmark::DoNotOptimize(doc.cells.data());
   }
 }
 BENCHMARK(BM_ReadOwnFormat100kBy10)->Unit(benchmark::kMillisecond);
@@ -75,7 +75,7 @@ void BM_ReadCsv100kBy10(benchmark::State& state) {
   RememberedRanges ranges{};
   for (auto _ : state) {
     const ChartDocument doc = read_data_file_chart(file.path.c_str(), ranges);
-    benchmark::DoNotOptimize(doc.data.data());
+    benchmark::DoNotOptimize(doc.cells.data());
   }
 }
 BENCHMARK(BM_ReadCsv100kBy10)->Unit(benchmark::kMillisecond);

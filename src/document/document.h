@@ -4,6 +4,9 @@
 // by layout and drawing, written by the writer. Plain fields, read and written directly.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +70,52 @@ struct DataFileRef {
   int row_count = 0;
 };
 
+// The cells of the data table in one block, row after row. It grows with realloc: a
+// big block is moved by remapping its pages rather than by copying them, so the
+// table never needs room for itself twice while the rows are read. Copies share the
+// block until one of them is changed, so the series built from a table can keep it
+// as it was for as long as they need it, at no cost.
+class CellBlock {
+ public:
+  CellBlock() = default;
+  CellBlock(std::initializer_list<float> cells);
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const float* data() const { return storage_ ? storage_->cells : nullptr; }
+  float operator[](size_t i) const { return data()[i]; }
+  const float* begin() const { return data(); }
+  const float* end() const { return data() + size_; }
+  // The cells to change in place: the block is made this copy's own first.
+  float* writable_data();
+
+  // Appends `count` cells. Throws std::bad_alloc, the block unchanged, when there is
+  // no room.
+  void append(const float* cells, size_t count);
+  // Appends `count` cells of `value`.
+  void append_filled(float value, size_t count);
+  // Empties the block; its memory goes back when no copy shares it.
+  void clear();
+
+  // Cell by cell, as floats compare.
+  bool operator==(const CellBlock& other) const;
+
+ private:
+  struct Storage {
+    float* cells = nullptr;
+    size_t capacity = 0;
+    Storage() = default;
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage();
+  };
+  // Room for `count` more cells in a block of this copy's own.
+  void reserve_for(size_t count);
+
+  std::shared_ptr<Storage> storage_;
+  size_t size_ = 0;
+};
+
 struct ChartDocument {
   ChartType chart_type = CHART_BAR;
   DataLayout data_layout = LAYOUT_GRC;
@@ -96,8 +145,10 @@ struct ChartDocument {
   std::vector<TitleSlot> row_titles;     // rows 0..99 only
   std::vector<FloatingTitle> floating_titles;
 
-  // data[r] holds column_count floats.
-  std::vector<std::vector<float>> data;
+  // The data table: row r's column_count cells are cells[r * column_count] on (see
+  // table_row). Every row has column_count cells; the column count is settled before
+  // the first row is read.
+  CellBlock cells;
   int row_count = 0;
   int column_count = 0;
 
@@ -131,6 +182,21 @@ inline constexpr int ChartDocument::*DOCUMENT_SWITCHES[] = {
 // The text of a title slot of `doc`, or nullptr when the slot is absent or does not
 // exist.
 const std::string* title_text(const ChartDocument& doc, const TitleRef& ref);
+
+// The rows the table holds: row_count, never more than are stored.
+int stored_rows(const ChartDocument& doc);
+
+// The column_count cells of row `r` (0 <= r < stored_rows(doc)).
+inline const float* table_row(const ChartDocument& doc, int r) {
+  const size_t columns = doc.column_count > 0 ? static_cast<size_t>(doc.column_count) : 0;
+  return doc.cells.data() + static_cast<size_t>(r) * columns;
+}
+
+// Appends a row of column_count cells to the table (row_count is left to the caller).
+// Throws std::bad_alloc, the table unchanged, when there is no room.
+inline void append_row(ChartDocument& doc, const float* cells) {
+  doc.cells.append(cells, static_cast<size_t>(doc.column_count));
+}
 
 // True for a cell value that holds no value (MISSING_VALUE or OMIT_VALUE).
 inline bool is_marker(float v) {

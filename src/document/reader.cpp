@@ -400,7 +400,7 @@ class Reader : public ReadingState {
     doc.floating_titles.clear();
     doc.column_titles.clear();
     doc.row_titles.clear();
-    doc.data.clear();
+    doc.cells.clear();
     doc.xy_pairs.clear();
     doc.parse_row = -1;
     doc.typed_rows.clear();
@@ -615,6 +615,7 @@ class Reader : public ReadingState {
     while (!name.empty() && is_scan_space(name.back())) name.remove_suffix(1);
     if (name.empty()) fail("DATAFILE without a file name");
     ref.path = data_file_path(reading_file, std::string(name));
+    if (options_.named_data_files) options_.named_data_files->push_back(ref.path);
     read_data(std::move(ref));
   }
 
@@ -622,12 +623,12 @@ class Reader : public ReadingState {
   class Sink : public DataFileSink {
    public:
     Sink(Reader& reader, const DataFileRef& ref) : reader_(reader), ref_(ref) {}
-    void add_row(std::vector<float>&& cells, TitleSlot&& title) override {
+    void add_row(const float* cells, TitleSlot&& title) override {
       // Rows from a data file are numbers, never expressions: none is typed.
       if (reader_.parse_mode_) {
         reader_.allocate(MALLOC_FAILED, [this] { reader_.doc.typed_rows.emplace_back(); });
       }
-      reader_.add_row(std::move(cells), std::move(title));
+      reader_.add_row(cells, std::move(title));
     }
     void warn(const std::string& text) override { reader_.warn_line(text); }
     [[noreturn]] void fail(const std::string& message, int line) override {
@@ -672,8 +673,11 @@ class Reader : public ReadingState {
     if (parse_mode_) {
       allocate(MALLOC_FAILED, [&] { doc.typed_rows.emplace_back(line, end); });
     }
-    std::vector<float> cells;
-    allocate(MALLOC_FAILED, [&] { cells.assign(doc.column_count, MISSING_VALUE); });
+    // The row's cells, read where the row will stand (the table grows by the row first).
+    const size_t columns = static_cast<size_t>(std::max(doc.column_count, 0));
+    const size_t at = doc.cells.size();
+    allocate(MALLOC_FAILED, [&] { doc.cells.append_filled(MISSING_VALUE, columns); });
+    float* cells = doc.cells.writable_data() + at;
     char* cell = line;
     for (int i = 0;; ++i) {
       char* comma = static_cast<char*>(std::memchr(cell, ',', static_cast<size_t>(end - cell)));
@@ -683,7 +687,7 @@ class Reader : public ReadingState {
       if (!comma) break;
       cell = comma + 1;
     }
-    add_row(std::move(cells), std::move(title));
+    add_titled_row(std::move(title));
   }
 
   // The row title after the `colon` of the data line being read, kept for the first
@@ -696,14 +700,21 @@ class Reader : public ReadingState {
     return title;
   }
 
-  // Appends a row of the table, with its title for the first rows.
-  void add_row(std::vector<float>&& cells, TitleSlot&& title) {
+  // Appends a row of the table (column_count `cells`), with its title for the first
+  // rows.
+  void add_row(const float* cells, TitleSlot&& title) {
+    allocate(MALLOC_FAILED, [&] { append_row(doc, cells); });
+    add_titled_row(std::move(title));
+  }
+
+  // Counts the row whose cells were just appended to the table, and keeps its title
+  // for the first rows.
+  void add_titled_row(TitleSlot&& title) {
     const int row = doc.row_count;
-    allocate(MALLOC_FAILED, [&] {
-      if (row < ROW_TITLE_LIMIT) doc.row_titles.reserve(ROW_TITLE_LIMIT);
-      doc.data.push_back(std::move(cells));
-    });
-    if (row < ROW_TITLE_LIMIT) doc.row_titles.push_back(std::move(title));
+    if (row < ROW_TITLE_LIMIT) {
+      allocate(MALLOC_FAILED, [&] { doc.row_titles.reserve(ROW_TITLE_LIMIT); });
+      doc.row_titles.push_back(std::move(title));
+    }
     ++doc.row_count;
   }
 
@@ -738,9 +749,7 @@ class Reader : public ReadingState {
     cell_warnings_ = true;
     header_ = false;
     TitleSlot title = colon ? row_title(colon) : TitleSlot();
-    std::vector<float> values;
-    allocate(MALLOC_FAILED, [&] { values.assign(cells, cells + columns); });
-    add_row(std::move(values), std::move(title));
+    add_row(cells, std::move(title));
     return true;
   }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "document/document.h"
 
@@ -33,6 +34,9 @@ struct ReaderOptions {
   // memory ran out (0 for never).
   ReaderErrorSink error_sink = nullptr;
   int allocation_failure = 0;
+  // When set, gets the path of every data file the chart names as the name is met,
+  // before the file is read, so also when it then does not read (a watch follows it).
+  std::vector<std::string>* named_data_files = nullptr;
 };
 
 // Reads `in` into a new document (every error ends the program through report_error,

@@ -40,7 +40,7 @@ void read_text(benchmark::State& state, const std::string& text) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     const ChartDocument doc = read_chart_description(in, "bench.txt", ranges);
     std::fclose(in);
-    benchmark::DoNotOptimize(doc.data.data());
+    benchmark::DoNotOptimize(doc.cells.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/table_testing.h"
 #include "expr/express.h"
 #include "platform/errors.h"
 
@@ -29,7 +30,7 @@ void throw_failure(const std::string& message, const ChartDocument& read_so_far)
 
 // What reading a file left: the table, the titles, the warnings and the error.
 struct ReadResult {
-  std::vector<std::vector<float>> data;
+  CellBlock cells;
   std::vector<TitleSlot> row_titles;
   std::vector<std::string> typed_rows;
   int row_count = 0;
@@ -38,11 +39,9 @@ struct ReadResult {
 
 // The same bits in every cell (NaN and -0 count), and the same of everything else.
 ::testing::AssertionResult same_reading(const ReadResult& a, const ReadResult& b) {
-  bool same_cells = a.data.size() == b.data.size();
-  for (size_t r = 0; same_cells && r < a.data.size(); ++r) {
-    same_cells = a.data[r].size() == b.data[r].size() &&
-                 std::memcmp(a.data[r].data(), b.data[r].data(), a.data[r].size() * 4) == 0;
-  }
+  const bool same_cells =
+      a.cells.size() == b.cells.size() &&
+      (a.cells.empty() || std::memcmp(a.cells.data(), b.cells.data(), a.cells.size() * 4) == 0);
   if (!same_cells) return ::testing::AssertionFailure() << "the cells differ";
   if (a.row_titles != b.row_titles) return ::testing::AssertionFailure() << "row titles differ";
   if (a.typed_rows != b.typed_rows) return ::testing::AssertionFailure() << "typed rows differ";
@@ -168,7 +167,7 @@ class Reader : public ::testing::Test {
     }
     result.warnings = ::testing::internal::GetCapturedStderr();
     options.quick_lines = true;
-    result.data = doc.data;
+    result.cells = doc.cells;
     result.row_titles = doc.row_titles;
     result.typed_rows = doc.typed_rows;
     result.row_count = doc.row_count;
@@ -194,7 +193,7 @@ TEST_F(Reader, KeywordsTitlesAndCellsFillTheDocument) {
   ASSERT_EQ(doc.column_count, 2);
   EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{"North", "South"}));
   ASSERT_EQ(doc.row_count, 2);
-  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{10, 12}, {11, OMIT_VALUE}}));
+  EXPECT_EQ(table_rows_of(doc), (std::vector<std::vector<float>>{{10, 12}, {11, OMIT_VALUE}}));
   EXPECT_EQ(doc.row_titles, (std::vector<TitleSlot>{"Q1", "Q2"}));
   EXPECT_EQ(doc.YSCALE, 1);
   ChartDocument fresh;
@@ -372,7 +371,7 @@ TEST_F(Reader, DataCells) {
       {3.75f, INFINITY, -0.1f},
       {16777216.0f, 0.1f + 0.2f, INFINITY},
   };
-  EXPECT_EQ(doc.data, expected);
+  EXPECT_EQ(table_rows_of(doc), expected);
   EXPECT_EQ(doc.row_count, 10);
   EXPECT_EQ(doc.row_titles, (std::vector<TitleSlot>{std::nullopt, "Total", std::nullopt,
                                                     "  spaced title", std::nullopt, std::nullopt,
@@ -388,19 +387,19 @@ TEST_F(Reader, TablesGrowPastTheirDesignedSizesButRowTitlesStopAtRow100) {
   ASSERT_EQ(doc.column_titles.size(), 150u);
   EXPECT_EQ(doc.column_titles[149], "c149");
   ASSERT_EQ(doc.row_count, 2500);
-  ASSERT_EQ(doc.data.size(), 2500u);
+  ASSERT_EQ(doc.cells.size(), 2500u * 150);
   ASSERT_EQ(doc.row_titles.size(), 100u);
   EXPECT_EQ(doc.row_titles[99], "r99");
-  EXPECT_EQ(doc.data[100].size(), 150u);
-  EXPECT_EQ(doc.data[100][0], 100.0f);
-  EXPECT_EQ(doc.data[100][1], OMIT_VALUE);  // the text after the colon is cut off all the same
-  EXPECT_EQ(doc.data[2499][2], MISSING_VALUE);
+  EXPECT_EQ(table_row(doc, 100)[0], 100.0f);
+  EXPECT_EQ(table_row(doc, 100)[1],
+            OMIT_VALUE);  // the text after the colon is cut off all the same
+  EXPECT_EQ(table_row(doc, 2499)[2], MISSING_VALUE);
 }
 
 TEST_F(Reader, ParseModeCellsAreExpressions) {
   read("TITLEG:g\nTITLEG:a\nTITLEG:b\n2*3,4\nPARSE\n2*3,OMIT\n (1+2)*2 , 1/3\n");
-  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{
-                          {6, 4}, {6, OMIT_VALUE}, {6, static_cast<float>(1.0 / 3)}}));
+  EXPECT_EQ(table_rows_of(doc), (std::vector<std::vector<float>>{
+                                    {6, 4}, {6, OMIT_VALUE}, {6, static_cast<float>(1.0 / 3)}}));
 }
 
 TEST_F(Reader, ReadingStartsFromAClearedDocument) {
@@ -410,7 +409,7 @@ TEST_F(Reader, ReadingStartsFromAClearedDocument) {
   EXPECT_EQ(doc.first_titleg, "h");
   EXPECT_EQ(doc.column_count, 0);
   EXPECT_EQ(doc.row_count, 0);
-  EXPECT_TRUE(doc.data.empty());
+  EXPECT_TRUE(doc.cells.empty());
   EXPECT_TRUE(doc.row_titles.empty());
   EXPECT_TRUE(doc.column_titles.empty());
   EXPECT_TRUE(doc.floating_titles.empty());
@@ -424,7 +423,7 @@ TEST_F(Reader, LineEdges) {
   std::string fits = "TITLE:" + std::string(993, 'x');
   read(fits + "\r\nTITLEG:g\nTITLEG:a\n7 junk\0,ignored\n8"s);
   EXPECT_EQ(doc.first_title, std::string(80, 'x'));
-  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{7}, {8}}));
+  EXPECT_EQ(table_rows_of(doc), (std::vector<std::vector<float>>{{7}, {8}}));
   // A continuation at the end of the file ends the line where it was cut.
   doc = ChartDocument();
   read("TITLE:abc\\");

@@ -1,5 +1,6 @@
 #include "document/round_trip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -56,7 +57,8 @@ bool saved_exactly(const ChartDocument& a, size_t r) {
   size_t title = 0;
   if (r < a.row_titles.size() && a.row_titles[r]) title = 1 + a.row_titles[r]->size();
   bool exact = true;
-  saved_cells(a.data[r], a.column_count, title < 999 ? 999 - title : 0, &exact);
+  saved_cells(table_row(a, static_cast<int>(r)), a.column_count, title < 999 ? 999 - title : 0,
+              &exact);
   return exact;
 }
 
@@ -103,25 +105,24 @@ void compare(const ChartDocument& a, const ChartDocument& b, Differences& d) {
   }
   d.check("row count", a.row_count, b.row_count);
   d.check("column count", a.column_count, b.column_count);
-  if (a.data.size() != b.data.size()) {
-    d.add("data rows");
+  if (a.cells.size() != b.cells.size() || a.column_count != b.column_count) {
+    d.add("data cells");
   } else {
-    for (size_t r = 0; r < a.data.size(); ++r) {
-      if (a.data[r].size() != b.data[r].size()) {
-        d.add("cells in row " + std::to_string(r));
-        continue;
-      }
-      if (!saved_exactly(a, r)) {
+    const int rows = stored_rows(a);
+    const size_t columns = static_cast<size_t>(std::max(a.column_count, 0));
+    for (int r = 0; r < rows; ++r) {
+      const float* x = table_row(a, r);
+      const float* y = table_row(b, r);
+      if (!saved_exactly(a, static_cast<size_t>(r))) {
         // Too long a row for one line: its values are rounded, its markers kept.
-        for (size_t c = 0; c < a.data[r].size(); ++c) {
-          if (is_marker(a.data[r][c]) || is_marker(b.data[r][c]))
-            d.check_float("row " + std::to_string(r) + " markers", a.data[r][c], b.data[r][c]);
+        for (size_t c = 0; c < columns; ++c) {
+          if (is_marker(x[c]) || is_marker(y[c]))
+            d.check_float("row " + std::to_string(r) + " markers", x[c], y[c]);
         }
         continue;
       }
-      for (size_t c = 0; c < a.data[r].size(); ++c) {
-        d.check_float("row " + std::to_string(r) + " column " + std::to_string(c), a.data[r][c],
-                      b.data[r][c]);
+      for (size_t c = 0; c < columns; ++c) {
+        d.check_float("row " + std::to_string(r) + " column " + std::to_string(c), x[c], y[c]);
       }
     }
   }

@@ -77,16 +77,14 @@ std::string saved_number(float v) {
   return shortest_text(v);
 }
 
-std::string saved_cells(const std::vector<float>& row, int column_count, size_t room, bool* exact) {
+std::string saved_cells(const float* row, int column_count, size_t room, bool* exact) {
   std::string line;
   // 0: exact; 9: "%f" where shorter; 8 to 1: that many significant digits at most.
   for (int digits : {0, 9, 8, 7, 6, 5, 4, 3, 2, 1}) {
     line.clear();
     for (int c = 0; c < column_count; ++c) {
       if (c > 0) line += ',';
-      const float v =
-          static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : MISSING_VALUE;
-      line += cell_text(v, digits);
+      line += cell_text(row[c], digits);
     }
     if (exact) *exact = digits == 0;
     if (line.size() <= room) break;

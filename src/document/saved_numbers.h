@@ -11,15 +11,13 @@
 // from "0.000000").
 std::string saved_number(float v);
 
-// The cells of one data row (`column_count` of them; a row shorter than that is
-// padded with empty cells) joined by commas: an empty cell for MISSING_VALUE, "OMIT"
-// for OMIT_VALUE, saved_number for the rest. When that text is longer than `room`
-// characters, cells whose "%f" text is shorter are written with it (the value
-// rounded to six decimals), and, should the line still not fit, with ever fewer
-// significant digits: the line always reads, though not always to the same values.
-// `exact` (when given) tells whether every value reads back as it is.
-std::string saved_cells(const std::vector<float>& row, int column_count, size_t room,
-                        bool* exact = nullptr);
+// The cells of one data row (`column_count` of them) joined by commas: an empty cell for
+// MISSING_VALUE, "OMIT" for OMIT_VALUE, saved_number for the rest. When that text is longer than
+// `room` characters, cells whose "%f" text is shorter are written with it (the value rounded to six
+// decimals), and, should the line still not fit, with ever fewer significant digits: the line
+// always reads, though not always to the same values. `exact` (when given) tells whether every
+// value reads back as it is.
+std::string saved_cells(const float* row, int column_count, size_t room, bool* exact = nullptr);
 
 // True when reading skips `text` as a blank line (white space only).
 bool is_blank_line(const std::string& text);

@@ -89,7 +89,7 @@ bool write_fields(const ChartDocument& doc, FILE* f, const char* target) {
     put(std::fprintf(f, "TITLEG:%s\n", slot && *slot ? (*slot)->c_str() : ""));
   }
 
-  const int rows = std::min(doc.row_count, static_cast<int>(doc.data.size()));
+  const int rows = stored_rows(doc);
   // A data file's line stands where its rows began; its rows are not copied in.
   auto put_data_files_at = [&](int r, bool and_after) {
     for (const DataFileRef& ref : doc.data_files) {
@@ -111,7 +111,7 @@ bool write_fields(const ChartDocument& doc, FILE* f, const char* target) {
       cells = doc.typed_rows[typed];
     } else {
       const size_t room = LINE_LIMIT - std::min(LINE_LIMIT, title.size());
-      cells = saved_cells(doc.data[r], doc.column_count, room);
+      cells = saved_cells(table_row(doc, r), doc.column_count, room);
     }
     // Reading skips a blank line: a row with nothing in it and no title keeps its
     // place with an empty title (rows past the titled ones drop it again). A single

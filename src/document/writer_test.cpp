@@ -16,6 +16,7 @@
 
 #include "document/document.h"
 #include "document/reader.h"
+#include "document/table_testing.h"
 #include "platform/safe_file.h"
 
 namespace {
@@ -81,8 +82,7 @@ void fill_document(ChartDocument& doc) {
   doc.first_titleg = "";
   doc.column_titles = {std::string("North"), std::nullopt, std::string("East:West")};
   doc.column_count = 3;
-  doc.data = {{1.5f, MISSING_VALUE, OMIT_VALUE}, {-2, 0.0000004f, 1e6f}};
-  doc.row_count = 2;
+  set_table_rows(doc, {{1.5f, MISSING_VALUE, OMIT_VALUE}, {-2, 0.0000004f, 1e6f}});
   doc.row_titles = {std::string("Q1: early"), std::nullopt};
   doc.floating_titles = {{10, 20.5f, 90, "note %n"}};
   doc.MINX = -1;
@@ -174,7 +174,7 @@ TEST_F(Writer, ReadingBackGivesTheSameChart) {
   EXPECT_EQ(doc.column_titles, (std::vector<TitleSlot>{"North", "", "East:West"}));
   EXPECT_EQ(doc.row_titles, before.row_titles);
   // Markers and values survive exactly.
-  EXPECT_EQ(doc.data, before.data);
+  EXPECT_EQ(doc.cells, before.cells);
   ASSERT_EQ(doc.floating_titles.size(), 1u);
   EXPECT_EQ(doc.floating_titles[0].text, "note %n");
   EXPECT_EQ(doc.floating_titles[0].rotation, 90);
@@ -215,8 +215,8 @@ TEST_F(Writer, ValuesAreWrittenSoTheyReadBackTheSame) {
   doc.TITLEC = "c";
   doc.column_count = 1;
   doc.column_titles = {std::string("a")};
-  for (const Case& c : cases) doc.data.push_back({c.value});
-  doc.row_count = static_cast<int>(doc.data.size());
+  for (const Case& c : cases) append_row(doc, &c.value);
+  doc.row_count = static_cast<int>(std::size(cases));
   doc.MINX = 1e-9f;
   doc.floating_titles = {{0.1f, 2e-8f, 0, "t"}};
   std::string path = dir + "/chart.txt";
@@ -228,8 +228,8 @@ TEST_F(Writer, ValuesAreWrittenSoTheyReadBackTheSame) {
   EXPECT_NE(text.find("TITLEF:0.100000,2e-08,0,t\n"), std::string::npos) << text;
   read_back(path);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(doc.data[i][0], cases[i].value) << cases[i].text;
-    EXPECT_EQ(std::signbit(doc.data[i][0]), std::signbit(cases[i].value)) << cases[i].text;
+    EXPECT_EQ(doc.cells[i], cases[i].value) << cases[i].text;
+    EXPECT_EQ(std::signbit(doc.cells[i]), std::signbit(cases[i].value)) << cases[i].text;
   }
   EXPECT_EQ(ranges.MINX, 1e-9f);
   EXPECT_EQ(doc.floating_titles[0].y, 2e-8f);
@@ -251,7 +251,7 @@ TEST_F(Writer, FormulasAreSavedAsTyped) {
             std::string::npos)
       << text;
   read_back(out);
-  EXPECT_EQ(doc.data, first.data);
+  EXPECT_EQ(doc.cells, first.cells);
   EXPECT_EQ(doc.typed_rows, first.typed_rows);
   EXPECT_EQ(doc.row_titles, first.row_titles);
 
@@ -268,12 +268,11 @@ TEST_F(Writer, AnEmptyRowOfOneColumnIsNotLost) {
   std::string out = dir + "/out.txt";
   doc.column_count = 1;
   doc.column_titles = {std::string("a")};
-  doc.data = {{1}, {MISSING_VALUE}, {3}};
-  doc.row_count = 3;
+  set_table_rows(doc, {{1}, {MISSING_VALUE}, {3}});
   ASSERT_EQ(write_chart_description(doc, out.c_str()), 1);
   EXPECT_NE(slurp(out).find("TITLEG:a\n1.000000\n1e10\n3.000000\n"), std::string::npos);
   read_back(out);
-  EXPECT_EQ(doc.data, (std::vector<std::vector<float>>{{1}, {MISSING_VALUE}, {3}}));
+  EXPECT_EQ(table_rows_of(doc), (std::vector<std::vector<float>>{{1}, {MISSING_VALUE}, {3}}));
 }
 
 // Rows too long for one line with exact values: cells whose "%f" text is shorter are
@@ -293,8 +292,7 @@ TEST_F(Writer, ALineTooLongForExactValuesIsShortened) {
     doc = ChartDocument();
     doc.column_count = 100;
     doc.column_titles.assign(100, std::string("c"));
-    doc.data = {std::vector<float>(100, c.value)};
-    doc.row_count = 1;
+    set_table_rows(doc, {std::vector<float>(100, c.value)});
     if (c.title) doc.row_titles = {std::string(c.title)};
     ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
     std::string line = c.cell;

@@ -9,6 +9,7 @@
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
 #include "document/document.h"
+#include "document/table_testing.h"
 #include "draw/key.h"
 #include "layout/chart.h"
 #include "layout/chart_canvas_test_support.h"
@@ -55,8 +56,7 @@ class DrawingTest : public ::testing::Test {
                  const std::vector<TitleSlot>& column_titles) {
     doc.column_count = static_cast<int>(column_titles.size());
     doc.column_titles = column_titles;
-    doc.data = rows;
-    doc.row_count = static_cast<int>(rows.size());
+    set_table_rows(doc, rows);
     doc.row_titles.assign(rows.size() < 100 ? rows.size() : 100, std::nullopt);
   }
 };

@@ -41,7 +41,7 @@ void grouped_bars(ChartDocument& doc, int rows, int columns) {
   for (int r = 0; r < rows; ++r) {
     std::vector<float> row;
     for (int c = 0; c < columns; ++c) row.push_back(value(r, c));
-    doc.data.push_back(row);
+    append_row(doc, row.data());
     if (r < ROW_TITLE_LIMIT) doc.row_titles.push_back("R" + std::to_string(r));
   }
   doc.row_count = rows;
@@ -55,7 +55,10 @@ void xy_scatter(ChartDocument& doc, int points) {
   doc.column_count = 2;
   doc.xy_pairs = {{0, 1, -1.0f}};
   doc.MEAN = doc.YONX = 1;
-  for (int r = 0; r < points; ++r) doc.data.push_back({static_cast<float>(r), value(r, 1)});
+  for (int r = 0; r < points; ++r) {
+    const float row[] = {static_cast<float>(r), value(r, 1)};
+    append_row(doc, row);
+  }
   doc.row_count = points;
 }
 
@@ -70,7 +73,7 @@ void xy_lines(ChartDocument& doc, int rows, int series) {
   for (int r = 0; r < rows; ++r) {
     std::vector<float> row{static_cast<float>(r + 1)};
     for (int s = 1; s <= series; ++s) row.push_back(value(r, s));
-    doc.data.push_back(row);
+    append_row(doc, row.data());
   }
   doc.row_count = rows;
 }

@@ -97,7 +97,7 @@ TEST_F(RedrawTest, ChartTypesRedrawTheSameSeriesWithoutRebuild) {
   const std::string bars = whole_picture();
 
   // The data table changes but nothing is rebuilt: the picture still shows the series.
-  doc.data = {{1, 1, 1}, {1, 1, 1}};
+  set_table_rows(doc, {{1, 1, 1}, {1, 1, 1}});
   redraw_chart(chart, screen);
   EXPECT_EQ(whole_picture(), bars);
 

@@ -50,14 +50,13 @@ struct Extremes {
 // The table as the builders see it: row_count rows (never more than are stored) and
 // column_count columns, a cell that a short row does not hold reading as missing.
 int table_rows(const ChartDocument& doc) {
-  return std::clamp(doc.row_count, 0, static_cast<int>(doc.data.size()));
+  return stored_rows(doc);
 }
 int table_columns(const ChartDocument& doc) {
   return std::max(doc.column_count, 0);
 }
 float cell(const ChartDocument& doc, int r, int c) {
-  const std::vector<float>& row = doc.data[static_cast<size_t>(r)];
-  return static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : MISSING_VALUE;
+  return table_row(doc, r)[c];
 }
 
 TitleRef row_title_ref(int r) {
@@ -190,11 +189,8 @@ size_t read_table_points(const ChartDocument& doc, Point* out, int i, bool by_ro
     }
   };
   if (by_rows) {
-    // The cells a short row does not hold read as missing: they are skipped.
-    const std::vector<float>& row = doc.data[static_cast<size_t>(i)];
-    const float* cells = row.data();
-    const int stored = static_cast<int>(std::min(row.size(), static_cast<size_t>(width)));
-    for (int j = 0; j < stored; ++j) take(j, cells[j]);
+    const float* cells = table_row(doc, i);
+    for (int j = 0; j < width; ++j) take(j, cells[j]);
   } else {
     for (int j = 0; j < width; ++j) take(j, cell(doc, j, i));
   }
@@ -303,7 +299,7 @@ size_t read_xy_points(const ChartDocument& doc, Point* out, int rows, const XYPa
   // register.
   int n = statistics.n;
   float sx = statistics.sx, sy = statistics.sy, sxx = statistics.sxx, syy = statistics.syy;
-  const std::vector<float>* table = doc.data.data();
+  const size_t columns = static_cast<size_t>(table_columns(doc));
   const auto x_column = static_cast<size_t>(pair.x_column);
   const auto y_column = static_cast<size_t>(pair.y_column);
   const auto z_cell = static_cast<size_t>(z_column);
@@ -311,8 +307,8 @@ size_t read_xy_points(const ChartDocument& doc, Point* out, int rows, const XYPa
   const float fixed_z = source == ZSource::CONSTANT_NEGATED ? -pair.z_value : 1.0f;
   Point* next = out;
   for (int r = 0; r < rows; ++r) {
-    const float* cells = table[r].data();
-    const size_t size = table[r].size();
+    const float* cells = table_row(doc, r);
+    const size_t size = columns;
     const float px = x_column < size ? cells[x_column] : MISSING_VALUE;
     if (is_missing(px)) continue;
     const float py = y_column < size ? cells[y_column] : MISSING_VALUE;

@@ -15,14 +15,14 @@ void fill_table(Chart& chart, int rows, int columns) {
   doc.row_count = rows;
   doc.column_count = columns;
   doc.column_titles.assign(static_cast<size_t>(columns), TitleSlot{});
-  doc.data.assign(static_cast<size_t>(rows), std::vector<float>(static_cast<size_t>(columns)));
+  doc.cells.clear();
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
       // Some spread, a few omitted and empty cells, nothing that repeats too simply.
       float v = static_cast<float>((r * 37 + c * 11) % 101) - 20.5f;
       if ((r + c) % 97 == 0) v = OMIT_VALUE;
       if ((r * 3 + c) % 89 == 0) v = MISSING_VALUE;
-      doc.data[static_cast<size_t>(r)][static_cast<size_t>(c)] = v;
+      doc.cells.append(&v, 1);
     }
   }
 }

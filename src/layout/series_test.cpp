@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/table_testing.h"
 #include "layout/chart.h"
 #include "layout/scales.h"
 #include "layout/series_build.h"
@@ -29,9 +30,8 @@ class SeriesTest : public ::testing::Test {
   ChartDocument& doc = chart.doc;
 
   void set_table(const std::vector<std::vector<float>>& rows, int columns) {
-    doc.data = rows;
-    doc.row_count = static_cast<int>(rows.size());
     doc.column_count = columns;
+    set_table_rows(doc, rows);
     doc.column_titles.assign(static_cast<size_t>(columns), TitleSlot{});
   }
   ScalingInput build(int layout) {
@@ -407,8 +407,10 @@ struct Extremes {
   double clamped_high() const { return high < 0 ? 0.0 : high; }
 };
 
-float cell(const ChartDocument& doc, int r, int c) {
-  const std::vector<float>& row = doc.data[static_cast<size_t>(r)];
+// The table as rows of any length: a cell that a short row does not hold is empty.
+using Rows = std::vector<std::vector<float>>;
+float cell(const Rows& table, int r, int c) {
+  const std::vector<float>& row = table[static_cast<size_t>(r)];
   return static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : M;
 }
 
@@ -452,8 +454,10 @@ void set_lines(Series& series, float a, float b, int shade, bool regression) {
   }
 }
 
-ScalingInput build(const ChartDocument& doc, std::vector<Series>& list) {
-  const int rows = std::min(doc.row_count, static_cast<int>(doc.data.size()));
+ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Series>& list) {
+  // Rows of no cells take no room: all of them are held.
+  const int rows = doc.column_count > 0 ? std::min(doc.row_count, static_cast<int>(table.size()))
+                                        : std::max(doc.row_count, 0);
   const int columns = doc.column_count;
   Extremes x, y, z;
   if (doc.data_layout == LAYOUT_XY) {
@@ -471,12 +475,12 @@ ScalingInput build(const ChartDocument& doc, std::vector<Series>& list) {
       }
       Series series;
       for (int r = 0; r < rows; ++r) {
-        const float px = cell(doc, r, pair.x_column), py = cell(doc, r, pair.y_column);
+        const float px = cell(table, r, pair.x_column), py = cell(table, r, pair.y_column);
         if (px == M || (py == M && px != O)) continue;
         float pz = w < 0 ? -w : 1.0f;
         if (w == 0) z.add(pz);
-        if (z_column && cell(doc, r, static_cast<int>(w) - 1) != M) {
-          pz = cell(doc, r, static_cast<int>(w) - 1);
+        if (z_column && cell(table, r, static_cast<int>(w) - 1) != M) {
+          pz = cell(table, r, static_cast<int>(w) - 1);
           z.add(pz);
         }
         y.add(py);
@@ -497,7 +501,7 @@ ScalingInput build(const ChartDocument& doc, std::vector<Series>& list) {
     Series series;
     const double base = (static_cast<double>(width) + 1) * i;
     for (int j = 0; j < width; ++j) {
-      const float v = by_rows ? cell(doc, i, j) : cell(doc, j, i);
+      const float v = by_rows ? cell(table, i, j) : cell(table, j, i);
       if (v == M) continue;
       series.points.push_back(grouped ? Point{static_cast<float>(base + j + 1), v, 1.0f, j + 3}
                                       : Point{static_cast<float>(2.0 * i + 1), v, 1.0f, 3});
@@ -586,7 +590,7 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
     for (DataLayout layout : layouts) {
       doc.data_layout = layout;
       std::vector<Series> expected;
-      const ScalingInput want = plain::build(doc, expected);
+      const ScalingInput want = plain::build(doc, table, expected);
       const ScalingInput got = build_series_list(chart);
       const std::string where =
           "round " + std::to_string(round) + " layout " + std::to_string(layout);

@@ -61,7 +61,8 @@ void save_failed(const std::string& name) {
 // The main menu and its sub-menus, working on one chart shown on one screen.
 class MainMenu {
  public:
-  MainMenu(Chart& chart, Screen& screen) : chart(chart), screen(screen), doc(chart.doc) {}
+  MainMenu(Chart& chart, Screen& screen, const ReadableHandler& on_readable)
+      : chart(chart), screen(screen), doc(chart.doc), on_readable(on_readable) {}
 
   void loop();
 
@@ -210,13 +211,19 @@ class MainMenu {
   Chart& chart;
   Screen& screen;
   ChartDocument& doc;
+  const ReadableHandler& on_readable;
 };
 
 void MainMenu::loop() {
   MenuRecord& main_menu = screen.menu_table[MAIN_MENU];
   for (;;) {
+    const InputEvent event = program_input().next_event();
+    if (event.kind == InputEvent::Kind::readable) {
+      if (on_readable) on_readable(event.descriptor);
+      continue;
+    }
     const bool was_shown = main_menu.shown == 1;
-    const Key read = program_input().next_key();
+    const Key& read = event.key;
     if (read.ends_input()) return;  // as if Q had been pressed
     const int key = upper_case(read.code());
     void (MainMenu::*sub_menu)() = nullptr;
@@ -275,6 +282,6 @@ void MainMenu::loop() {
 
 }  // namespace
 
-void main_menu_loop(Chart& chart, Screen& screen) {
-  MainMenu(chart, screen).loop();
+void main_menu_loop(Chart& chart, Screen& screen, const ReadableHandler& on_readable) {
+  MainMenu(chart, screen, on_readable).loop();
 }

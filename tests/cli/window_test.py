@@ -257,6 +257,42 @@ def test_named_modes_set_the_surface(display):
             check(got == size, "FG_DISPLAY=%s gives %dx%d, expected %dx%d" % ((name,) + got + size))
 
 
+def test_watch_redraws_the_window(display):
+    # zembra --watch in a window: a save of the chart file is drawn in the window, pixel
+    # for pixel as a batch run of the new text at the window's size draws it.
+    chart = os.path.join(WORK, "watched.txt")
+    with open(chart, "w") as f:
+        f.write(CHART)
+    proc = subprocess.Popen([ZEMBRA, "--watch", "watched.txt"], cwd=WORK,
+                            env=zembra_env(display), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    window = wait_for_window(display, proc)
+    if not check(window is not None, "watch: no window appeared"):
+        print(end(proc, 1)[1])
+        return
+    geometry = window_geometry(display, window)
+    xdotool(display, "windowfocus", "--sync", window)
+    xdotool(display, "type", "m")  # the command bar off: the chart alone
+    text = CHART.replace("Sales by region", "Saved in the editor").replace("10,12", "4,12")
+    batch = os.path.join(WORK, "watched.msp")
+    subprocess.run([ZEMBRA, "-", batch], cwd=WORK, env=zembra_env(None, "VGA12"), input=text.encode(),
+                   capture_output=True, timeout=60)
+    saved = load_msp(batch)
+    expected = saved.resize((saved.width * SCALE, saved.height * SCALE), Image.NEAREST)
+    time.sleep(0.3)
+    with open(chart, "w") as f:
+        f.write(text)
+    shot = wait_for_picture(display, geometry,
+                            lambda s: ImageChops.difference(s, expected).getbbox() is None)
+    diff = ImageChops.difference(shot, expected).getbbox()
+    if not check(diff is None, "watch: the window differs from the saved text's picture in %s" %
+                 (diff,)):
+        print("  window:", keep(shot, "watch_window.png"), " batch:", keep(expected, "watch.png"))
+    xdotool(display, "type", "q")
+    status, out = end(proc)
+    check(status == 0, "watch: Q ended the run with status %s: %s" % (status, out))
+
+
 def test_no_window_system_prints_the_help_text():
     # A known mode with no window system to show it, and nothing set at all.
     for fg_display in ["EGAECD", None]:
@@ -283,6 +319,7 @@ def main():
         test_closing_the_window_ends_the_run(display)
         test_standard_input_keys_count_while_the_window_waits(display)
         test_named_modes_set_the_surface(display)
+        test_watch_redraws_the_window(display)
     finally:
         stop_xvfb(xvfb)
     if failures:
