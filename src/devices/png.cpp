@@ -1,5 +1,6 @@
 #include "devices/png.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "devices/graphics.h"
+#include "devices/row_deflate.h"
 #include "devices/row_packer.h"
 #include "platform/safe_file.h"
 
@@ -25,17 +27,18 @@ namespace {
 #ifdef ZEMBRA_HAVE_PNG
 
 // libpng reports errors through these: no console noise (the caller shows its own
-// message), and errors leave through the longjmp set up in encode_png.
+// message), and errors leave through the longjmp set up in write_png_stream.
 [[noreturn]] void png_fail(png_structp png, png_const_charp) {
   png_longjmp(png, 1);
 }
 void png_ignore_warning(png_structp, png_const_charp) {}
 
-// Encodes the packed rows into `file`. No object with a destructor lives in this
-// frame, and nothing set before setjmp is changed after it, so the longjmp taken on a
-// libpng error is well defined and everything libpng allocated is released.
-bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height,
-                std::size_t stride, const PictureText* text = nullptr, int bit_depth = 1) {
+// Writes a PNG of the given size and depth whose IDAT chunks carry `idat` (the
+// compressed rows) into `file`. No object with a destructor lives in this frame, and
+// nothing set before setjmp is changed after it, so the longjmp taken on a libpng
+// error is well defined and everything libpng allocated is released.
+bool write_png_stream(FILE* file, uint32_t width, uint32_t height, int bit_depth,
+                      const PictureText* text, const std::string& idat) {
   // The text chunks, set up before setjmp: plain records pointing into `text`.
   png_text chunks[2] = {};
   int chunk_count = 0;
@@ -70,10 +73,32 @@ bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (chunk_count > 0) png_set_text(png, info, chunks, chunk_count);
   png_write_info(png, info);
-  for (uint32_t y = 0; y < height; ++y) png_write_row(png, rows + y * stride);
-  png_write_end(png, nullptr);
+  // The pixels, compressed by our own row compressor (a chart's rows cost a fraction
+  // of a general compressor's time), in IDAT chunks of at most 1 MB.
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  for (std::size_t at = 0; at < idat.size(); at += kChunk)
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
+                    reinterpret_cast<png_const_bytep>(idat.data()) + at,
+                    std::min(kChunk, idat.size() - at));
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+  png_write_flush(png);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+// Encodes the rows (`stride` bytes apart) into `file`.
+bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height,
+                std::size_t stride, int bit_depth) {
+  const std::size_t row_bytes = (static_cast<std::size_t>(width) * bit_depth + 7) / 8;
+  std::string lines;
+  lines.reserve((row_bytes + 1) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    lines.push_back('\0');  // filter: none
+    lines.append(reinterpret_cast<const char*>(rows) + y * stride, row_bytes);
+  }
+  std::string idat;
+  deflate_lines(reinterpret_cast<const uint8_t*>(lines.data()), row_bytes + 1, height, idat);
+  return write_png_stream(file, width, height, bit_depth, nullptr, idat);
 }
 
 int write_png_file(const char* file_name, const PictureText* text) {
@@ -84,17 +109,20 @@ int write_png_file(const char* file_name, const PictureText* text) {
   }
   const auto width = static_cast<uint32_t>(fg_displaybox.x2 + 1);
   const auto height = static_cast<uint32_t>(fg_displaybox.y2 + 1);
-  const std::size_t stride = packed_row_bytes(static_cast<int>(width));
+  const std::size_t line = packed_row_bytes(static_cast<int>(width)) + 1;
   size_t size = 0;
-  std::unique_ptr<uint8_t[]> rows = pack_picture(0, size);
-  if (!rows) {
+  // Each row behind its filter byte (none), as the compressor takes them.
+  std::unique_ptr<uint8_t[]> lines = pack_picture(0, size, 1);
+  if (!lines) {
     errno = ENOMEM;
     return 0;
   }
+  std::string idat;
+  deflate_lines(lines.get(), line, height, idat);
+  lines.reset();
 
-  const int error = write_file_safely(file_name, [&](FILE* file) {
-    return encode_png(file, rows.get(), width, height, stride, text);
-  });
+  const int error = write_file_safely(
+      file_name, [&](FILE* file) { return write_png_stream(file, width, height, 1, text, idat); });
   errno = error;
   return error == 0 ? 1 : 0;
 }
@@ -110,7 +138,7 @@ bool encode_png_in_memory(const uint8_t* rows, uint32_t width, uint32_t height, 
   size_t size = 0;
   FILE* memory = open_memstream(&buffer, &size);
   if (memory == nullptr) return false;
-  const bool ok = encode_png(memory, rows, width, height, stride, nullptr, bit_depth);
+  const bool ok = encode_png(memory, rows, width, height, stride, bit_depth);
   const bool closed = std::fclose(memory) == 0;
   if (ok && closed) out.assign(buffer, size);
   std::free(buffer);

@@ -83,15 +83,21 @@ void flip_row_bytes(const uint8_t* in, size_t bytes, uint8_t* out) {
   for (; b < bytes; ++b) out[b] = kRowToFile[in[b]];
 }
 
-std::unique_ptr<uint8_t[]> pack_picture(size_t lead, size_t& size) {
+std::unique_ptr<uint8_t[]> pack_picture(size_t lead, size_t& size, size_t row_lead) {
   const int width = fg_displaybox.x2 + 1;
   const int height = fg_displaybox.y2 + 1;
   const size_t stride = packed_row_bytes(width);
-  size = lead + stride * static_cast<size_t>(height);
-  // Not cleared: the packed rows fill every byte after the lead.
+  size = lead + (row_lead + stride) * static_cast<size_t>(height);
+  // Not cleared: the packed rows and their leads fill every byte after the lead.
   std::unique_ptr<uint8_t[]> picture(new (std::nothrow) uint8_t[size]);
   if (!picture) return nullptr;
   uint8_t* out = picture.get() + lead;
-  for (int y = height - 1; y >= 0; --y, out += stride) pack_row(y, width, out);
+  for (int y = height - 1; y >= 0; --y, out += stride) {
+    if (row_lead) {
+      std::memset(out, 0, row_lead);
+      out += row_lead;
+    }
+    pack_row(y, width, out);
+  }
   return picture;
 }

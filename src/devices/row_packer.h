@@ -14,11 +14,13 @@ constexpr std::size_t packed_row_bytes(int width) {
 }
 
 // The whole display box of the running device packed into a new buffer of
-// `lead` + packed_row_bytes(width) * height bytes (its size put in `size`), the rows
-// after the first `lead` bytes, which are left for the caller's header and not
-// cleared. Reads the device's rows when it offers them, else pixel by pixel. Null
+// `lead` + (`row_lead` + packed_row_bytes(width)) * height bytes (its size put in
+// `size`), the rows after the first `lead` bytes, which are left for the caller's
+// header and not cleared, each row behind `row_lead` bytes of 0 (a PNG's filter
+// bytes). Reads the device's rows when it offers them, else pixel by pixel. Null
 // when memory runs out. Needs a running device.
-std::unique_ptr<uint8_t[]> pack_picture(std::size_t lead, std::size_t& size);
+std::unique_ptr<uint8_t[]> pack_picture(std::size_t lead, std::size_t& size,
+                                        std::size_t row_lead = 0);
 
 // One device row's bytes as a packed row stores them: each byte's bits reversed (the
 // device keeps pixel x in bit x mod 8) and inverted (the device's 1 is foreground).
