@@ -264,7 +264,6 @@ void BarBatch::start_columns(const Box& d) {
   const size_t width = static_cast<size_t>(d.x2 - d.x1) + 1;
   low_.assign(width, 0);
   high_.assign(width, -1);
-  edge_starts_.assign((width * static_cast<size_t>(d.height()) + 63) / 64, 0);
 }
 
 bool BarBatch::add_3d(Box box) {
@@ -297,6 +296,10 @@ bool BarBatch::add_narrow_3d(const Box& b) {
       b.y2 + dy > std::min(outer.y2, d.y2) || fg_graphics.recorder != nullptr ||
       fg_device->text_cells() != nullptr)
     return false;
+  // A bit for every pixel of the display, made when the first 3-D bar needs it (all
+  // clear after every flush).
+  const size_t words = (static_cast<size_t>(d.width()) * static_cast<size_t>(d.height()) + 63) / 64;
+  if (edge_starts_.size() != words) edge_starts_.assign(words, 0);
   // The block, the back edge of the side face and the back edge of the top face.
   keep(b.x1, b.y1, b.y2);
   if (b.x2 != b.x1) keep(b.x2, b.y1, b.y2);
