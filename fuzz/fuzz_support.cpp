@@ -30,6 +30,13 @@ void redirect(int fd, const char* path, int flags) {
   close(null_fd);
 }
 
+// The folder goes with the process that made it (libFuzzer ends through exit).
+void remove_folder() {
+  if (folder.empty()) return;
+  fuzz_clean_folder();
+  rmdir(folder.c_str());
+}
+
 }  // namespace
 
 void fuzz_process_setup() {
@@ -43,6 +50,7 @@ void fuzz_process_setup() {
   char name[] = "/tmp/zembra-fuzz-XXXXXX";
   if (!mkdtemp(name)) std::abort();
   folder = name;
+  std::atexit(remove_folder);
 }
 
 FolderScope::FolderScope() {

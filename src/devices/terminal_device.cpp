@@ -20,6 +20,7 @@
 #include "platform/held_messages.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ constexpr char kQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\
 
 // Set by SIGWINCH; the pipe wakes a wait for a key.
 volatile sig_atomic_t resized = 0;
+// Set when the program comes back from a stop: the screen was the shell's meanwhile.
+volatile sig_atomic_t redraw_all = 0;
 int wake_pipe[2] = {-1, -1};
 
 void on_resize(int) {
@@ -51,6 +54,11 @@ void on_resize(int) {
     (void)ignored;
     errno = saved;
   }
+}
+
+void on_resume() {
+  redraw_all = 1;
+  on_resize(SIGCONT);
 }
 
 bool write_all(int fd, const char* data, size_t n) {
@@ -124,6 +132,7 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
     stopped_ = true;
     if (watch_size_) {
       signal(SIGWINCH, SIG_DFL);
+      set_resume_hook(nullptr);
       for (int& fd : wake_pipe) {
         if (fd >= 0) close(fd);
         fd = -1;
@@ -137,6 +146,10 @@ class TerminalDevice : public BitSurfaceDevice, public KeySource {
   // size changed.
   void present() override {
     if (stopped_) return;
+    if (redraw_all) {
+      redraw_all = 0;
+      shown_ = false;
+    }
     if (resized) {
       resized = 0;
       TerminalSize now = size_of_terminal(output_, {});
@@ -288,12 +301,20 @@ int install(const DisplayMode& mode, TerminalGraphics graphics, const TerminalSi
 
 TerminalAnswers parse_terminal_answers(const std::string& replies) {
   TerminalAnswers answers;
+  size_t unterminated_from = std::string::npos;
   for (size_t at = replies.find('\x1b'); at != std::string::npos;
        at = replies.find('\x1b', at + 1)) {
     if (replies.compare(at, 3, "\x1b_G") == 0) {
+      // An opening with no end after it: none of the openings after it has one either,
+      // so the search is made once (the parse stays linear however many come).
+      if (at >= unterminated_from) continue;
       const size_t end = replies.find("\x1b\\", at);
-      if (end != std::string::npos && replies.compare(at, end - at, "\x1b_Gi=31;OK") == 0)
-        answers.kitty = true;
+      if (end == std::string::npos) {
+        unterminated_from = at;
+        continue;
+      }
+      if (replies.compare(at, end - at, "\x1b_Gi=31;OK") == 0) answers.kitty = true;
+      at = end;
       continue;
     }
     if (replies.compare(at, 2, "\x1b[") != 0) continue;
@@ -349,6 +370,7 @@ int terminal_device_start(const DisplayMode& mode, int identification, Keyboard&
   if (!isatty(1)) return 0;
   const bool keys = keyboard.prepare();
   keyboard_set_screen_restore(kLeaveScreen);
+  keyboard_set_screen_resume(kEnterScreen);
   write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
   hold_messages();  // the alternate screen would hide and then wipe them
   TerminalGraphics graphics = TerminalGraphics::text;
@@ -368,10 +390,12 @@ int terminal_device_start(const DisplayMode& mode, int identification, Keyboard&
     for (int fd : wake_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   resized = 0;
+  redraw_all = 0;
   struct sigaction action = {};
   action.sa_handler = on_resize;
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
+  set_resume_hook(on_resume);
 
   if (graphics == TerminalGraphics::kitty) keyboard_set_screen_restore(kLeaveKittyScreen);
   return install(mode, graphics, size_of_terminal(1, answers), 1, true, identification);

@@ -218,10 +218,11 @@ class LineSource {
     if (length > room) return TOO_LONG;
     s[length] = '\0';
     length = std::strlen(s);
-    // A carriage return that still ends the text (the text was cut at a NUL, or the
-    // last line has no newline) goes as well: a saved line, which ends in a newline,
-    // would lose it on reading, so the chart would not read back as it was.
-    if (length > 0 && s[length - 1] == '\r') s[--length] = '\0';
+    // Carriage returns that still end the text (the text was cut at a NUL, the last
+    // line has no newline, or the line ended in several) go as well: a saved line,
+    // which ends in a newline, would lose one on each reading, so the chart would not
+    // read back as it was.
+    while (length > 0 && s[length - 1] == '\r') s[--length] = '\0';
     return LINE;
   }
 
@@ -315,6 +316,13 @@ const KeywordEntry* find_keyword(const char* token, size_t length) {
   return nullptr;
 }
 
+// Drops the carriage returns that end `text`: a line read back loses them, so a text
+// that kept them would not read back the same once saved.
+std::string without_final_returns(std::string text) {
+  while (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
 // `text` without the white space around it.
 std::string trimmed(std::string_view text) {
   while (!text.empty() && is_scan_space(text.front())) text.remove_prefix(1);
@@ -323,10 +331,11 @@ std::string trimmed(std::string_view text) {
 }
 
 // A title text: the value as it stands, at most TITLE_MAX characters (UTF-8
-// characters, cut between two of them, never inside one).
+// characters, cut between two of them, never inside one), without carriage returns
+// at its end.
 std::string title_from(const char* value) {
   const std::string_view text(value);
-  return std::string(value, text_char_prefix(text, TITLE_MAX));
+  return without_final_returns(std::string(value, text_char_prefix(text, TITLE_MAX)));
 }
 
 // Decreases a 1-based column number read from the file to 0-based, without overflow.

@@ -80,3 +80,38 @@ TEST_F(RoundTrip, GeneratedChartsReadBackTheSame) {
         << chart;
   }
 }
+
+// Titles of every kind holding control characters (carriage returns above all: one or
+// several ending the line, the last line without a newline, one at the cut of an
+// 80-character title) read back the same once saved, and a second save writes the
+// same bytes as the first.
+TEST_F(RoundTrip, TitlesWithControlCharactersReadBackTheSame) {
+  const std::string long_title = std::string(79, 'x') + "\r\ry";
+  std::vector<std::string> texts;
+  for (int c = 1; c < 32; ++c) {
+    if (c == '\n') continue;
+    const std::string ch(1, static_cast<char>(c));
+    texts.push_back("Sa" + ch + "les" + ch + ch);
+  }
+  for (const char* t : {"Sales\r", "\rSales\r\r\r", "Sales\t\r"}) texts.push_back(t);
+  texts.push_back(long_title);
+  auto read_file = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  for (const std::string& t : texts) {
+    for (const char* end : {"\n", ""}) {
+      for (const std::string& line :
+           {"TITLE:" + t, "TITLEC:" + t, "TITLEV:" + t, "TITLEG:" + t, "TITLEF:1,2,0," + t}) {
+        // The row title of the last line, with or without its newline, as well.
+        const std::string chart = line + "\nTITLEG:\nTITLEG:A\n1:" + t + end;
+        const std::string first = dir + "/first.txt", second = dir + "/second.txt";
+        EXPECT_EQ(round_trip_difference(chart, first, 1.0f, nullptr, quiet), "") << chart;
+        EXPECT_EQ(round_trip_difference(read_file(first), second, 1.0f, nullptr, quiet), "");
+        EXPECT_EQ(read_file(first), read_file(second)) << chart;
+      }
+    }
+  }
+}

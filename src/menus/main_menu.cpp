@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int FILE_NAME_LIMIT = 50;
-
 // The action key of a toggle sub-menu that has none.
 constexpr char NO_ACTION_KEY = '\0';
 
@@ -170,7 +168,7 @@ class MainMenu {
       if (key.is_escape() || key.is_enter()) break;
       if (key.is('1')) {
         std::string name;
-        if (!line_editor("Enter MSP file name:", name, FILE_NAME_LIMIT)) continue;
+        if (!file_name_editor("Enter MSP file name:", name)) continue;
         // Neither menu may be in the saved picture.
         hide_menu(menu);
         const PictureSource source = chart_picture_source(chart, screen);
@@ -178,7 +176,7 @@ class MainMenu {
         show_menu(menu);
       } else if (key.is('2')) {
         std::string name = doc.input_file_name;
-        if (!line_editor("Enter text file name:", name, FILE_NAME_LIMIT)) continue;
+        if (!file_name_editor("Enter text file name:", name)) continue;
         if (!write_chart_description(doc, name.c_str())) save_failed(name);
       }
     }

@@ -116,10 +116,10 @@ TEST(Input, ScriptCharactersAreKeysUntilItsEnd) {
       {"CR LF ends a line once",
        "F1\r\nq\r\n",
        {ch('F'), ch('1'), Key::enter(), ch('q'), Key::enter()}},
-      // A line of 121 characters is read as 120 and then the one that is left.
-      {"long line split", std::string(120, 'x') + "y\n",
+      // A line longer than is kept at once comes as keys piece by piece, none lost.
+      {"long line", std::string(SCRIPT_LINE_MAX, 'x') + "y\n",
        [] {
-         std::vector<Key> k(120, ch('x'));
+         std::vector<Key> k(SCRIPT_LINE_MAX, ch('x'));
          k.push_back(ch('y'));
          k.push_back(Key::enter());
          return k;
@@ -143,19 +143,25 @@ TEST(Input, ScriptCharactersAreKeysUntilItsEnd) {
   }
 }
 
-// A prompt takes the next whole line, whatever was left of the current one.
+// A prompt takes the next whole line, however long, whatever was left of the current
+// one (even of a line longer than is kept at once). A line longer than any prompt takes
+// comes as more than SCRIPT_LINE_MAX bytes, the rest of it dropped.
 TEST(Input, PromptTakesOneWholeScriptLine) {
   Input input;
   FakeSource device;
   input.plug_device_keys(&device);
-  use_script(input, "F1\nname.msp\n_kept\n\n^gone\r\n" + std::string(130, 'l') + "\nK");
+  const std::string huge(3 * SCRIPT_LINE_MAX, 'h');
+  use_script(input, "F1\nname.msp\n_kept\n\n^gone\r\n" + std::string(4095, 'l') + "\n" + huge +
+                        "\n" + huge + "\nafter\nK");
   EXPECT_EQ(input.next_key(), ch('F'));
   EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::line("name.msp"));
   EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::enter());
   EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::enter());
   EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::escape());
-  EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::line(std::string(120, 'l')));
-  EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::line(std::string(10, 'l')));
+  EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::line(std::string(4095, 'l')));
+  EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::line(huge.substr(0, SCRIPT_LINE_MAX + 1)));
+  EXPECT_EQ(input.next_key(), ch('h'));  // a key of the long line, then a prompt
+  EXPECT_EQ(input.next_key(KeyRequest::prompt), Key::line("after"));
   EXPECT_EQ(input.next_key(), ch('K'));
   // The script has ended: a prompt's keys are typed one by one.
   device.keys = {ch('a'), Key::enter()};

@@ -38,13 +38,16 @@ class Keyboard {
   bool readable_by_this_job();
 
   // The bytes that arrive within `milliseconds`, read until `complete(bytes)` says
-  // they are all there (a terminal's answers to queries sent at start-up).
+  // they are all there (a terminal's answers to queries sent at start-up). None of
+  // them is ever a key: once complete, what follows until a short pause is read and
+  // dropped, and what is left unread is flushed; at most 16 KB are kept.
   std::string read_replies(int milliseconds,
                            const std::function<bool(const std::string&)>& complete);
 
  private:
   void enter_raw_mode();
   int next_byte(int milliseconds);
+  void skip_rest_of_report(unsigned char introducer, int next);
 
   bool tried_raw_mode_ = false;
   // A byte read past the end of a key (a broken sequence), handed out next.
@@ -62,8 +65,23 @@ void keyboard_restore();
 // screen, hidden cursor) is put back on every way out, before anything is printed.
 void keyboard_set_screen_restore(const char* text);
 
-// Writes the screen restore text now, if one is set, and forgets it.
+// Writes the screen restore text now, if one is set, and forgets it (and the resume
+// text).
 void keyboard_restore_screen();
+
+// Text written to standard output when the program comes back from a stop (at most
+// 127 bytes; null or empty for none): what takes the screen over again.
+void keyboard_set_screen_resume(const char* text);
+
+// For a stop (Ctrl-Z): gives the terminal back as keyboard_restore does, remembering
+// what was changed. Safe in a signal handler.
+void keyboard_suspend();
+
+// After a stop: takes the terminal over again as it was before keyboard_suspend (raw
+// modes, then the resume text). False when nothing was suspended, or when the program
+// was continued in the background (the terminal is then left alone for now). Safe in
+// a signal handler.
+bool keyboard_resume();
 
 // Decodes one key from the bytes of `in` (size n): the key as Keyboard::read_key
 // gives it, and the number of bytes it takes in `used`; Key::none() when the bytes are

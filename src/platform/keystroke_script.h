@@ -1,16 +1,21 @@
 // A keystroke script: a text file replayed as if typed. Each character is a key, "_"
-// and the end of a line give Enter, "^" gives Escape; a prompt takes one whole line.
-// Lines are read up to SCRIPT_LINE_MAX characters (a longer line goes on as the next);
-// a line ended by CR LF ends as by a newline alone. The script ends (and closes) at the
-// end of its file or at a line that reads as empty (a zero byte at its start).
+// and the end of a line give Enter, "^" gives Escape; a prompt takes one whole line,
+// however long (a prompt refuses a line longer than it takes; it must never see a piece
+// of one). A line ended by CR LF ends as by a newline alone. The script ends (and
+// closes) at the end of its file or at a line that reads as empty (a zero byte at its
+// start); a line ends at its first zero byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "platform/key.h"
 
-// Longest keystroke script line, newline included.
-constexpr int SCRIPT_LINE_MAX = 120;
+// Most bytes of a script line kept at once. A longer line comes as keys piece by piece,
+// each piece as read; a prompt gets its first SCRIPT_LINE_MAX + 1 bytes, more than any
+// prompt takes (16384 bytes are at least 4096 characters), and the rest is dropped.
+constexpr size_t SCRIPT_LINE_MAX = 16384;
 
 class KeystrokeScript {
  public:
@@ -30,9 +35,11 @@ class KeystrokeScript {
   void close();
 
  private:
-  bool fetch_line();
+  bool fetch_line(size_t most);
+  void skip_rest_of_line();
 
   std::FILE* file_ = nullptr;
-  char line_[SCRIPT_LINE_MAX + 2] = "";
-  int position_ = 0;
+  std::string line_;  // the current line (or piece of a long one), its newline kept
+  size_t position_ = 0;
+  bool line_goes_on_ = false;  // the current piece is not the end of its line
 };

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/signals.h"
+
 namespace {
 
 // Test-only fault hook (deliberate global): set by tests only, none in the program.
@@ -37,18 +39,48 @@ bool final_target(const std::string& path, std::string& out) {
   }
 }
 
-// Creates a new file in `folder`; its name goes to `name`. -1 with errno on failure.
+int error_or(int fallback) {
+  return errno != 0 ? errno : fallback;
+}
+
+// Creates a new file in `folder`; its name goes to `name`, and to the signal handlers,
+// which remove it if a signal ends the program before the save is done. -1 with errno
+// on failure.
 int create_temporary(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + ".zembra-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const EndingSignalsHeld held;  // created and made known as one step
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) set_signal_removal_file(name.c_str());
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-int error_or(int fallback) {
-  return errno != 0 ? errno : fallback;
+// Removes the temporary file of a save that failed.
+void remove_temporary(const std::string& name) {
+  const EndingSignalsHeld held;
+  unlink(name.c_str());
+  set_signal_removal_file(nullptr);
+}
+
+// Puts the temporary file in the target's place, then syncs the folder so the new
+// name survives a power loss as the file's bytes do. The folder's sync is not
+// counted as a failure: the file is in place whatever it says, and some file systems
+// cannot sync a folder at all.
+int rename_into_place(const std::string& temporary, const std::string& file) {
+  {
+    const EndingSignalsHeld held;  // the name is either the old file or the new
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) return error_or(EIO);
+    set_signal_removal_file(nullptr);
+  }
+  const std::string folder = folder_of(file);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    ::close(fd);
+  }
+  return 0;
 }
 
 // Fills the open file `fd` (which it closes) and flushes it to the disk; `sync` is
@@ -62,7 +94,14 @@ int fill_and_close(int fd, bool sync, const std::function<bool(std::FILE*)>& fil
   }
   int error = 0;
   errno = 0;
-  if (!fill(stream) || std::ferror(stream)) error = error_or(EIO);
+  bool filled = false;
+  try {
+    filled = fill(stream);
+  } catch (...) {
+    std::fclose(stream);  // out of memory on the way, say: the file goes with it
+    throw;
+  }
+  if (!filled || std::ferror(stream)) error = error_or(EIO);
   if (error == 0 && save_fault == SaveFault::write) error = ENOSPC;
   if (std::fflush(stream) != 0 && error == 0) error = error_or(EIO);
   if (error == 0 && save_fault == SaveFault::sync) error = EIO;
@@ -150,12 +189,18 @@ int write_file_safely(const char* target, const std::function<bool(std::FILE*)>&
   if (exists && !take_over_identity(fd, old)) {
     // The file's owner, group or mode cannot be kept: it is written in place instead.
     ::close(fd);
-    unlink(temporary.c_str());
+    remove_temporary(temporary);
     return write_in_place(file, fill);
   }
-  int error = fill_and_close(fd, true, fill);
+  int error = 0;
+  try {
+    error = fill_and_close(fd, true, fill);
+  } catch (...) {
+    remove_temporary(temporary);
+    throw;
+  }
   if (error == 0 && save_fault == SaveFault::rename) error = EXDEV;
-  if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = error_or(EIO);
-  if (error != 0) unlink(temporary.c_str());
+  if (error == 0) error = rename_into_place(temporary, file);
+  if (error != 0) remove_temporary(temporary);
   return error;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <set>
 #include <string>
 
@@ -107,6 +108,13 @@ TEST_F(SafeFile, AFailureLeavesTheEarlierFileAndSaysWhy) {
   }
   set_save_fault_for_testing(SaveFault::none);
   EXPECT_EQ(write_file_safely(file.c_str(), [](std::FILE*) { return false; }), EIO);
+  // A fill that ends in an exception (memory running out on the way) passes it on.
+  EXPECT_THROW(write_file_safely(file.c_str(),
+                                 [](std::FILE* f) -> bool {
+                                   std::fputs("half", f);
+                                   throw std::bad_alloc();
+                                 }),
+               std::bad_alloc);
   EXPECT_EQ(save(dir / "missing" / "x.txt", "x"), ENOENT);
   EXPECT_EQ(save(dir, "x"), EISDIR);
   EXPECT_EQ(slurp(file), "earlier");

@@ -1,11 +1,13 @@
 #include "screen/line_editor.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "devices/graphics.h"
 #include "devices/utf8.h"
 #include "platform/errors.h"
 #include "platform/input.h"
+#include "platform/keystroke_script.h"
 #include "screen/menu_record.h"
 
 namespace {
@@ -18,6 +20,10 @@ constexpr int PROMPT_COLUMN = 5, PROMPT_ROW = 10, PROMPT_WIDTH = 70, PROMPT_HEIG
 constexpr int PROMPT_LIMIT = PROMPT_WIDTH - 2;
 
 constexpr size_t MESSAGE_MAX = 77;
+
+// A prompt gets a script line whole up to more characters than any prompt takes, so a
+// longer one is refused, never cut.
+static_assert(SCRIPT_LINE_MAX + 1 > 4 * static_cast<size_t>(FILE_NAME_MAX));
 
 // One character cell of the running device.
 int glyph_width() {
@@ -48,25 +54,63 @@ void draw_edit_text(const MenuRecord& prompt, int x, int y, const std::string& t
   fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, x, y, text.c_str(), prompt.box);
 }
 
-}  // namespace
+// The part of `text` the editing line shows: all of it while it fits the box, else
+// its last PROMPT_LIMIT characters (a long file name scrolls to show its end).
+std::string shown_part(const std::string& text) {
+  const size_t count = text_char_count(text);
+  if (count <= static_cast<size_t>(PROMPT_LIMIT)) return text;
+  return text.substr(text_char_prefix(text, count - PROMPT_LIMIT));
+}
 
-int line_editor(const char* prompt_text, std::string& text, int max_length) {
-  std::string edit = text.substr(0, text_char_prefix(text, EDIT_TEXT_MAX));
+// A script line longer than the prompt takes is refused whole: a file name cut short
+// would save under another name (or over another file), a cut value would be taken
+// for what was meant.
+void refuse_long_script_line(int limit) {
+  const std::string message =
+      "Keystroke script line longer than " + std::to_string(limit) + " characters: not used";
+  std::fputs((message + "\n").c_str(), stderr);
+  message_box(message);
+}
+
+// The line editor for at most `limit` characters. Up to PROMPT_LIMIT characters the
+// text stands in the box as typed; a longer text (a file name) scrolls, the box
+// showing its end.
+int edit_line(const char* prompt_text, std::string& text, int limit) {
+  const bool scrolls = limit > PROMPT_LIMIT;
+  const size_t room = scrolls ? static_cast<size_t>(limit) : EDIT_TEXT_MAX;
+  std::string edit = text.substr(0, text_char_prefix(text, room));
 
   MenuRecord prompt;
   init_menu_record(prompt, PROMPT_COLUMN, PROMPT_ROW, PROMPT_WIDTH, PROMPT_HEIGHT,
                    prompt_text ? prompt_text : "", draw_plain);
   show_menu(prompt);
 
-  const int limit = std::clamp(max_length, 0, PROMPT_LIMIT);
   const int cw = fg_charbox.x2 + 1;
   const int ch = fg_charbox.y2 + 1;
   int cursor_x = prompt.box.x1 + cw;
   const int cursor_y = prompt.box.y1 + ch;
-
-  draw_edit_text(prompt, cursor_x, cursor_y, edit);
   const int text_x = cursor_x;
-  cursor_x += static_cast<int>(text_char_count(edit)) * glyph_width();
+
+  // Draws the shown part of a scrolling text anew; the cursor goes after it.
+  const auto draw_scrolled = [&] {
+    fg_fill_box(fg_background, FG_MODE_REPLACE,
+                Box{text_x, cursor_y, text_x + PROMPT_LIMIT * glyph_width() - 1,
+                    cursor_y + glyph_height() - 1});
+    const std::string shown = shown_part(edit);
+    draw_edit_text(prompt, text_x, cursor_y, shown);
+    cursor_x = text_x + static_cast<int>(text_char_count(shown)) * glyph_width();
+  };
+  // True when the text is (or was, before a change) longer than the box shows.
+  const auto beyond_box = [](const std::string& t) {
+    return text_char_count(t) > static_cast<size_t>(PROMPT_LIMIT);
+  };
+
+  if (scrolls && beyond_box(edit)) {
+    draw_scrolled();
+  } else {
+    draw_edit_text(prompt, cursor_x, cursor_y, edit);
+    cursor_x += static_cast<int>(text_char_count(edit)) * glyph_width();
+  }
 
   TextCursor cursor;
   for (;;) {
@@ -81,9 +125,12 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
       return 0;
     }
     if (key.kind() == Key::Kind::line) {  // a whole answer at once
-      const std::string& line = key.text();
-      text = line.substr(0, text_char_prefix(line, static_cast<size_t>(limit)));
       hide_menu(prompt);
+      if (text_char_count(key.text()) > static_cast<size_t>(limit)) {
+        refuse_long_script_line(limit);
+        return 0;
+      }
+      text = key.text();
       return 1;
     }
     if (key.is_enter()) {
@@ -96,7 +143,12 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
         beep();
         continue;
       }
+      const bool was_scrolled = scrolls && beyond_box(edit);
       edit.erase(text_last_char_start(edit));  // a whole character, not one byte
+      if (was_scrolled) {
+        draw_scrolled();
+        continue;
+      }
       cursor_x -= glyph_width();
       fg_fill_box(fg_background, FG_MODE_REPLACE,
                   Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
@@ -106,6 +158,10 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
     if (code >= 32 && code <= 126 && text_char_count(edit) < static_cast<size_t>(limit)) {
       const char typed[2] = {static_cast<char>(code), '\0'};
       edit += typed[0];
+      if (scrolls && beyond_box(edit)) {
+        draw_scrolled();
+        continue;
+      }
       fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed, prompt.box);
       cursor_x += glyph_width();
       continue;
@@ -117,6 +173,11 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
       const size_t before = text_char_count(edit), after = text_char_count(longer);
       if (after > before && before >= static_cast<size_t>(limit)) {
         beep();
+        continue;
+      }
+      if (scrolls && (beyond_box(edit) || beyond_box(longer))) {
+        edit.swap(longer);
+        draw_scrolled();
         continue;
       }
       const size_t start = text_last_char_start(longer);
@@ -132,6 +193,16 @@ int line_editor(const char* prompt_text, std::string& text, int max_length) {
     }
     beep();
   }
+}
+
+}  // namespace
+
+int line_editor(const char* prompt_text, std::string& text, int max_length) {
+  return edit_line(prompt_text, text, std::clamp(max_length, 0, PROMPT_LIMIT));
+}
+
+int file_name_editor(const char* prompt_text, std::string& text) {
+  return edit_line(prompt_text, text, FILE_NAME_MAX);
 }
 
 int message_box(const std::string& message) {

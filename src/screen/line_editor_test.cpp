@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "screen/menu_test_support.h"
@@ -31,30 +32,101 @@ bool all_set(const Box& b) {
 
 TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
   struct Case {
-    const char* line;
+    std::string line;
     int limit;
     int result;
-    const char* text;
+    const char* text;  // null: the line itself
   } cases[] = {
       {"hello\n", 80, 1, "hello"},
       {"_\n", 80, 1, "old"},  // keeps the initial text
       {"_ignored\n", 80, 1, "old"},
       {"\n", 80, 1, "old"},
-      {"^new\n", 80, 0, "old"},   // cancels
-      {"abcdef\n", 3, 1, "abc"},  // cut to the caller's limit
+      {"^new\n", 80, 0, "old"},  // cancels
+      {"abc\n", 3, 1, "abc"},
       {"no newline", 80, 1, "no newline"},
+      // Longer than the prompt takes (never more than the box holds): refused whole,
+      // never cut; the message box takes the next line's key.
+      {"abcd\nx\n", 3, 0, "old"},
+      {"\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\nx\n", 3, 0, "old"},
+      {std::string(68, 'x') + "\n", 80, 1, nullptr},
+      {std::string(69, 'x') + "\nx\n", 80, 0, "old"},
   };
   for (const Case& c : cases) {
     use_script(c.line);
     std::string text = "old";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(line_editor("Prompt:", text, c.limit), c.result) << c.line;
-    EXPECT_EQ(text, c.text) << c.line;
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = c.line.substr(0, c.line.find('\n'));
+    EXPECT_EQ(text, c.text ? c.text : line) << c.line;
+    const int limit = std::min(c.limit, 68);
+    EXPECT_EQ(said, c.result == 0 && c.line[0] != '^'
+                        ? "Keystroke script line longer than " + std::to_string(limit) +
+                              " characters: not used\n"
+                        : "")
+        << c.line;
   }
+}
 
-  use_script(std::string(110, 'x') + "\n");
+// The picture of a prompt at its first wait for a key when it opens on `text`.
+std::vector<uint8_t> prompt_showing(const std::string& text, KeyQueueDevice* device) {
+  std::vector<uint8_t> seen;
+  device->on_key_wait = [&] {
+    if (seen.empty()) seen = snapshot();
+  };
+  push_keys(device, "\x1b");
+  std::string edited = text;
+  line_editor("Enter text file name:", edited, 68);
+  device->on_key_wait = nullptr;
+  return seen;
+}
+
+// A file name prompt takes names up to the path limit. A typed name longer than the box
+// scrolls: the box shows its last 68 characters as it would show them alone, until
+// Backspace makes it short enough to stand whole again. A script's name of the path
+// limit is taken whole; one character more is refused.
+TEST_F(LineEditorTest, FileNamesTakeThePathLimitAndScroll) {
+  const std::vector<uint8_t> scrolled =
+      prompt_showing(std::string(48, 'a') + std::string(20, 'b'), device);
+  const std::vector<uint8_t> back =
+      prompt_showing(std::string(60, 'a') + std::string(8, 'b'), device);
+  ASSERT_NE(scrolled, back);
+  std::vector<uint8_t> at_80, at_68;
+  int waits = 0;
+  device->on_key_wait = [&] {
+    if (waits == 80) at_80 = snapshot();
+    if (waits == 92) at_68 = snapshot();
+    ++waits;
+  };
+  push_keys(device, std::string(60, 'a') + std::string(20, 'b') + std::string(12, '\b') + "\r");
   std::string text;
-  line_editor("Prompt:", text, 80);
-  EXPECT_EQ(text, std::string(68, 'x'));  // never more than the box holds
+  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(text, std::string(60, 'a') + std::string(8, 'b'));
+  EXPECT_TRUE(at_80 == scrolled);
+  EXPECT_TRUE(at_68 == back);
+  device->on_key_wait = nullptr;
+
+  // A name of the path limit, typed, and the initial name kept whole however long.
+  const std::string longest = std::string(FILE_NAME_MAX - 4, 'n') + ".txt";
+  push_keys(device, longest + "x\r");
+  text.clear();
+  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(text, longest);
+  push_keys(device, "\r");
+  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(text, longest);
+
+  use_script(longest + "\n");
+  text = "GRAPH.ME";
+  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(text, longest);
+  use_script(longest + "x\nx\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(file_name_editor("Enter text file name:", text), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Keystroke script line longer than " +
+                                                        std::to_string(FILE_NAME_MAX) +
+                                                        " characters: not used\n");
+  EXPECT_EQ(text, longest);
 }
 
 TEST_F(LineEditorTest, ScriptLineDropsTheRestOfTheKeyLine) {

@@ -1,6 +1,5 @@
 #include "shell/display_startup.h"
 
-#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -41,20 +40,6 @@ const char* const DISPLAY_HELP_TEXT =
     "etc...\n"
     "Alternatively use \"SET FG_DISPLAY=RAM\" for \"invisible\" graphs in memory.\n"
     "See the KORVAL/ZEMBRA documentation for further details.";
-
-namespace {
-
-// The break key ends the program as before, with the terminal given back first. The
-// device's memory and window go with the process; freeing them here would not be
-// safe inside a signal handler.
-void on_break(int signal_number) {
-  keyboard_restore();
-  fg_display = 0;
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-}  // namespace
 
 bool selects_ram_device(const char* value) {
   return value && (strcasecmp(value, "FG_RAM") == 0 || strcasecmp(value, "RAM") == 0);
@@ -165,11 +150,4 @@ void display_startup(ChartSession& session, RunKind kind) {
   // The device's own keys (and its showing itself before every wait for a key) join
   // the program's input below the keystroke script.
   program_input().plug_device_keys(fg_device ? fg_device->key_source() : nullptr);
-
-  struct sigaction action = {};
-  action.sa_handler = on_break;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
 }

@@ -1,5 +1,6 @@
-// Display start-up: chooses and starts the graphics device from FG_DISPLAY, installs
-// the break handler, computes the plot boxes and initialises the menu records.
+// Display start-up: chooses and starts the graphics device from FG_DISPLAY, computes the
+// plot boxes and initialises the menu records. (The break key's handler is in place
+// from the program's first step: platform/signals.h.)
 #pragma once
 
 // The text printed when no display device can be started.

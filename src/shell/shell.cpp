@@ -27,6 +27,7 @@
 #include "menus/main_menu.h"
 #include "platform/errors.h"
 #include "platform/input.h"
+#include "platform/signals.h"
 #include "screen/line_editor.h"
 #include "screen/menu_record.h"
 #include "shell/batch_picture.h"
@@ -267,6 +268,9 @@ namespace {
 }  // namespace
 
 void run_zembra(int argc, char** argv) {
+  // Before anything touches the terminal or a file: a signal at any moment gives the
+  // terminal back and removes a half-written save.
+  install_signal_handlers();
   try {
     run_program(argc, argv);
   } catch (const std::bad_alloc&) {

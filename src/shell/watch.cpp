@@ -19,7 +19,7 @@
 #include "platform/file_watch.h"
 #include "platform/input.h"
 #include "platform/one_shot_timer.h"
-#include "platform/stop_signals.h"
+#include "platform/signals.h"
 #include "screen/line_editor.h"
 #include "shell/batch_picture.h"
 #include "shell/display_startup.h"
