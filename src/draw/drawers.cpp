@@ -58,12 +58,15 @@ void draw_series_line(const Chart& chart, const LineRecord& line) {
   draw_chart_line(chart, line.x1, line.y1, line.x2, line.y2, effective_shade(chart, line.shade));
 }
 
-// Regression and mean lines, in the fixed order: foreground pixels only.
+// Regression and mean lines, in the fixed order: foreground pixels only. They are
+// worked out only when one of them is shown.
 void draw_series_lines(const Chart& chart, const Series& series) {
   const ChartDocument& doc = chart.doc;
-  if (doc.YONX) draw_series_line(chart, series.YONX);
-  if (doc.XONY) draw_series_line(chart, series.XONY);
-  if (doc.MEAN) draw_series_line(chart, series.MEAN);
+  if (!doc.YONX && !doc.XONY && !doc.MEAN) return;
+  const SeriesLines lines = series.lines();
+  if (doc.YONX) draw_series_line(chart, lines.YONX);
+  if (doc.XONY) draw_series_line(chart, lines.XONY);
+  if (doc.MEAN) draw_series_line(chart, lines.MEAN);
 }
 
 // The text of the series' category label, or null when it draws none (an absent or
@@ -91,12 +94,6 @@ void draw_lines_and_label(const Chart& chart, const Series& series, double label
   draw_label(chart, series, label_drop);
 }
 
-// Only the stored points: point_count is trusted no further than the array.
-size_t stored_points(const Series& series) {
-  size_t count = series.point_count < 0 ? 0 : static_cast<size_t>(series.point_count);
-  return count < series.points.size() ? count : series.points.size();
-}
-
 }  // namespace
 
 namespace {
@@ -104,10 +101,8 @@ namespace {
 // The bars of a series through `draw_box` (shade_chart_box or a BarBatch's add).
 template <typename DrawBox>
 void draw_bars(const Chart& chart, const Series& series, DrawBox&& draw_box) {
-  size_t count = stored_points(series);
-  for (size_t i = 0; i < count; ++i) {
-    const Point& p = series.points[i];
-    if (skipped(p)) continue;
+  series.for_each_point([&](const Point& p) {
+    if (skipped(p)) return;
     // Every bar stands on 0 and is |z| wide, centred on x.
     double half = std::fabs(static_cast<double>(p.z)) / 2;
     float x1 = narrow_to_float(p.x - half);
@@ -115,7 +110,7 @@ void draw_bars(const Chart& chart, const Series& series, DrawBox&& draw_box) {
     float y1 = p.y < 0 ? p.y : 0.0f;
     float y2 = p.y > 0 ? p.y : 0.0f;
     draw_box(x1, y1, x2, y2, effective_shade(chart, p.shade));
-  }
+  });
 }
 
 }  // namespace
@@ -127,7 +122,7 @@ void draw_bar_series(const Chart& chart, const Series& series) {
   draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
 }
 
-void draw_bar_series_list(const Chart& chart, const std::vector<Series>& list) {
+void draw_bar_series_list(const Chart& chart, const SeriesList& list) {
   BarBatch batch(chart);
   for (const Series& series : list) {
     draw_bars(chart, series, [&batch](float x1, float y1, float x2, float y2, int shade) {
@@ -144,10 +139,8 @@ void draw_bar_series_list(const Chart& chart, const std::vector<Series>& list) {
 }
 
 void draw_scatter_series(const Chart& chart, const Series& series) {
-  size_t count = stored_points(series);
-  for (size_t i = 0; i < count; ++i) {
-    const Point& p = series.points[i];
-    if (skipped(p)) continue;
+  series.for_each_point([&chart](const Point& p) {
+    if (skipped(p)) return;
     if (chart.doc.THREED) {
       Displaced d = displace(chart, p);
       draw_drop_line(chart, d);
@@ -155,7 +148,7 @@ void draw_scatter_series(const Chart& chart, const Series& series) {
     } else {
       draw_chart_marker(chart, p.x, p.y, effective_shade(chart, p.shade));
     }
-  }
+  });
   draw_lines_and_label(chart, series, SCATTER_LABEL_DROP);
 }
 
@@ -164,18 +157,20 @@ namespace {
 // The line style of a point's shade, worked out again only when the shade changes.
 class SegmentStyle {
  public:
-  SegmentStyle(const Chart& chart, int own_shade) : chart_(chart) { set(own_shade); }
+  explicit SegmentStyle(const Chart& chart) : chart_(chart) {}
   int operator()(int own_shade) {
-    if (own_shade != shade_) set(own_shade);
+    if (!known_ || own_shade != shade_) set(own_shade);
     return style_;
   }
 
  private:
   void set(int own_shade) {
+    known_ = true;
     shade_ = own_shade;
     style_ = line_style_for_shade(effective_shade(chart_, own_shade));
   }
   const Chart& chart_;
+  bool known_ = false;
   int shade_ = 0, style_ = 0;
 };
 
@@ -187,8 +182,7 @@ StyledLine device_line(DevicePoint a, DevicePoint b, int style) {
 
 void draw_line_series(const Chart& chart, const Series& series) {
   const ChartDocument& doc = chart.doc;
-  const size_t count = stored_points(series);
-  const Point* points = series.points.data();
+  const size_t count = static_cast<size_t>(series.most_points());
   // The segments (and 3-D drop lines) in drawing order, each end mapped as
   // draw_chart_line maps it, drawn with one device call. A segment joins two
   // neighbouring points that are both drawn, in the line style of the first one's
@@ -201,42 +195,42 @@ void draw_line_series(const Chart& chart, const Series& series) {
   StyledLine* const lines = buffer.data();
   StyledLine* out = lines;
   const ChartToDevice to_device(chart);
-  SegmentStyle style(chart, count > 0 ? points[0].shade : 0);
+  SegmentStyle style(chart);
+  // The point before the one at hand, when there is one.
+  bool has_last = false;
+  Point last;
   if (doc.THREED) {
-    for (size_t i = 0; i + 1 < count; ++i) {
-      const Point& from = points[i];
-      const Point& to = points[i + 1];
-      if (skipped(from) || skipped(to)) continue;
+    series.for_each_point([&](const Point& to) {
+      const Point from = last;
+      const bool joined = has_last && !skipped(from) && !skipped(to);
+      last = to;
+      has_last = true;
+      if (!joined) return;
       const Displaced a = displace(chart, from);
       const Displaced b = displace(chart, to);
       const DevicePoint top = to_device(a.x, a.y);
       *out++ = device_line(to_device(a.x, a.floor), top, line_style_for_shade(0));
       *out++ = device_line(top, to_device(b.x, b.y), style(from.shade));
-    }
+    });
   } else {
     // Run by run of drawn points; each point is mapped once, as it ends one segment
     // and starts the next.
-    size_t i = 0;
-    while (i < count) {
-      if (skipped(points[i])) {
-        ++i;
-        continue;
+    DevicePoint start{};
+    series.for_each_point([&](const Point& p) {
+      if (skipped(p)) {
+        has_last = false;
+        return;
       }
-      DevicePoint start = to_device(points[i].x, points[i].y);
-      int start_shade = points[i].shade;
-      for (++i; i < count && !skipped(points[i]); ++i) {
-        const DevicePoint end = to_device(points[i].x, points[i].y);
-        *out++ = device_line(start, end, style(start_shade));
-        start = end;
-        start_shade = points[i].shade;
-      }
-    }
+      const DevicePoint end = to_device(p.x, p.y);
+      if (has_last) *out++ = device_line(start, end, style(last.shade));
+      start = end;
+      last = p;
+      has_last = true;
+    });
   }
   draw_styled_lines(chart, lines, static_cast<size_t>(out - lines));
   // In 3-D every point got its drop line with the segment starting at it; the last
   // point has no such segment.
-  if (doc.THREED && count > 0 && !skipped(series.points[count - 1])) {
-    draw_drop_line(chart, displace(chart, series.points[count - 1]));
-  }
+  if (doc.THREED && has_last && !skipped(last)) draw_drop_line(chart, displace(chart, last));
   draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
 }

@@ -7,6 +7,6 @@
 void draw_bar_series(const Chart& chart, const Series& series);
 // draw_bar_series for every series of the list in turn, with narrow bars merged into
 // one fill per pixel column (BarBatch): the same picture, faster for long series.
-void draw_bar_series_list(const Chart& chart, const std::vector<Series>& list);
+void draw_bar_series_list(const Chart& chart, const SeriesList& list);
 void draw_scatter_series(const Chart& chart, const Series& series);
 void draw_line_series(const Chart& chart, const Series& series);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 
 #include "devices/fg_ram_internal.h"
@@ -30,13 +31,18 @@ class DrawersTest : public DrawingTest {
     chart.z_maximum = 2;
     compute_scale_factors(chart);
   }
+  // A series of `points` (kept by the fixture), with no lines.
   Series series_of(std::vector<Point> points) {
+    const std::vector<Point>& kept = kept_points.emplace_back(std::move(points));
     Series s;
-    s.point_count = static_cast<int>(points.size());
-    s.points = std::move(points);
-    s.YONX.valid = s.XONY.valid = s.MEAN.valid = false;
+    s.points.kind = PointSource::Kind::GIVEN;
+    s.points.points = kept.data();
+    s.points.count = static_cast<int>(kept.size());
+    s.given_lines = SeriesLines{};
+    s.given_lines->YONX.valid = s.given_lines->XONY.valid = s.given_lines->MEAN.valid = false;
     return s;
   }
+  std::deque<std::vector<Point>> kept_points;
   void draw(int chart_type, const Series& s) {
     switch (chart_type) {
       case CHART_BAR:
@@ -172,9 +178,9 @@ TEST_F(DrawersTest, ThreeDScatterMovesTheMarkerUpAndRight) {
 TEST_F(DrawersTest, SeriesLinesFollowTheirSwitches) {
   doc.SHADE = 2;
   Series s = series_of({});
-  s.YONX = {1, 2, 9, 2, 3, true};  // device row 200
-  s.XONY = {1, 4, 9, 4, 3, true};  // row 226
-  s.MEAN = {1, 6, 9, 6, 3, true};  // row 252
+  s.given_lines->YONX = {1, 2, 9, 2, 3, true};  // device row 200
+  s.given_lines->XONY = {1, 4, 9, 4, 3, true};  // row 226
+  s.given_lines->MEAN = {1, 6, 9, 6, 3, true};  // row 252
   struct Case {
     int yonx, xony, mean;
   };
@@ -190,7 +196,7 @@ TEST_F(DrawersTest, SeriesLinesFollowTheirSwitches) {
   }
   // A line without defined coordinates is not drawn.
   doc.YONX = doc.XONY = doc.MEAN = 1;
-  s.XONY.valid = false;
+  s.given_lines->XONY.valid = false;
   clear_display();
   draw_bar_series(chart, s);
   EXPECT_TRUE(drawn(300, 200));
@@ -248,7 +254,7 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
     points.push_back({v, v, v, 6});
   }
   Series s = series_of(points);
-  s.MEAN = {nan, inf, -inf, 1e30f, 3, true};
+  s.given_lines->MEAN = {nan, inf, -inf, 1e30f, 3, true};
   doc.MEAN = 1;
   doc.row_titles = {"Label"};
   s.name = {TitleRef::ROW, 0};
@@ -326,8 +332,8 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
       points.push_back(p);
     }
     Series series = series_of(points);
-    if (below(8) == 0) series.point_count = below(static_cast<int>(points.size()) + 1);
-    const size_t count = static_cast<size_t>(series.point_count);
+    if (below(8) == 0) series.points.count = below(static_cast<int>(points.size()) + 1);
+    const size_t count = static_cast<size_t>(series.points.count);
     clear_display();
     for (size_t i = 0; i + 1 < count; ++i) {
       const Point &from = points[i], &to = points[i + 1];
@@ -395,16 +401,17 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
       Series series = series_of(points);
       series.name = TitleRef{TitleRef::ROW, below(3)};
       series.label_position = real(0, 10);
-      series.YONX = {real(0, 10), real(-10, 10), real(0, 10), real(-10, 10), below(12), true};
-      series.MEAN = {0, real(-10, 10), 10, 0, 3, true};
-      series.MEAN.y2 = series.MEAN.y1;
+      series.given_lines->YONX = {real(0, 10),   real(-10, 10), real(0, 10),
+                                  real(-10, 10), below(12),     true};
+      series.given_lines->MEAN = {0, real(-10, 10), 10, 0, 3, true};
+      series.given_lines->MEAN.y2 = series.given_lines->MEAN.y1;
       list.push_back(series);
     }
     clear_display();
     for (const Series& series : list) draw_bar_series(chart, series);
     const auto one_by_one = surface();
     clear_display();
-    draw_bar_series_list(chart, list);
+    draw_bar_series_list(chart, SeriesList(list));
     ASSERT_EQ(surface(), one_by_one) << "chart " << round;
   }
 }

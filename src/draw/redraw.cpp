@@ -23,7 +23,7 @@ constexpr int DRAWER_COUNT = sizeof(SERIES_DRAWERS) / sizeof(SERIES_DRAWERS[0]);
 
 void redraw_chart(const Chart& chart, Screen& screen) {
   const ChartDocument& doc = chart.doc;
-  const std::vector<Series>& series_list = chart.series_list;
+  const SeriesList& series_list = chart.series_list;
   MenuRecord& main_menu = screen.menu_table[MAIN_MENU];
   const bool menu_was_shown = main_menu.shown != 0;
   // The menu's saved area must not end up holding the old chart.

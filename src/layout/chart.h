@@ -14,7 +14,7 @@ struct Chart {
   ChartDocument doc;
 
   // The series list, in build order; replaced whole by every build.
-  std::vector<Series> series_list;
+  SeriesList series_list;
   // The titles that serve as main X and main Y title (set on every build).
   TitleRef x_axis_title;
   TitleRef y_axis_title;

@@ -77,8 +77,8 @@ struct SeriesFacts {
 SeriesFacts facts_of(const Series& series) {
   SeriesFacts f;
   float sx = 0, sy = 0, sxx = 0, syy = 0;
-  for (const Point& p : series.points) {
-    if (!holds_value(p.x) || !holds_value(p.y)) continue;
+  series.for_each_point([&](const Point& p) {
+    if (!holds_value(p.x) || !holds_value(p.y)) return;
     if (f.n == 0) {
       f.x_min = f.x_max = p.x;
       f.y_min = f.y_max = p.y;
@@ -92,14 +92,15 @@ SeriesFacts facts_of(const Series& series) {
     sy += p.y;
     sxx += p.x * p.x;
     syy += p.y * p.y;
-  }
+  });
   if (f.n == 0) return f;
   const float count = static_cast<float>(f.n);
   f.x_mean = sx / count;
   f.y_mean = sy / count;
   float s = 0;
-  for (const Point& p : series.points)
+  series.for_each_point([&](const Point& p) {
     if (holds_value(p.x) && holds_value(p.y)) s += (p.x - f.x_mean) * (p.y - f.y_mean);
+  });
   const float x_spread = sxx - sx * sx / count;
   const float y_spread = syy - sy * sy / count;
   if (x_spread != 0) {
@@ -142,7 +143,7 @@ const char* chart_type_words(ChartType type) {
 // has them ("column N" for a column without a title).
 std::string xy_series_name(const ChartDocument& d, const Series& series) {
   // The three lines carry the pair's shade index, which is its place in the list + 3.
-  const int pair = series.MEAN.shade - 3;
+  const int pair = series.line_shade - 3;
   if (pair < 0 || static_cast<size_t>(pair) >= d.xy_pairs.size()) return "(no name)";
   auto column_name = [&](int c) {
     std::string t = plain_title(d, {TitleRef::COLUMN, c});
@@ -229,7 +230,8 @@ std::string describe_chart(const DescribedChart& chart) {
   // All values of a GR or GC series stand at one x: every line is its mean line.
   const bool regression = d.data_layout != LAYOUT_GR && d.data_layout != LAYOUT_GC;
   for (size_t i = 0; i < chart.series.size(); ++i) {
-    const Series& s = chart.series[i];
+    const Series s = chart.series[i];
+    const SeriesLines lines = d.MEAN || d.YONX || d.XONY ? s.lines() : SeriesLines{};
     const std::string series = "Series " + std::to_string(i + 1);
     std::string name = xy ? xy_series_name(d, s) : plain_title(d, s.name);
     fact(series + " name", name.empty() ? "(no name)" : name);
@@ -248,17 +250,17 @@ std::string describe_chart(const DescribedChart& chart) {
     auto line_fact = [&](const char* which, const LineRecord& line, const std::string& text) {
       fact(series + " " + which, line.valid ? text : "not defined");
     };
-    if (d.MEAN) line_fact("mean line", s.MEAN, mean_line);
+    if (d.MEAN) line_fact("mean line", lines.MEAN, mean_line);
     if (d.YONX) {
       const double b = f.slope_y_on_x;
-      line_fact("Y-on-X line", s.YONX,
+      line_fact("Y-on-X line", lines.YONX,
                 !regression || !f.has_y_on_x
                     ? mean_line
                     : equation("y", "x", b, f.y_mean - static_cast<double>(f.x_mean) * b, yd, yd));
     }
     if (d.XONY) {
       const double b = f.slope_x_on_y;
-      line_fact("X-on-Y line", s.XONY,
+      line_fact("X-on-Y line", lines.XONY,
                 !regression || !f.has_x_on_y
                     ? mean_line
                     : equation("x", "y", b, f.x_mean - static_cast<double>(f.y_mean) * b, xd, xd));

@@ -15,7 +15,7 @@
 // titles that serve as main X and Y title.
 struct DescribedChart {
   const ChartDocument& document;
-  const std::vector<Series>& series;
+  const SeriesList& series;
   TitleRef x_title;
   TitleRef y_title;
 };

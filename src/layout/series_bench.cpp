@@ -33,7 +33,7 @@ void BM_BuildSeriesGRC(benchmark::State& state) {
   chart.doc.data_layout = LAYOUT_GRC;
   for (auto _ : state) {
     build_series(chart);
-    benchmark::DoNotOptimize(chart.series_list.data());
+    benchmark::DoNotOptimize(&chart.series_list);
   }
   state.SetItemsProcessed(state.iterations() * 2000 * 10);
 }
@@ -46,7 +46,7 @@ void BM_BuildSeriesXY(benchmark::State& state) {
   chart.doc.xy_pairs = {XYPair{0, 1, -1.0f}};
   for (auto _ : state) {
     build_series(chart);
-    benchmark::DoNotOptimize(chart.series_list.data());
+    benchmark::DoNotOptimize(&chart.series_list);
   }
   state.SetItemsProcessed(state.iterations() * 2000);
 }

@@ -22,6 +22,29 @@ constexpr float O = OMIT_VALUE;
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
+// What a built series gives, written out: its points in order, their count, its
+// lines, name and label position.
+struct FlatSeries {
+  int point_count = 0;
+  std::vector<Point> points;
+  TitleRef name;
+  float label_position = 0;
+  LineRecord YONX, XONY, MEAN;
+};
+
+FlatSeries flat(const Series& series) {
+  FlatSeries f;
+  series.for_each_point([&f](const Point& p) { f.points.push_back(p); });
+  f.point_count = series.point_count();
+  f.name = series.name;
+  f.label_position = series.label_position;
+  const SeriesLines lines = series.lines();
+  f.YONX = lines.YONX;
+  f.XONY = lines.XONY;
+  f.MEAN = lines.MEAN;
+  return f;
+}
+
 class SeriesTest : public ::testing::Test {
  protected:
   void SetUp() override { chart.plot_box = Box{60, 44, 660, 304}; }
@@ -34,6 +57,8 @@ class SeriesTest : public ::testing::Test {
     set_table_rows(doc, rows);
     doc.column_titles.assign(static_cast<size_t>(columns), TitleSlot{});
   }
+  // Series i of the list as built.
+  FlatSeries series(size_t i) const { return flat(chart.series_list[i]); }
   ScalingInput build(int layout) {
     doc.data_layout = static_cast<DataLayout>(layout);
     return build_series_list(chart);
@@ -41,7 +66,7 @@ class SeriesTest : public ::testing::Test {
 };
 
 // x and y of every point of a series, in order.
-std::vector<std::pair<float, float>> coordinates(const Series& s) {
+std::vector<std::pair<float, float>> coordinates(const FlatSeries& s) {
   std::vector<std::pair<float, float>> out;
   for (const Point& p : s.points) out.emplace_back(p.x, p.y);
   return out;
@@ -64,7 +89,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   ScalingInput in = build(LAYOUT_GRC);
   ASSERT_EQ(chart.series_list.size(), 2u);
 
-  const Series& s0 = chart.series_list[0];
+  const FlatSeries s0 = series(0);
   EXPECT_EQ(s0.point_count, 3);
   EXPECT_EQ(coordinates(s0), (XYs{{1, 4}, {2, O}, {3, 6}}));
   for (int i = 0; i < 3; ++i) {
@@ -85,7 +110,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   EXPECT_EQ(s0.YONX.shade, 3);
   EXPECT_TRUE(s0.YONX.valid && s0.XONY.valid && s0.MEAN.valid);
 
-  const Series& s1 = chart.series_list[1];
+  const FlatSeries s1 = series(1);
   // The empty cell leaves no point, but the next cell keeps its own position.
   EXPECT_EQ(coordinates(s1), (XYs{{5, 1}, {7, 3}}));
   EXPECT_EQ(s1.points[1].shade, 5);
@@ -118,7 +143,7 @@ TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
   doc.xy_pairs = {XYPair{0, 1, -1.0f}};
   ScalingInput in = build(LAYOUT_XY);
   ASSERT_EQ(chart.series_list.size(), 1u);
-  const Series& s = chart.series_list[0];
+  const FlatSeries s = series(0);
   EXPECT_EQ(coordinates(s), (XYs{{1, 2}, {O, 5}, {4, 6}}));
   for (const Point& p : s.points) {
     EXPECT_EQ(p.z, 1.0f);
@@ -197,7 +222,7 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     set_table({{1, 2, 3}, {4, M, 6}}, 3);
     ScalingInput in = build(c.layout);
     ASSERT_EQ(chart.series_list.size(), c.series_count);
-    const Series& s = chart.series_list[1];
+    const FlatSeries s = series(1);
     EXPECT_EQ(coordinates(s), c.second);
     for (size_t i = 0; i < s.points.size(); ++i) EXPECT_EQ(s.points[i].shade, c.second_shades[i]);
     EXPECT_EQ(s.label_position, c.label);
@@ -236,15 +261,27 @@ TEST_F(SeriesTest, EmptyTableBuildsNoSeries) {
   EXPECT_EQ(doc.YINC, 0.1f);
 }
 
+// Columns and no rows (a chart without data lines): one empty series per column, its
+// lines undefined.
+TEST_F(SeriesTest, ColumnsWithoutRowsBuildEmptySeries) {
+  for (int layout : {LAYOUT_GCR, LAYOUT_GC}) {
+    set_table({}, 3);
+    build(layout);
+    ASSERT_EQ(chart.series_list.size(), 3u) << layout;
+    EXPECT_EQ(series(2).point_count, 0);
+    EXPECT_FALSE(series(2).MEAN.valid);
+  }
+}
+
 TEST_F(SeriesTest, RowsFromTheHundredthOnAreUnnamed) {
   std::vector<std::vector<float>> rows(101, std::vector<float>{1});
   for (int layout : {LAYOUT_GRC, LAYOUT_GR}) {
     set_table(rows, 1);
     build(layout);
     ASSERT_EQ(chart.series_list.size(), 101u);
-    EXPECT_EQ(chart.series_list[99].name, (TitleRef{TitleRef::ROW, 99}));
-    EXPECT_EQ(chart.series_list[100].name, TitleRef{});
-    EXPECT_EQ(chart.series_list[100].point_count, 1);  // still built and drawn
+    EXPECT_EQ(series(99).name, (TitleRef{TitleRef::ROW, 99}));
+    EXPECT_EQ(series(100).name, TitleRef{});
+    EXPECT_EQ(series(100).point_count, 1);  // still built and drawn
   }
 }
 
@@ -257,8 +294,8 @@ TEST_F(SeriesTest, NoColumnsGivesSeriesWithoutPoints) {
   set_table({{}, {}}, 0);
   build(LAYOUT_GRC);
   ASSERT_EQ(chart.series_list.size(), 2u);
-  EXPECT_EQ(chart.series_list[0].point_count, 0);
-  EXPECT_FALSE(chart.series_list[0].MEAN.valid);
+  EXPECT_EQ(series(0).point_count, 0);
+  EXPECT_FALSE(series(0).MEAN.valid);
 }
 
 TEST_F(SeriesTest, XYDepthFromTheZValue) {
@@ -282,8 +319,8 @@ TEST_F(SeriesTest, XYDepthFromTheZValue) {
     doc.xy_pairs = {XYPair{0, 1, c.w}};
     ScalingInput in = build(LAYOUT_XY);
     ASSERT_EQ(chart.series_list.size(), 1u);
-    ASSERT_EQ(chart.series_list[0].point_count, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(chart.series_list[0].points[i].z, c.z[i]);
+    ASSERT_EQ(series(0).point_count, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(series(0).points[i].z, c.z[i]);
     EXPECT_EQ(in.z_low, c.z_low);
     EXPECT_EQ(in.z_high, c.z_high);
   }
@@ -294,7 +331,7 @@ TEST_F(SeriesTest, XYOmittedXWithEmptyYKeepsItsPlaceOnly) {
   doc.xy_pairs = {XYPair{0, 1, -1}};
   ScalingInput in = build(LAYOUT_XY);
   ASSERT_EQ(chart.series_list.size(), 1u);
-  const Series& s = chart.series_list[0];
+  const FlatSeries s = series(0);
   EXPECT_EQ(coordinates(s), (XYs{{O, M}, {2, 8}, {4, 4}}));
   EXPECT_EQ(s.MEAN.y1, 6.0f);  // the statistics see (2, 8) and (4, 4) only
   EXPECT_EQ(s.YONX.y1, 8.0f);
@@ -308,12 +345,12 @@ TEST_F(SeriesTest, XYLinesSpanTheExtremesSoFar) {
   doc.xy_pairs = {XYPair{0, 1, -1}, XYPair{2, 3, -1}, XYPair{1, 0, -1}};
   ScalingInput in = build(LAYOUT_XY);
   ASSERT_EQ(chart.series_list.size(), 3u);
-  EXPECT_EQ(chart.series_list[0].MEAN.x1, 1.0f);
-  EXPECT_EQ(chart.series_list[0].MEAN.x2, 2.0f);
-  EXPECT_EQ(chart.series_list[1].MEAN.x1, 1.0f);
-  EXPECT_EQ(chart.series_list[1].MEAN.x2, 12.0f);
-  EXPECT_EQ(chart.series_list[1].YONX.shade, 4);
-  EXPECT_EQ(chart.series_list[1].points[0].shade, 4);
+  EXPECT_EQ(series(0).MEAN.x1, 1.0f);
+  EXPECT_EQ(series(0).MEAN.x2, 2.0f);
+  EXPECT_EQ(series(1).MEAN.x1, 1.0f);
+  EXPECT_EQ(series(1).MEAN.x2, 12.0f);
+  EXPECT_EQ(series(1).YONX.shade, 4);
+  EXPECT_EQ(series(1).points[0].shade, 4);
   expect_scaling(in, 0, 0, 12, 3, 0, 2);
   // Two or more pairs take the general titles; a third changes nothing.
   EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::FIRST_TITLEG});
@@ -330,7 +367,7 @@ TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
   };
   ScalingInput in = build(LAYOUT_XY);
   ASSERT_EQ(chart.series_list.size(), 1u);
-  const Series& s = chart.series_list[0];
+  const FlatSeries s = series(0);
   EXPECT_EQ(coordinates(s), (XYs{{1, 3}}));
   EXPECT_EQ(s.points[0].z, 2.0f);
   EXPECT_EQ(s.points[0].shade, 9);  // keeps the shade of its place in the pair list
@@ -358,7 +395,7 @@ TEST_F(SeriesTest, UndefinedLinesAreMarkedInvalid) {
     set_table({c.row}, 3);
     build(c.layout);
     ASSERT_EQ(chart.series_list.size(), 1u);
-    const Series& s = chart.series_list[0];
+    const FlatSeries s = series(0);
     EXPECT_EQ(s.YONX.valid, c.yonx);
     EXPECT_EQ(s.XONY.valid, c.xony);
     EXPECT_EQ(s.MEAN.valid, c.mean);
@@ -376,6 +413,22 @@ TEST_F(SeriesTest, NonFiniteValuesStayOutOfTheExtremes) {
   set_table({{INF, 1}, {2, NaN}, {3, 4}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -INF}};
   expect_scaling(build(LAYOUT_XY), 0, 0, 3, 4, 0, 0);
+}
+
+// The series read the cells of the table they were built from: a table read anew (or
+// the document gone) changes nothing in them until the next build.
+TEST_F(SeriesTest, SeriesKeepTheTableTheyWereBuiltFrom) {
+  for (DataLayout layout : {LAYOUT_GRC, LAYOUT_GC, LAYOUT_XY}) {
+    doc.xy_pairs = {XYPair{0, 1, -1}};
+    set_table({{1, 2}, {3, 4}}, 2);
+    build(layout);
+    const std::vector<std::pair<float, float>> built = coordinates(series(0));
+    set_table({{9, 9}, {9, 9}, {9, 9}}, 2);
+    EXPECT_EQ(coordinates(series(0)), built) << DATA_LAYOUT_NAMES[layout];
+    doc = ChartDocument();
+    ASSERT_EQ(chart.series_list.size(), 2u - (layout == LAYOUT_XY));
+    EXPECT_EQ(coordinates(series(0)), built) << DATA_LAYOUT_NAMES[layout];
+  }
 }
 
 TEST_F(SeriesTest, RebuildReplacesTheList) {
@@ -420,7 +473,7 @@ LineRecord line(float a, float y1, float b, float y2, int shade) {
           shade, std::isfinite(a) && std::isfinite(y1) && std::isfinite(b) && std::isfinite(y2)};
 }
 
-void set_lines(Series& series, float a, float b, int shade, bool regression) {
+void set_lines(FlatSeries& series, float a, float b, int shade, bool regression) {
   auto valid = [](const Point& p) { return !is_marker(p.x) && !is_marker(p.y); };
   int n = 0;
   float sx = 0, sy = 0, sxx = 0, syy = 0, s = 0;
@@ -454,7 +507,7 @@ void set_lines(Series& series, float a, float b, int shade, bool regression) {
   }
 }
 
-ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Series>& list) {
+ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<FlatSeries>& list) {
   // Rows of no cells take no room: all of them are held.
   const int rows = doc.column_count > 0 ? std::min(doc.row_count, static_cast<int>(table.size()))
                                         : std::max(doc.row_count, 0);
@@ -473,7 +526,7 @@ ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Seri
         z.low = std::min(z.low, 0.0f);
         if (std::isfinite(-2 * w)) z.high = std::max(z.high, -2 * w);
       }
-      Series series;
+      FlatSeries series;
       for (int r = 0; r < rows; ++r) {
         const float px = cell(table, r, pair.x_column), py = cell(table, r, pair.y_column);
         if (px == M || (py == M && px != O)) continue;
@@ -498,7 +551,7 @@ ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Seri
   const bool grouped = doc.data_layout == LAYOUT_GRC || doc.data_layout == LAYOUT_GCR;
   const int count = by_rows ? rows : columns, width = by_rows ? columns : rows;
   for (int i = 0; i < count; ++i) {
-    Series series;
+    FlatSeries series;
     const double base = (static_cast<double>(width) + 1) * i;
     for (int j = 0; j < width; ++j) {
       const float v = by_rows ? cell(table, i, j) : cell(table, j, i);
@@ -508,6 +561,12 @@ ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Seri
       y.add(v);
     }
     series.point_count = static_cast<int>(series.points.size());
+    // Rows past the hundredth have no title.
+    series.name = !by_rows  ? TitleRef{TitleRef::COLUMN, i}
+                  : i < 100 ? TitleRef{TitleRef::ROW, i}
+                            : TitleRef{};
+    series.label_position =
+        grouped ? static_cast<float>(base + 1) : static_cast<float>(2.0 * i + 1);
     if (grouped)
       set_lines(series, static_cast<float>(base + 0.3),
                 static_cast<float>((static_cast<double>(width) + 1) * (i + 1) - 0.3), i + 3, true);
@@ -589,7 +648,7 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
     }
     for (DataLayout layout : layouts) {
       doc.data_layout = layout;
-      std::vector<Series> expected;
+      std::vector<FlatSeries> expected;
       const ScalingInput want = plain::build(doc, table, expected);
       const ScalingInput got = build_series_list(chart);
       const std::string where =
@@ -600,7 +659,7 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
           << where;
       ASSERT_EQ(chart.series_list.size(), expected.size()) << where;
       for (size_t i = 0; i < expected.size(); ++i) {
-        const Series &a = chart.series_list[i], &b = expected[i];
+        const FlatSeries a = flat(chart.series_list[i]), &b = expected[i];
         ASSERT_EQ(a.point_count, b.point_count) << where;
         ASSERT_EQ(a.points.size(), b.points.size()) << where;
         for (size_t k = 0; k < a.points.size(); ++k)
@@ -608,6 +667,8 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
               same_bits(a.points[k].x, b.points[k].x) && same_bits(a.points[k].y, b.points[k].y) &&
               same_bits(a.points[k].z, b.points[k].z) && a.points[k].shade == b.points[k].shade)
               << where << " series " << i << " point " << k;
+        EXPECT_EQ(a.name, b.name) << where << " series " << i;
+        EXPECT_TRUE(same_bits(a.label_position, b.label_position)) << where << " series " << i;
         EXPECT_EQ(line_difference("MEAN", a.MEAN, b.MEAN), "") << where << " series " << i;
         EXPECT_EQ(line_difference("YONX", a.YONX, b.YONX), "") << where << " series " << i;
         EXPECT_EQ(line_difference("XONY", a.XONY, b.XONY), "") << where << " series " << i;
