@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "devices/painter_caches.h"
@@ -10,24 +11,25 @@ namespace raster {
 
 namespace {
 
-// A 16-bit line pattern turned on by n pixels: the top bit is again the next pixel's.
-inline unsigned turn_pattern(unsigned pattern, int n) {
-  const int r = n & 15;
-  return r == 0 ? pattern : ((pattern << r) | (pattern >> (16 - r))) & 0xFFFFu;
-}
-
+// The spots of `pattern`: a line style's kept table, else the last other pattern's,
+// made again when the pattern is not the one they were made for.
 const PatternSpots& spots_of(unsigned pattern) {
-  PatternSpots& last = painter_caches().spots;
-  if (last.pattern != pattern) {
-    last.pattern = pattern;
-    last.count = std::popcount(pattern & 0xFFFFu);
+  PatternSpotTables& tables = painter_caches().spots;
+  if (tables.last && tables.last->pattern == pattern) return *tables.last;
+  PatternSpots* spots = &tables.other;
+  for (size_t s = 0; s < 9; ++s)
+    if (FG_LINE_STYLE_MASKS[s] == pattern) spots = &tables.style[s];
+  tables.last = spots;
+  if (spots->pattern != pattern) {
+    spots->pattern = pattern;
+    spots->count = std::popcount(pattern & 0xFFFFu);
     for (int r = 0; r < 16; ++r) {
       int k = 0;
       for (int j = 0; j < 16; ++j)
-        if ((pattern >> (15 - ((r + j) & 15))) & 1u) last.spot[r][k++] = static_cast<uint8_t>(j);
+        if ((pattern >> (15 - ((r + j) & 15))) & 1u) spots->spot[r][k++] = static_cast<uint8_t>(j);
     }
   }
-  return last;
+  return *spots;
 }
 
 // The first `left` pixels of a group of 16 in column byte/bit from row y, going sy,
@@ -91,21 +93,53 @@ void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count,
   spot_pixels<Op>(rows, y, sy, byte, bit, spots.spot[0], n, left);
 }
 
-// Pixels x, x + sx, ... (count of them) of row y in the pattern, the bits of each byte
-// gathered and written at once.
+// A flat line's pattern as a 16-bit sequence: pixel p of the line is drawn when bit
+// (p - o) mod 16 of it is set, for an origin o (row_origin) fixed by where the pattern
+// stands. Going right (sx > 0) it is the pattern read from its low end, going left
+// the pattern turned by one.
+inline unsigned row_sequence(unsigned pattern, int sx) {
+  unsigned seq = pattern & 0xFFFFu;
+  if (sx < 0) return ((seq << 1) | (seq >> 15)) & 0xFFFFu;
+  seq = ((seq >> 1) & 0x5555u) | ((seq & 0x5555u) << 1);
+  seq = ((seq >> 2) & 0x3333u) | ((seq & 0x3333u) << 2);
+  seq = ((seq >> 4) & 0x0F0Fu) | ((seq & 0x0F0Fu) << 4);
+  return ((seq >> 8) & 0x00FFu) | ((seq & 0x00FFu) << 8);
+}
+
+// The origin of row_sequence for a run from pixel x, going sx, whose first pixel
+// takes pattern bit 15 - turn.
+inline int row_origin(int x, int sx, int turn) {
+  return sx > 0 ? x - turn : x + turn;
+}
+
+// Pixels lo..hi of a row in a pattern (`repeated`: row_sequence four times over, from
+// origin o), the row's bits eight bytes at a time.
 template <BitOp Op>
-void pattern_row(uint8_t* row, int x, int sx, int count, unsigned pattern) {
-  int byte = x >> 3;
-  unsigned gathered = 0;
-  for (int j = 0; j < count; ++j, x += sx) {
-    if ((x >> 3) != byte) {
-      if (gathered) apply_bits<Op>(row[byte], gathered);
-      gathered = 0;
-      byte = x >> 3;
+void pattern_row(uint8_t* row, int lo, int hi, uint64_t repeated, int o) {
+  // The drawn bits of the 64 pixels from pixel p (a multiple of 8, at most hi) on.
+  auto bits_from = [&](int p) {
+    const int turn = (p - o) & 15;
+    uint64_t w = turn ? (repeated >> turn) | (repeated << (64 - turn)) : repeated;
+    if (lo > p) w &= ~uint64_t{0} << (lo - p);
+    if (hi < p + 63) w &= ~uint64_t{0} >> (p + 63 - hi);
+    return w;
+  };
+  int byte = lo >> 3;
+  const int last = hi >> 3;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; byte + 7 <= last; byte += 8) {
+      const uint64_t w = bits_from(8 * byte);
+      uint64_t v;
+      std::memcpy(&v, row + byte, 8);
+      if constexpr (Op == BitOp::set) v |= w;
+      if constexpr (Op == BitOp::clear) v &= ~w;
+      if constexpr (Op == BitOp::invert) v ^= w;
+      std::memcpy(row + byte, &v, 8);
     }
-    if ((pattern << (j & 15)) & 0x8000u) gathered |= 1u << (x & 7);
   }
-  if (gathered) apply_bits<Op>(row[byte], gathered);
+  for (; byte <= last; ++byte)
+    if (const auto b = static_cast<unsigned>(bits_from(8 * byte) & 0xFFu))
+      apply_bits<Op>(row[byte], b);
 }
 
 }  // namespace
@@ -135,12 +169,14 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
     }
     return;
   }
+  const uint64_t repeated = row_sequence(pattern, step) * uint64_t{0x0001000100010001u};
   while (runs.remaining() > 0) {
     const int run = runs.run(), x = runs.along(), y = runs.across();
+    const int lo = step > 0 ? x : x - run + 1, hi = step > 0 ? x + run - 1 : x;
     if (solid)
-      painter.span(step > 0 ? x : x - run + 1, step > 0 ? x + run - 1 : x, y);
+      painter.span(lo, hi, y);
     else
-      pattern_row<Op>(rows[y], x, step, run, turn_pattern(pattern, turn));
+      pattern_row<Op>(rows[y], lo, hi, repeated, row_origin(x, step, turn));
     runs.advance(run);
     turn = (turn + run) & 15;
   }

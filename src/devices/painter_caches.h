@@ -16,12 +16,20 @@ namespace raster {
 
 // Where a line pattern draws within a group of 16 pixels, for each of its 16 turns:
 // spot[r] lists, in order, the pixels j of a group that are drawn when the group's
-// first pixel takes pattern bit 15 - r. The painter's caches keep the last one made
-// (the segments of one series share theirs).
+// first pixel takes pattern bit 15 - r.
 struct PatternSpots {
   unsigned pattern = 0x10000;  // none yet
   int count = 0;               // drawn pixels in a group, the same for every turn
   uint8_t spot[16][16] = {};
+};
+
+// The spots of every line style's pattern, each made when first needed (a series
+// whose points have shades of their own changes the style at every segment), and of
+// the last other pattern.
+struct PatternSpotTables {
+  PatternSpots style[9];
+  PatternSpots other;
+  PatternSpots* last = nullptr;  // the table used last
 };
 
 // The device's rows, gathered for the display box `box` (see device_rows()).
@@ -61,12 +69,12 @@ struct ArcOffsets {
 
 struct PainterCaches {
   raster::DeviceRows device_rows;
-  raster::PatternSpots spots;      // the last line pattern's spots (line_runs.cpp)
-  raster::LineStamp line_stamp;    // the last marker drawn with lines
-  raster::ArcStamp arc_stamp;      // the last arc drawn through a stamp
-  raster::TileCanvas canvas;       // the steep lines of long batches
-  raster::FillMarks fill_marks;    // flood fills
-  raster::ArcOffsets arc_offsets;  // the last ellipse arc's corners
+  raster::PatternSpotTables spots;  // line patterns' spots (line_runs.cpp)
+  raster::LineStamps line_stamps;   // the last few markers drawn with lines
+  raster::ArcStamp arc_stamp;       // the last arc drawn through a stamp
+  raster::TileCanvas canvas;        // the steep lines of long batches
+  raster::FillMarks fill_marks;     // flood fills
+  raster::ArcOffsets arc_offsets;   // the last ellipse arc's corners
 };
 
 namespace raster {

@@ -256,7 +256,8 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
 // ellipses) are put down from a kept copy where they lie wholly inside the clip box;
 // drawn plainly, pixel by pixel, they must come out the same: the same shape at many
 // places, on and across the edges of the clip box and the display, in every mode and
-// colour, the shapes changing now and then.
+// colour, the shapes changing now and then, several of them taking turns (more than
+// are kept at once).
 TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     std::vector<uint8_t> surfaces[2];
@@ -270,16 +271,18 @@ TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
         const Box b{r.between(0, 202), r.between(0, 149), r.between(0, 202), r.between(0, 149)};
         fg_fill_box(1, FG_MODE_REPLACE, b);
       }
-      std::vector<StyledLine> shape;
+      std::vector<StyledLine> shapes[11];
       EllipseArc arc;
       for (int i = 0; i < 3000; ++i) {
         if (i % 300 == 0) {
-          shape.clear();
-          const int n = r.between(1, 8), reach = r.below(4) == 0 ? 40 : 6;
-          for (int k = 0; k < n; ++k)
-            shape.push_back({Box{r.between(-reach, reach), r.between(-reach, reach),
-                                 r.between(-reach, reach), r.between(-reach, reach)},
-                             r.between(-1, 9)});
+          for (std::vector<StyledLine>& shape : shapes) {
+            shape.clear();
+            const int n = r.between(1, 8), reach = r.below(4) == 0 ? 40 : 6;
+            for (int k = 0; k < n; ++k)
+              shape.push_back({Box{r.between(-reach, reach), r.between(-reach, reach),
+                                   r.between(-reach, reach), r.between(-reach, reach)},
+                               r.between(-1, 9)});
+          }
           arc = {0,
                  0,
                  r.between(0, 35),
@@ -294,7 +297,8 @@ TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
         const int colour = r.below(4) == 0 ? 0 : 1;
         const int mode = r.below(3) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE;
         if (r.below(2)) {
-          std::vector<StyledLine> at = shape;
+          // Mostly a few shapes in turn, now and then any of them.
+          std::vector<StyledLine> at = shapes[r.below(4) == 0 ? r.below(11) : i % 3];
           for (StyledLine& l : at)
             l.line = {l.line.x1 + x, l.line.y1 + y, l.line.x2 + x, l.line.y2 + y};
           fg_draw_lines(colour, mode, at.data(), at.size(), clip);

@@ -55,9 +55,39 @@ void Stamp::put_as(uint8_t* const* rows, int x, int y) const {
   }
 }
 
+// The kept stamp of a shape that is not the one used last, looked for from there on
+// (markers that take turns are found at the first look); else the entry after the one
+// used last is drawn again for it.
+[[gnu::noinline]] LineStamp& other_line_stamp(LineStamps& stamps, const LineStamp::Key& key) {
+  constexpr size_t kMask = LineStamps::kKept - 1;
+  const size_t last = stamps.last;
+  for (size_t k = 1; k < LineStamps::kKept; ++k) {
+    LineStamp& entry = stamps.kept[(last + k) & kMask];
+    if (entry.kept == key) {
+      stamps.last = (last + k) & kMask;
+      return entry;
+    }
+  }
+  stamps.last = (last + 1) & kMask;
+  LineStamp& cache = stamps.kept[stamps.last];
+  cache.stamp.begin();
+  {
+    Painter scratch(cache.stamp.scratch(), key.gather);
+    for (size_t i = 0; i < key.count; ++i) {
+      const int* d = &key.v[5 * i];
+      const Box moved = {d[0] + Stamp::kOrigin, d[1] + Stamp::kOrigin, d[2] + Stamp::kOrigin,
+                         d[3] + Stamp::kOrigin};
+      raster_line(scratch, static_cast<uint16_t>(d[4]), moved, false);
+    }
+  }
+  cache.stamp.keep();
+  cache.kept = key;
+  return cache;
+}
+
 bool draw_lines_stamped(const Painter& painter, const StyledLine* lines, size_t count,
                         const Box& c) {
-  LineStamp& cache = painter_caches().line_stamp;
+  LineStamps& stamps = painter_caches().line_stamps;
   const int ox = lines[0].line.x1, oy = lines[0].line.y1;
   LineStamp::Key key;
   key.count = count;
@@ -75,21 +105,9 @@ bool draw_lines_stamped(const Painter& painter, const StyledLine* lines, size_t 
     }
     key.v[5 * i + 4] = style_mask(lines[i].line_style);
   }
-  if (!(key == cache.kept)) {
-    cache.stamp.begin();
-    {
-      Painter scratch(cache.stamp.scratch(), key.gather);
-      for (size_t i = 0; i < count; ++i) {
-        const int* d = &key.v[5 * i];
-        const Box moved = {d[0] + Stamp::kOrigin, d[1] + Stamp::kOrigin, d[2] + Stamp::kOrigin,
-                           d[3] + Stamp::kOrigin};
-        raster_line(scratch, static_cast<uint16_t>(d[4]), moved, false);
-      }
-    }
-    cache.stamp.keep();
-    cache.kept = key;
-  }
-  cache.stamp.put(painter.op(), painter.rows(), ox, oy);
+  LineStamp* cache = &stamps.kept[stamps.last];
+  if (!(key == cache->kept)) cache = &other_line_stamp(stamps, key);
+  cache->stamp.put(painter.op(), painter.rows(), ox, oy);
   return true;
 }
 

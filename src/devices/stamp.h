@@ -58,8 +58,8 @@ inline BitOp gathering(BitOp op) {
 // Most lines one marker is drawn with through a stamp.
 constexpr size_t kStampLines = 8;
 
-// The last marker shape drawn with lines, and what it was drawn from: the lines
-// relative to the first one's start, their patterns and the way they gathered.
+// A marker shape drawn with lines, and what it was drawn from: the lines relative to
+// the first one's start, their patterns and the way they gathered.
 struct LineStamp {
   struct Key {
     size_t count = 0;
@@ -69,6 +69,14 @@ struct LineStamp {
   };
   Stamp stamp;
   Key kept;
+};
+
+// The last few marker shapes drawn with lines: a chart whose points each have a shade
+// of their own draws its markers in turn, one shape after another.
+struct LineStamps {
+  static constexpr size_t kKept = 8;  // the markers of eight shades in a row (a power of two)
+  LineStamp kept[kKept];
+  size_t last = 0;  // the entry used last
 };
 
 // The last arc drawn through a stamp: its corners relative to the centre, whether it
@@ -85,7 +93,7 @@ struct ArcStamp {
 };
 
 // The few lines (count <= kStampLines) of one marker, as fg_draw_lines draws them with
-// `painter` (on rows, doing something), through the stamp of the last such shape.
+// `painter` (on rows, doing something), through the kept stamp of that shape.
 // False (nothing drawn) when a line reaches outside the clip box `c` or too far from
 // the first line's start for a stamp.
 bool draw_lines_stamped(const Painter& painter, const StyledLine* lines, size_t count,

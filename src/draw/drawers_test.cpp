@@ -379,8 +379,8 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
     return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
   };
   auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
-  for (int round = 0; round < 60; ++round) {
-    doc.THREED = round % 6 == 5;
+  for (int round = 0; round < 90; ++round) {
+    doc.THREED = round % 3 == 2;
     doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
     doc.YONX = below(2);
     doc.MEAN = below(2);
@@ -392,7 +392,9 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
     for (int s = below(30) + 1; s > 0; --s) {
       std::vector<Point> points;
       const float width = below(3) == 0 ? real(0.001f, 2) : real(0.001f, 0.05f);
-      for (int n = below(25); n > 0; --n) {
+      // Now and then a dense series: many narrow bars to a pixel column, as a long
+      // table draws them.
+      for (int n = round % 10 == 8 ? 1500 : below(25); n > 0; --n) {
         Point p{real(-1, 11), real(-14, 14), width, below(14) - 1};
         if (below(15) == 0) p.y = OMIT;
         if (below(40) == 0) p.y = 0;

@@ -245,21 +245,94 @@ void BarBatch::add(float x1, float y1, float x2, float y2, int shade) {
     const Box& d = fg_displaybox;
     if (cut.x2 - cut.x1 <= 1 && cut.x1 >= d.x1 && cut.x2 <= d.x2 && cut.y1 >= d.y1 &&
         cut.y2 <= d.y2) {
-      if (!(display_ == d)) {
-        flush();
-        display_ = d;
-        const size_t width = static_cast<size_t>(d.x2 - d.x1) + 1;
-        low_.assign(width, 0);
-        high_.assign(width, -1);
-      }
+      if (!(display_ == d)) start_columns(d);
       keep(cut.x1, cut.y1, cut.y2);
       if (cut.x2 != cut.x1) keep(cut.x2, cut.y1, cut.y2);
       return;
     }
+  } else if (fg_device != nullptr && chart_.doc.THREED != 0) [[unlikely]] {
+    if (add_3d(box)) return;
   }
   // Anything else may clear pixels: the kept-back bars go first.
   flush();
   shade_box(chart_, box, shade);
+}
+
+void BarBatch::start_columns(const Box& d) {
+  flush();
+  display_ = d;
+  const size_t width = static_cast<size_t>(d.x2 - d.x1) + 1;
+  low_.assign(width, 0);
+  high_.assign(width, -1);
+}
+
+bool BarBatch::add_3d(Box box) {
+  const Box& plot_box = chart_.plot_box;
+  Box cut{std::max(box.x1, plot_box.x1), std::max(box.y1, plot_box.y1),
+          std::min(box.x2, plot_box.x2), std::min(box.y2, plot_box.y2)};
+  if (cut.x1 > cut.x2 || cut.y1 > cut.y2) return true;  // shade_box draws nothing
+  const Box& d = fg_displaybox;
+  if (!(cut.x2 - cut.x1 <= 1 && cut.x1 >= d.x1 && cut.x2 <= d.x2 && cut.y1 >= d.y1 &&
+        cut.y2 <= d.y2))
+    return false;
+  if (!(display_ == d)) start_columns(d);
+  return add_narrow_3d(cut);
+}
+
+// A narrow bar in 3-D (`b` cut to the plot box, at most two pixels wide, inside the
+// display) draws only foreground pixels, but for its side face's flood fill, which
+// reads the picture: its block and the upright and level depth edges are kept back
+// as columns, its slanted depth edges drawn at once, and the fill done as shade_box
+// does it, after the kept-back columns, unless its seed is foreground already (then
+// the fill changes nothing). False, with nothing drawn, when a depth edge would be
+// clipped, or the device keeps text or a vector picture is recorded (their fills
+// must come as shade_box makes them).
+bool BarBatch::add_narrow_3d(const Box& b) {
+  const int dx = cell_width();
+  const int dy = cell_height() / 2;
+  const Box& outer = chart_.outer_plot_box;
+  const Box& d = fg_displaybox;
+  if (dx < 0 || dy < 0 || b.x2 + dx > std::min(outer.x2, d.x2) ||
+      b.y2 + dy > std::min(outer.y2, d.y2) || fg_graphics.recorder != nullptr ||
+      fg_device->text_cells() != nullptr)
+    return false;
+  // A bit for every pixel of the display, made when the first 3-D bar needs it (all
+  // clear after every flush).
+  const size_t words = (static_cast<size_t>(d.width()) * static_cast<size_t>(d.height()) + 63) / 64;
+  if (edge_starts_.size() != words) edge_starts_.assign(words, 0);
+  // The block, the back edge of the side face and the back edge of the top face.
+  keep(b.x1, b.y1, b.y2);
+  if (b.x2 != b.x1) keep(b.x2, b.y1, b.y2);
+  keep(b.x2 + dx, b.y1 + dy, b.y2 + dy);
+  if (b.x2 != b.x1) keep(b.x1 + dx, b.y2 + dy, b.y2 + dy);
+  // The slanted edges, all of one shape: the top face's two and the side face's
+  // lower one, each drawn only from where no edge was drawn yet (bars of one height
+  // in one column share them, and bars on one level their lower ones).
+  const int solid = line_style_for_shade(0);
+  auto edge_from = [&](int x, int y) {
+    const size_t at = static_cast<size_t>(y - display_.y1) * static_cast<size_t>(display_.width()) +
+                      static_cast<size_t>(x - display_.x1);
+    uint64_t& word = edge_starts_[at >> 6];
+    const uint64_t bit = uint64_t{1} << (at & 63);
+    if (word & bit) return;
+    if (word == 0) marked_words_.push_back(at >> 6);
+    word |= bit;
+    const StyledLine edge{Box{x, y, x + dx, y + dy}, solid};
+    draw_styled_lines(chart_, &edge, 1);
+  };
+  edge_from(b.x1, b.y2);
+  if (b.x2 != b.x1) edge_from(b.x2, b.y2);
+  edge_from(b.x2, b.y1);
+  // shade_box's side face.
+  const bool seed_in_face = static_cast<long long>(b.y2 - 1 - b.y1) * dx > dy;
+  if (b.y1 == b.y2 || !seed_in_face) return true;
+  const int sx = b.x2 + 1, sy = b.y2 - 1;
+  const size_t i = static_cast<size_t>(sx - display_.x1);
+  if (low_[i] <= sy && sy <= high_[i]) return true;
+  if (fg_read_pixel(sx, sy) == fg_foreground) return true;
+  fill_kept();
+  fg_flood_fill(sx, sy, fg_foreground, fg_foreground);
+  return true;
 }
 
 void BarBatch::keep(int x, int y1, int y2) {
@@ -287,6 +360,13 @@ void BarBatch::fill(int x) {
 }
 
 void BarBatch::flush() {
+  fill_kept();
+  // What is drawn after a flush may clear the edges drawn so far.
+  for (size_t w : marked_words_) edge_starts_[w] = 0;
+  marked_words_.clear();
+}
+
+void BarBatch::fill_kept() {
   if (pending_.empty()) return;
   // All kept-back columns in one call, which fills them a byte of eight at a time.
   const auto [first, last] = std::minmax_element(pending_.begin(), pending_.end());
