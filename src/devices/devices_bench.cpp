@@ -36,7 +36,8 @@ void BM_DiagonalLines(benchmark::State& state) {
   fg_ram_start();
   for (auto _ : state)
     for (int i = 0; i < 100; ++i)
-      fg_draw_line(1, PixelMode::invert, 3, {-50, i, 800, 347 - i}, kScreen);
+      fg_draw_line(1, PixelMode::invert, static_cast<LineStyle>(3), {-50, i, 800, 347 - i},
+                   kScreen);
   fg_shutdown();
 }
 BENCHMARK(BM_DiagonalLines);
@@ -70,8 +71,8 @@ void present_changed_pictures(benchmark::State& state, TerminalGraphics graphics
     state.PauseTiming();
     fg_fill_box(0, PixelMode::replace, kScreen);
     for (int k = 0; k < 40; ++k)
-      fg_draw_line(1, PixelMode::replace, k % 9, {k * 17 + (i % 2) * 20, 0, 719 - k * 13, 347},
-                   kScreen);
+      fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(k % 9),
+                   {k * 17 + (i % 2) * 20, 0, 719 - k * 13, 347}, kScreen);
     fg_draw_string(1, PixelMode::replace, 0, 99, 70, "Vertical bar chart", kScreen);
     ++i;
     state.ResumeTiming();

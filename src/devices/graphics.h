@@ -32,6 +32,10 @@ struct Box {
 // Pixel modes: replace (mode 0), or invert (exclusive or, mode 3).
 enum class PixelMode : int { replace = 0, invert = 3 };
 
+// Line styles 0 to 8: 0 is solid, 1 to 8 the dashed patterns below, in that order. A
+// style outside 0..8 draws solid.
+enum class LineStyle : int { solid = 0 };
+
 // 16-bit on/off patterns of line styles 0..8, most significant bit first.
 inline constexpr uint16_t FG_LINE_STYLE_MASKS[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
                                                     0xFF24, 0xCCCC, 0xAAAA, 0x8080};
@@ -150,17 +154,18 @@ void fg_fill_columns(int colour, PixelMode mode, int x0, const int* low, const i
                      int count);
 
 // The four edges of `box` in a line style, clipped to `clip`.
-void fg_draw_box(int colour, PixelMode mode, int line_style, const Box& box, const Box& clip);
+void fg_draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& box, const Box& clip);
 
 // The visible part of the segment line.x1,y1 - line.x2,y2 in a line style, clipped to
 // `clip` by clip_line; the style pattern restarts at bit 15 at the first end after
 // clipping.
-void fg_draw_line(int colour, PixelMode mode, int line_style, const Box& line, const Box& clip);
+void fg_draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& line,
+                  const Box& clip);
 
 // One line of fg_draw_lines and its line style.
 struct StyledLine {
   Box line;
-  int line_style = 0;
+  LineStyle line_style = LineStyle::solid;
 };
 
 // fg_draw_line for each of `count` lines in turn, all with one colour, mode and clip

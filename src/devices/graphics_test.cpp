@@ -107,18 +107,19 @@ TEST_F(Lines, StylesFollowTheirMasksFromTheFirstEnd) {
     ASSERT_EQ(FG_LINE_STYLE_MASKS[style], expected[style]);
     const std::string want = pattern_text(expected[style], 48);  // three rounds of 16
     fg_fill_box(0, PixelMode::replace, kScreen);
-    fg_draw_line(1, PixelMode::replace, style, {0, 0, 47, 0}, kScreen);
+    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(style), {0, 0, 47, 0}, kScreen);
     EXPECT_EQ(row_bits(0), want) << "style " << style;
 
     // Drawn from the right: the pattern starts at the right end.
-    fg_draw_line(1, PixelMode::replace, style, {47, 1, 0, 1}, kScreen);
+    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(style), {47, 1, 0, 1}, kScreen);
     std::string reversed(want.rbegin() + 1, want.rend());
     EXPECT_EQ(row_bits(1), reversed + '\n') << "style " << style;
 
     // Clipped: the pattern restarts at the clip edge, not at the cut-off end.
-    fg_draw_line(1, PixelMode::replace, style, {-5, 2, 47, 2}, kScreen);
+    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(style), {-5, 2, 47, 2}, kScreen);
     EXPECT_EQ(row_bits(2), want) << "style " << style;
-    fg_draw_line(1, PixelMode::replace, style, {10, 3, 200, 3}, {10, 0, 57, 347});
+    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(style), {10, 3, 200, 3},
+                 {10, 0, 57, 347});
     EXPECT_EQ(row_bits(3, 10, 57), want) << "style " << style;
   }
 }
@@ -126,17 +127,17 @@ TEST_F(Lines, StylesFollowTheirMasksFromTheFirstEnd) {
 TEST_F(Lines, StyleCountsPixelsAlongDiagonals) {
   // An x-major line steps one x per pixel: style 2 (8888) keeps every fourth
   // pixel of the solid line.
-  fg_draw_line(1, PixelMode::replace, 0, {0, 0, 19, 9}, kScreen);
+  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 0, 19, 9}, kScreen);
   std::string expected = picture({0, 0, 19, 9});
   for (size_t i = 0; i < expected.size(); ++i)
     if (expected[i] == '#' && (i % 21) % 4 != 0) expected[i] = '.';
   fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_line(1, PixelMode::replace, 2, {0, 0, 19, 9}, kScreen);
+  fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(2), {0, 0, 19, 9}, kScreen);
   EXPECT_EQ(picture({0, 0, 19, 9}), expected);
 }
 
 TEST_F(Lines, BresenhamEndsAndSteps) {
-  fg_draw_line(1, PixelMode::replace, 0, {1, 1, 8, 4}, kScreen);
+  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {1, 1, 8, 4}, kScreen);
   EXPECT_EQ(picture({0, 0, 9, 5}), rows({
                                        "..........",
                                        ".......##.",
@@ -149,9 +150,10 @@ TEST_F(Lines, BresenhamEndsAndSteps) {
 
 // Solid vertical lines take the device's column fill: each pixel once, either way.
 TEST_F(Lines, VerticalLinesEitherWayAndClipped) {
-  fg_draw_line(1, PixelMode::invert, 0, {1, 4, 1, 1}, kScreen);
-  fg_draw_line(1, PixelMode::invert, 0, {3, 0, 3, 9}, {0, 2, 9, 3});
-  fg_draw_line(1, PixelMode::invert, 1, {5, 0, 5, 4}, kScreen);  // dashed: not a fill
+  fg_draw_line(1, PixelMode::invert, LineStyle::solid, {1, 4, 1, 1}, kScreen);
+  fg_draw_line(1, PixelMode::invert, LineStyle::solid, {3, 0, 3, 9}, {0, 2, 9, 3});
+  fg_draw_line(1, PixelMode::invert, static_cast<LineStyle>(1), {5, 0, 5, 4},
+               kScreen);  // dashed: not a fill
   EXPECT_EQ(picture({0, 0, 6, 5}), rows({
                                        ".......",
                                        ".#...#.",
@@ -188,7 +190,7 @@ TEST_F(Lines, LinesAtEverySlopeMatchThePixelSteps) {
       for (const Box line : {Box{40, 40, ex, ey}, Box{ex, ey, 40, 40}, Box{ey, ex, 40, 40}}) {
         for (int style : {0, 3, 5}) {
           fg_fill_box(0, PixelMode::replace, kScreen);
-          fg_draw_line(1, PixelMode::invert, style, line, kScreen);
+          fg_draw_line(1, PixelMode::invert, static_cast<LineStyle>(style), line, kScreen);
           const auto expected = reference(line, FG_LINE_STYLE_MASKS[style]);
           for (int y = area.y1; y <= area.y2; ++y)
             for (int x = area.x1; x <= area.x2; ++x)
@@ -202,11 +204,12 @@ TEST_F(Lines, LinesAtEverySlopeMatchThePixelSteps) {
 }
 
 TEST_F(Lines, NothingOutsideTheClipOrTheDisplay) {
-  fg_draw_line(1, PixelMode::replace, 0, {-1000, -1000, 5000, 5000}, {0, 0, 9999, 9999});
+  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {-1000, -1000, 5000, 5000},
+               {0, 0, 9999, 9999});
   EXPECT_TRUE(on(0, 0));
   EXPECT_TRUE(on(347, 347));
   fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_line(1, PixelMode::replace, 0, {0, 5, 719, 5}, {100, 0, 199, 10});
+  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 5, 719, 5}, {100, 0, 199, 10});
   EXPECT_FALSE(on(99, 5));
   EXPECT_TRUE(on(100, 5));
   EXPECT_TRUE(on(199, 5));
@@ -241,7 +244,7 @@ TEST_F(Boxes, FillReplaceXorAndCutToTheDisplay) {
 }
 
 TEST_F(Boxes, OutlineIsClippedAndInvertsEachPixelOnce) {
-  fg_draw_box(1, PixelMode::invert, 0, {1, 1, 6, 4}, kScreen);
+  fg_draw_box(1, PixelMode::invert, LineStyle::solid, {1, 1, 6, 4}, kScreen);
   const std::string outline = rows({
       "........",
       ".######.",
@@ -252,7 +255,7 @@ TEST_F(Boxes, OutlineIsClippedAndInvertsEachPixelOnce) {
   });
   EXPECT_EQ(picture({0, 0, 7, 5}), outline);
   fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_box(1, PixelMode::replace, 0, {1, 1, 6, 4}, {0, 0, 3, 5});
+  fg_draw_box(1, PixelMode::replace, LineStyle::solid, {1, 1, 6, 4}, {0, 0, 3, 5});
   EXPECT_EQ(picture({0, 0, 7, 5}), rows({
                                        "........",
                                        ".###....",
@@ -332,7 +335,7 @@ TEST_F(Ellipses, SameAsTheirPiecesWhereverTheyAreDrawn) {
     for (int k = 0; k < pieces; ++k) {
       const auto [x1, y1] = point(k);
       const auto [x2, y2] = point(k + 1);
-      fg_draw_line(1, PixelMode::replace, 0, {x1, y1, x2, y2}, clip);
+      fg_draw_line(1, PixelMode::replace, LineStyle::solid, {x1, y1, x2, y2}, clip);
     }
     const auto expected = drawn(kScreen);
     for (int time = 0; time < 2; ++time) {
@@ -430,7 +433,7 @@ TEST_F(FloodFill, WholeScreenAndFillColourUnlikeTheBoundary) {
   // Filling with the background up to the foreground, from a background pixel,
   // repaints a region already in the fill colour: it must still end.
   fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_box(1, PixelMode::replace, 0, {100, 100, 200, 200}, kScreen);
+  fg_draw_box(1, PixelMode::replace, LineStyle::solid, {100, 100, 200, 200}, kScreen);
   fg_flood_fill(150, 150, 0, 1);
   EXPECT_TRUE(on(100, 150));
   EXPECT_FALSE(on(150, 150));
@@ -608,7 +611,7 @@ TEST(DeviceLife, ShutDownTwiceAndDrawWithoutADevice) {
   fg_shutdown();
   EXPECT_EQ(fg_display, 0);
   fg_fill_box(1, PixelMode::replace, kScreen);
-  fg_draw_line(1, PixelMode::replace, 0, kScreen, kScreen);
+  fg_draw_line(1, PixelMode::replace, LineStyle::solid, kScreen, kScreen);
   fg_draw_string(1, PixelMode::replace, 0, 0, 0, "x", kScreen);
   fg_flood_fill(1, 1, 1, 1);
   fg_write_pixel(1, PixelMode::replace, 0, 0);
@@ -621,11 +624,11 @@ TEST(DeviceLife, ShutDownTwiceAndDrawWithoutADevice) {
 // the first device's freed rows).
 TEST(DeviceLife, ANewDeviceOfTheSameSizeGetsThePixels) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  fg_draw_line(1, PixelMode::replace, 0, {0, 0, 9, 0}, kScreen);
+  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 0, 9, 0}, kScreen);
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
   EXPECT_EQ(fg_read_pixel(0, 0), 0);
-  fg_draw_lines(1, PixelMode::replace, std::vector<StyledLine>(40, {{0, 0, 9, 0}, 0}).data(), 40,
-                kScreen);
+  fg_draw_lines(1, PixelMode::replace,
+                std::vector<StyledLine>(40, {{0, 0, 9, 0}, LineStyle::solid}).data(), 40, kScreen);
   EXPECT_EQ(fg_ram_row(0)[0], 0xFF);
   EXPECT_EQ(fg_ram_row(0)[1], 0x03);
   fg_shutdown();

@@ -10,7 +10,8 @@
 
 using namespace raster;
 
-void fg_draw_box(int colour, PixelMode mode, int line_style, const Box& box, const Box& clip) {
+void fg_draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& box,
+                 const Box& clip) {
   const auto note = vector_note_draw_box(colour, mode, line_style, box, clip);
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
   const Box b = normalized(box);
@@ -37,7 +38,8 @@ void fg_draw_box(int colour, PixelMode mode, int line_style, const Box& box, con
   }
 }
 
-void fg_draw_line(int colour, PixelMode mode, int line_style, const Box& line, const Box& clip) {
+void fg_draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& line,
+                  const Box& clip) {
   const auto note = vector_note_draw_line(colour, mode, line_style, line, clip);
   Box c;
   if (!fg_graphics.device || !cut_to_display(clip, c)) return;

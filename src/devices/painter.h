@@ -22,8 +22,9 @@ using one_bit::with_op;
 constexpr uint16_t kSolid = 0xFFFF;
 
 // The 16-bit pattern of a line style; styles outside 0..8 are solid.
-inline uint16_t style_mask(int line_style) {
-  return line_style >= 0 && line_style <= 8 ? FG_LINE_STYLE_MASKS[line_style] : kSolid;
+inline uint16_t style_mask(LineStyle line_style) {
+  const int style = static_cast<int>(line_style);
+  return style >= 0 && style <= 8 ? FG_LINE_STYLE_MASKS[style] : kSolid;
 }
 
 // `b` with its corners in order (x1 <= x2, y1 <= y2).

@@ -115,7 +115,7 @@ class PdfPainter {
   }
 
   void line(const Item& item) {
-    const Stroke s = line_stroke(item.box, item.style, h_);
+    const Stroke s = line_stroke(item.box, static_cast<LineStyle>(item.style), h_);
     if (!s.dashed) {
       start_group(Group::lines, item.paint);
       c_.cairo_move_to(cr_, s.from.x, s.from.y);
@@ -124,7 +124,7 @@ class PdfPainter {
     }
     finish_group();
     std::vector<double> dashes;
-    for (int run : dash_runs(item.style)) dashes.push_back(run * s.step);
+    for (int run : dash_runs(static_cast<LineStyle>(item.style))) dashes.push_back(run * s.step);
     c_.cairo_move_to(cr_, s.from.x, s.from.y);
     c_.cairo_line_to(cr_, s.to.x, s.to.y);
     set_paint(item.paint);

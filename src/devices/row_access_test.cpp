@@ -75,7 +75,7 @@ void draw_scene(uint32_t seed) {
   auto y = [&] { return r.between(-h / 4, h + h / 4); };
   auto colour = [&] { return r.below(8) == 0 ? 2 : r.below(3) == 0 ? 0 : 1; };
   auto mode = [&] { return r.below(3) == 0 ? PixelMode::invert : PixelMode::replace; };
-  auto style = [&] { return r.between(-1, 9); };
+  auto style = [&] { return static_cast<LineStyle>(r.between(-1, 9)); };
   auto clip = [&] { return r.below(3) == 0 ? d : Box{x(), y(), x(), y()}; };
   for (int i = 0; i < 400; ++i) {
     switch (r.below(12)) {
@@ -87,7 +87,7 @@ void draw_scene(uint32_t seed) {
       case 3: {  // level and upright lines, the runs drawn whole
         const int a = x(), b = y();
         const Box line = r.below(2) ? Box{a, b, x(), b} : Box{a, b, a, y()};
-        fg_draw_line(colour(), mode(), r.below(2) ? 0 : style(), line, clip());
+        fg_draw_line(colour(), mode(), r.below(2) ? LineStyle::solid : style(), line, clip());
         break;
       }
       case 4:
@@ -169,7 +169,7 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
                                           r.between(0, width), r.between(0, height)};
         const int colour = r.below(4) == 0 ? 0 : 1;
         const PixelMode mode = r.below(4) == 0 ? PixelMode::invert : PixelMode::replace;
-        fg_draw_line(colour, mode, r.between(0, 8), line, clip);
+        fg_draw_line(colour, mode, static_cast<LineStyle>(r.between(0, 8)), line, clip);
       }
     };
     for (uint32_t seed = 1; seed <= 4; ++seed) {
@@ -204,7 +204,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
       if (seed % 3 == 0) {
         // A polyline stepping a column or two at a time across the display.
         int x = r.between(-20, 10), y = r.between(-20, h + 20);
-        const int style = r.between(-1, 9);
+        const auto style = static_cast<LineStyle>(r.between(-1, 9));
         for (size_t i = 0; i < count; ++i) {
           const int nx = x + r.between(0, 2), ny = r.between(-30, h + 30);
           lines.push_back({Box{x, y, nx, ny}, style});
@@ -216,7 +216,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
           const int x1 = r.between(-40, w + 40), y1 = r.between(-40, h + 40);
           const int span = r.below(3) == 0 ? 4 : 150;
           lines.push_back({Box{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)},
-                           r.between(-1, 9)});
+                           static_cast<LineStyle>(r.between(-1, 9))});
         }
       }
       const Box clip = r.below(3) == 0 ? Box{0, 0, w - 1, h - 1}
@@ -282,7 +282,7 @@ TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
             for (int k = 0; k < n; ++k)
               shape.push_back({Box{r.between(-reach, reach), r.between(-reach, reach),
                                    r.between(-reach, reach), r.between(-reach, reach)},
-                               r.between(-1, 9)});
+                               static_cast<LineStyle>(r.between(-1, 9))});
           }
           arc = {0,
                  0,

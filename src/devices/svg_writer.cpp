@@ -248,7 +248,7 @@ class SvgWriter {
   }
 
   void put_line(const Item& item) {
-    const Stroke s = line_stroke(item.box, item.style, h_);
+    const Stroke s = line_stroke(item.box, static_cast<LineStyle>(item.style), h_);
     if (!s.dashed) {
       open_group(Group::lines, item.paint);
       put_point("M", s.from);
@@ -259,7 +259,7 @@ class SvgWriter {
     body_ += "<path";
     put_paint(item.paint, true);
     body_ += " stroke-dasharray=\"";
-    const std::vector<int> runs = dash_runs(item.style);
+    const std::vector<int> runs = dash_runs(static_cast<LineStyle>(item.style));
     for (size_t i = 0; i < runs.size(); ++i) {
       if (i) body_ += ' ';
       put_number(body_, runs[i] * s.step);

@@ -92,7 +92,8 @@ class TerminalDeviceTest : public ::testing::TestWithParam<TerminalGraphics> {
 void draw_busy_picture(int i) {
   fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
   for (int k = 0; k < 40; ++k)
-    fg_draw_line(1, PixelMode::replace, k % 9, {k * 17 + i, 0, 719 - k * 13, 347}, fg_displaybox);
+    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(k % 9),
+                 {k * 17 + i, 0, 719 - k * 13, 347}, fg_displaybox);
   fg_fill_box(1, PixelMode::replace, {100, 100, 300, 200});
   fg_draw_string(1, PixelMode::replace, 0, 99, 70, "Vertical bar chart", fg_displaybox);
 }

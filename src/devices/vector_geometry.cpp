@@ -46,10 +46,11 @@ std::vector<Point> simplified(const std::vector<Point>& points, double tolerance
 
 }  // namespace
 
-std::vector<int> dash_runs(int line_style) {
+std::vector<int> dash_runs(LineStyle line_style) {
   std::vector<int> runs;
-  if (line_style < 0 || line_style > 8) return runs;
-  const unsigned mask = FG_LINE_STYLE_MASKS[line_style];
+  const int style = static_cast<int>(line_style);
+  if (style < 0 || style > 8) return runs;
+  const unsigned mask = FG_LINE_STYLE_MASKS[style];
   if (mask == 0xFFFF) return runs;
   bool on = true;
   int length = 0;
@@ -68,7 +69,7 @@ std::vector<int> dash_runs(int line_style) {
   return runs;
 }
 
-Stroke line_stroke(const Box& line, int line_style, int height) {
+Stroke line_stroke(const Box& line, LineStyle line_style, int height) {
   Stroke s;
   s.from = pixel_centre(line.x1, line.y1, height);
   s.to = pixel_centre(line.x2, line.y2, height);

@@ -33,7 +33,7 @@ inline Rect pixel_rect(const Box& b, int height) {
 // A line style's on and off lengths in pixels along the line, starting with the first
 // pixel's; empty for a solid line. Always an even count (ending with an off length,
 // which may be 0).
-std::vector<int> dash_runs(int line_style);
+std::vector<int> dash_runs(LineStyle line_style);
 
 // A line (pixel centres at its ends) as a stroke from end to end: for a dashed line
 // the ends move out by half a pixel step, so that each pixel's part of the line is
@@ -45,7 +45,7 @@ struct Stroke {
   double step = 1;
   bool dashed = false;
 };
-Stroke line_stroke(const Box& line, int line_style, int height);
+Stroke line_stroke(const Box& line, LineStyle line_style, int height);
 
 // An ellipse arc in picture units; angles in radians counterclockwise as seen.
 struct EllipseShape {

@@ -108,7 +108,7 @@ void Recorder::add_rect(Paint paint, const Box& box) {
   recording_.items.push_back(item);
 }
 
-void Recorder::add_line(Paint paint, int line_style, const Box& line, const Box& c) {
+void Recorder::add_line(Paint paint, LineStyle line_style, const Box& line, const Box& c) {
   Box l = line;
   const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);
   if (!whole && !clip_line(l, c)) return;
@@ -119,7 +119,8 @@ void Recorder::add_line(Paint paint, int line_style, const Box& line, const Box&
   Item item;
   item.kind = Kind::line;
   item.paint = paint;
-  item.style = static_cast<uint8_t>(line_style >= 0 && line_style <= 8 ? line_style : 0);
+  const int style = static_cast<int>(line_style);
+  item.style = static_cast<uint8_t>(style >= 0 && style <= 8 ? style : 0);
   item.box = l;
   recording_.items.push_back(item);
 }
@@ -167,7 +168,7 @@ Note Recorder::fill_columns(int colour, PixelMode mode, int x0, const int* low, 
   return Note(&quiet_);
 }
 
-Note Recorder::draw_box(int colour, PixelMode mode, int line_style, const Box& box,
+Note Recorder::draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& box,
                         const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
@@ -185,7 +186,7 @@ Note Recorder::draw_box(int colour, PixelMode mode, int line_style, const Box& b
   return Note(&quiet_);
 }
 
-Note Recorder::draw_line(int colour, PixelMode mode, int line_style, const Box& line,
+Note Recorder::draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& line,
                          const Box& clip) {
   if (quiet()) return Note();
   Paint paint;

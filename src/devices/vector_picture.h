@@ -100,8 +100,9 @@ class Recorder {
 
   Note fill_box(int colour, PixelMode mode, const Box& box);
   Note fill_columns(int colour, PixelMode mode, int x0, const int* low, const int* high, int count);
-  Note draw_box(int colour, PixelMode mode, int line_style, const Box& box, const Box& clip);
-  Note draw_line(int colour, PixelMode mode, int line_style, const Box& line, const Box& clip);
+  Note draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& box, const Box& clip);
+  Note draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& line,
+                 const Box& clip);
   Note draw_lines(int colour, PixelMode mode, const StyledLine* lines, size_t count,
                   const Box& clip);
   Note draw_ellipse(int colour, PixelMode mode, const EllipseArc& arc, const Box& clip);
@@ -117,7 +118,7 @@ class Recorder {
   // The paint of colour and mode; false for a pair that changes no pixel.
   bool paint_of(int colour, PixelMode mode, Paint& paint) const;
   void add_rect(Paint paint, const Box& box);
-  void add_line(Paint paint, int line_style, const Box& line, const Box& cut_clip);
+  void add_line(Paint paint, LineStyle line_style, const Box& line, const Box& cut_clip);
 
   Recording recording_;
   int quiet_ = 0;
@@ -141,13 +142,13 @@ inline vector_picture::Note vector_note_fill_columns(int colour, PixelMode mode,
   return recorder ? recorder->fill_columns(colour, mode, x0, low, high, count)
                   : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_draw_box(int colour, PixelMode mode, int line_style,
+inline vector_picture::Note vector_note_draw_box(int colour, PixelMode mode, LineStyle line_style,
                                                  const Box& box, const Box& clip) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_box(colour, mode, line_style, box, clip)
                   : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_draw_line(int colour, PixelMode mode, int line_style,
+inline vector_picture::Note vector_note_draw_line(int colour, PixelMode mode, LineStyle line_style,
                                                   const Box& line, const Box& clip) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_line(colour, mode, line_style, line, clip)

@@ -31,14 +31,15 @@ class VectorTest : public RamTest {
 };
 
 TEST(VectorGeometry, LineStylesBecomeRunsOfPixels) {
-  EXPECT_TRUE(dash_runs(0).empty());
-  EXPECT_TRUE(dash_runs(9).empty());                   // no such style: drawn solid
-  EXPECT_EQ(dash_runs(1), (std::vector<int>{10, 6}));  // 0xFFC0
-  EXPECT_EQ(dash_runs(3), (std::vector<int>{3, 2, 1, 2, 3, 2, 1, 2}));  // 0xE4E4
-  EXPECT_EQ(dash_runs(5), (std::vector<int>{8, 2, 1, 2, 1, 2}));        // 0xFF24
-  EXPECT_EQ(dash_runs(8), (std::vector<int>{1, 7, 1, 7}));              // 0x8080
+  EXPECT_TRUE(dash_runs(static_cast<LineStyle>(0)).empty());
+  EXPECT_TRUE(dash_runs(static_cast<LineStyle>(9)).empty());  // no such style: drawn solid
+  EXPECT_EQ(dash_runs(static_cast<LineStyle>(1)), (std::vector<int>{10, 6}));  // 0xFFC0
+  EXPECT_EQ(dash_runs(static_cast<LineStyle>(3)),
+            (std::vector<int>{3, 2, 1, 2, 3, 2, 1, 2}));                                  // 0xE4E4
+  EXPECT_EQ(dash_runs(static_cast<LineStyle>(5)), (std::vector<int>{8, 2, 1, 2, 1, 2}));  // 0xFF24
+  EXPECT_EQ(dash_runs(static_cast<LineStyle>(8)), (std::vector<int>{1, 7, 1, 7}));        // 0x8080
   // A diagonal dashed line: its ends move out half a step, each step sqrt 2 long.
-  const Stroke s = line_stroke({0, 0, 10, 10}, 2, 100);
+  const Stroke s = line_stroke({0, 0, 10, 10}, static_cast<LineStyle>(2), 100);
   EXPECT_TRUE(s.dashed);
   EXPECT_DOUBLE_EQ(s.from.x, 0);
   EXPECT_DOUBLE_EQ(s.from.y, 100);
@@ -61,10 +62,11 @@ TEST(VectorGeometry, ARegionOfOneRunPerRowBecomesOnePolygon) {
 
 TEST_F(VectorTest, EachOperationIsNotedOnceAndTheWholeFillStartsAfresh) {
   const Recording r = record([] {
-    fg_draw_line(1, PixelMode::replace, 0, {0, 0, 5, 5}, fg_displaybox);
+    fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 0, 5, 5}, fg_displaybox);
     fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
     // Clipped, the box's edges are drawn as lines: noted as the box's four edges only.
-    fg_draw_box(1, PixelMode::replace, 2, {10, 10, 30, 20}, {0, 0, 25, 100});
+    fg_draw_box(1, PixelMode::replace, static_cast<LineStyle>(2), {10, 10, 30, 20},
+                {0, 0, 25, 100});
     fg_fill_box(1, PixelMode::invert, {40, 40, 50, 50});
     fg_fill_box(7, PixelMode::replace, {40, 40, 50, 50});  // no such colour: no pixels
   });
@@ -84,7 +86,7 @@ TEST_F(VectorTest, EachOperationIsNotedOnceAndTheWholeFillStartsAfresh) {
 }
 
 TEST_F(VectorTest, AFloodFillIsNotedAsThePixelsItFills) {
-  fg_draw_box(1, PixelMode::replace, 0, {0, 0, 6, 4}, fg_displaybox);
+  fg_draw_box(1, PixelMode::replace, LineStyle::solid, {0, 0, 6, 4}, fg_displaybox);
   const Recording r = record([] { fg_flood_fill(3, 2, 1, 1); });
   ASSERT_EQ(r.items.size(), 1u);
   ASSERT_EQ(r.items[0].kind, Kind::region);

@@ -158,7 +158,7 @@ namespace {
 class SegmentStyle {
  public:
   explicit SegmentStyle(const Chart& chart) : chart_(chart) {}
-  int operator()(int own_shade) {
+  LineStyle operator()(int own_shade) {
     if (!known_ || own_shade != shade_) set(own_shade);
     return style_;
   }
@@ -171,10 +171,11 @@ class SegmentStyle {
   }
   const Chart& chart_;
   bool known_ = false;
-  int shade_ = 0, style_ = 0;
+  int shade_ = 0;
+  LineStyle style_ = LineStyle::solid;
 };
 
-StyledLine device_line(DevicePoint a, DevicePoint b, int style) {
+StyledLine device_line(DevicePoint a, DevicePoint b, LineStyle style) {
   return {Box{a.x, a.y, b.x, b.y}, style};
 }
 

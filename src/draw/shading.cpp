@@ -96,7 +96,7 @@ namespace {
 void add_marker_lines(int x, int y, long long k, StyledLine* lines, int& n) {
   const int qx = cell_width() / 4, hx = cell_width() / 2;
   const int qy = cell_height() / 4, hy = cell_height() / 2;
-  const int solid = line_style_for_shade(0);
+  const LineStyle solid = line_style_for_shade(0);
   auto line = [&](int x1, int y1, int x2, int y2) { lines[n++] = {Box{x1, y1, x2, y2}, solid}; };
   switch (k) {
     case 0:  // plus
@@ -196,7 +196,7 @@ void shade_box(const Chart& chart, Box& box, int shade) {
   }
 
   auto outline = [&box, &plot_box] {
-    fg_draw_box(fg_foreground, PixelMode::replace, 0, box, plot_box);
+    fg_draw_box(fg_foreground, PixelMode::replace, LineStyle::solid, box, plot_box);
   };
   if (shade == 2) {
     outline();
@@ -309,7 +309,7 @@ bool BarBatch::add_narrow_3d(const Box& b) {
   // The slanted edges, all of one shape: the top face's two and the side face's
   // lower one, each drawn only from where no edge was drawn yet (bars of one height
   // in one column share them, and bars on one level their lower ones).
-  const int solid = line_style_for_shade(0);
+  const LineStyle solid = line_style_for_shade(0);
   auto edge_from = [&](int x, int y) {
     const size_t at = static_cast<size_t>(y - display_.y1) * static_cast<size_t>(display_.width()) +
                       static_cast<size_t>(x - display_.x1);

@@ -8,9 +8,9 @@ int effective_shade(const Chart& chart, int own_shade) {
   return chart.doc.SHADE != 0 ? chart.doc.SHADE : own_shade;
 }
 
-int line_style_for_shade(int shade) {
-  if (shade < 3) return 0;
-  return (shade - 3) % 8 + 1;
+LineStyle line_style_for_shade(int shade) {
+  if (shade < 3) return LineStyle::solid;
+  return static_cast<LineStyle>((shade - 3) % 8 + 1);
 }
 
 void draw_styled_line(const Chart& chart, int x1, int y1, int x2, int y2, int shade) {

@@ -15,7 +15,7 @@
 int effective_shade(const Chart& chart, int own_shade);
 
 // Line style of a shade index for lines: below 3 solid (0), else ((t - 3) mod 8) + 1.
-int line_style_for_shade(int shade);
+LineStyle line_style_for_shade(int shade);
 
 // A device line in the foreground colour, replace mode, in the line style of `shade`,
 // clipped to the outer plot box.

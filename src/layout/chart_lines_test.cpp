@@ -17,7 +17,8 @@ TEST(LineStyleForShade, SolidBelowThreeThenEightStylesInTurn) {
     int shade, style;
   } cases[] = {{INT_MIN, 0}, {-5, 0}, {0, 0},  {1, 0},  {2, 0},  {3, 1},
                {4, 2},       {10, 8}, {11, 1}, {18, 8}, {19, 1}, {INT_MAX, 5}};
-  for (const auto& c : cases) EXPECT_EQ(line_style_for_shade(c.shade), c.style) << c.shade;
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<int>(line_style_for_shade(c.shade)), c.style) << c.shade;
 }
 
 TEST(EffectiveShade, ShadeSwitchOverridesUnlessZero) {

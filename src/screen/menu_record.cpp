@@ -216,7 +216,7 @@ void hide_menu(MenuRecord& record) {
 void draw_text_box(MenuRecord& record, const char* text) {
   const Box& box = record.box;
   fg_fill_box(fg_background, PixelMode::replace, box);
-  fg_draw_box(fg_foreground, PixelMode::replace, 0, box, fg_displaybox);
+  fg_draw_box(fg_foreground, PixelMode::replace, LineStyle::solid, box, fg_displaybox);
 
   const int cw = cell_width();
   const int ch = cell_height();

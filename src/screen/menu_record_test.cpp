@@ -73,7 +73,8 @@ TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
 
 TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
   for (int i = 0; i < 720; i += 3)
-    fg_draw_line(fg_foreground, PixelMode::replace, 0, Box{i, 0, 719 - i, 347}, fg_displaybox);
+    fg_draw_line(fg_foreground, PixelMode::replace, LineStyle::solid, Box{i, 0, 719 - i, 347},
+                 fg_displaybox);
   const std::vector<uint8_t> before = snapshot();
   MenuRecord& menu = screen.menu_table[MenuIndex::main];
   show_menu(menu);
