@@ -161,8 +161,10 @@ void build_series(Chart& chart);
 // Empties the series list.
 void clear_series_list(Chart& chart);
 
+// Flattened: whatever `f` calls that can be seen here is worked into the loops, so a
+// drawer's step for each point costs no call.
 template <typename F>
-void PointSource::for_each(F&& f) const {
+[[gnu::flatten]] void PointSource::for_each(F&& f) const {
   using series_cells::is_missing;
   using series_cells::is_omitted;
   const float* cell = cells;
