@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_start_display(session);
     fuzz_read_chart(session, data, size, "GRAPH.ME");
     for (int threed = 0; threed <= 1; ++threed) {
-      for (int type = CHART_BAR; type <= CHART_LINE; ++type) {
-        session.chart.doc.chart_type = static_cast<ChartType>(type);
+      for (ChartType type : {ChartType::bar, ChartType::scatter, ChartType::line}) {
+        session.chart.doc.chart_type = type;
         session.chart.doc.THREED = threed;
         redraw_chart(session.chart, session.screen);
       }

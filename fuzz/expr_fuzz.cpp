@@ -9,7 +9,7 @@
 
 namespace {
 
-int count_reports(int16_t code, const char* text) {
+int count_reports(express::ErrorCode code, const char* text) {
   // Reports carry a code the message table knows and a real string.
   (void)express::error_message(code);
   volatile size_t length = std::strlen(text);

@@ -18,11 +18,11 @@ enum class BitOp { none, clear, set, invert };
 
 // What writing `colour` in `mode` does to a bit of a surface whose bits show
 // `background` (0) and `foreground` (1).
-inline BitOp bit_op(int colour, int mode, int background = kBackground,
+inline BitOp bit_op(int colour, PixelMode mode, int background = kBackground,
                     int foreground = kForeground) {
-  if (mode == FG_MODE_REPLACE && colour == background) return BitOp::clear;
-  if (mode == FG_MODE_REPLACE && colour == foreground) return BitOp::set;
-  if (mode == FG_MODE_XOR && colour == foreground) return BitOp::invert;
+  if (mode == PixelMode::replace && colour == background) return BitOp::clear;
+  if (mode == PixelMode::replace && colour == foreground) return BitOp::set;
+  if (mode == PixelMode::invert && colour == foreground) return BitOp::invert;
   return BitOp::none;
 }
 

@@ -25,31 +25,33 @@ TEST_F(FgRam, DescribesItself) {
 
 TEST_F(FgRam, WritePixelByColourAndMode) {
   struct Case {
-    int before, colour, mode, after;
+    int before, colour;
+    PixelMode mode;
+    int after;
   };
   const Case cases[] = {
-      {0, 1, FG_MODE_REPLACE, 1},
-      {1, 1, FG_MODE_REPLACE, 1},
-      {1, 0, FG_MODE_REPLACE, 0},
-      {0, 0, FG_MODE_REPLACE, 0},
-      {0, 1, FG_MODE_XOR, 1},
-      {1, 1, FG_MODE_XOR, 0},
-      {0, 0, FG_MODE_XOR, 0},
-      {1, 0, FG_MODE_XOR, 1},  // background inverts nothing
-      {0, 2, FG_MODE_REPLACE, 0},
-      {1, 2, FG_MODE_REPLACE, 1},
-      {1, 1, 1, 1},
-      {0, 1, 2, 0},
+      {0, 1, PixelMode::replace, 1},
+      {1, 1, PixelMode::replace, 1},
+      {1, 0, PixelMode::replace, 0},
+      {0, 0, PixelMode::replace, 0},
+      {0, 1, PixelMode::invert, 1},
+      {1, 1, PixelMode::invert, 0},
+      {0, 0, PixelMode::invert, 0},
+      {1, 0, PixelMode::invert, 1},  // background inverts nothing
+      {0, 2, PixelMode::replace, 0},
+      {1, 2, PixelMode::replace, 1},
+      {1, 1, static_cast<PixelMode>(1), 1},  // modes other than 0 and 3 change nothing
+      {0, 1, static_cast<PixelMode>(2), 0},
   };
   for (const Case& c : cases) {
-    fg_write_pixel(c.before, FG_MODE_REPLACE, 9, 3);
+    fg_write_pixel(c.before, PixelMode::replace, 9, 3);
     fg_write_pixel(c.colour, c.mode, 9, 3);
     EXPECT_EQ(fg_read_pixel(9, 3), c.after)
-        << "before " << c.before << " colour " << c.colour << " mode " << c.mode;
+        << "before " << c.before << " colour " << c.colour << " mode " << static_cast<int>(c.mode);
   }
   // Twice inverted is back to background; the neighbours never change.
-  fg_write_pixel(1, FG_MODE_XOR, 9, 3);
-  fg_write_pixel(1, FG_MODE_XOR, 9, 3);
+  fg_write_pixel(1, PixelMode::invert, 9, 3);
+  fg_write_pixel(1, PixelMode::invert, 9, 3);
   EXPECT_EQ(picture({8, 2, 10, 4}), rows({"...", "...", "..."}));
 }
 
@@ -85,7 +87,7 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
         if (reading)
           fg_read_pixel(c.x, c.y);
         else
-          fg_write_pixel(1, FG_MODE_REPLACE, c.x, c.y);
+          fg_write_pixel(1, PixelMode::replace, c.x, c.y);
       } catch (const ExitCalled& e) {
         status = e.status;
       }
@@ -105,14 +107,14 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
   std::mt19937 random(11);
   auto scramble_row = [&] {
     for (int x = 0; x <= MY_XMAX; ++x)
-      fg_write_pixel(static_cast<int>(random() & 1), FG_MODE_REPLACE, x, 7);
+      fg_write_pixel(static_cast<int>(random() & 1), PixelMode::replace, x, 7);
   };
   auto row_bytes = [] {
     return std::vector<uint8_t>(fg_ram_row(7), fg_ram_row(7) + FG_RAM_ROW_BYTES);
   };
   auto restore = [](const std::vector<uint8_t>& bytes) {
     for (int x = 0; x <= MY_XMAX; ++x)
-      fg_write_pixel((bytes[x / 8] >> (x % 8)) & 1, FG_MODE_REPLACE, x, 7);
+      fg_write_pixel((bytes[x / 8] >> (x % 8)) & 1, PixelMode::replace, x, 7);
   };
   struct Span {
     int x1, x2;
@@ -125,11 +127,14 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
     int a = static_cast<int>(random() % 720), b = static_cast<int>(random() % 720);
     spans.push_back({std::min(a, b), std::max(a, b)});
   }
-  const int ops[][2] = {{0, FG_MODE_REPLACE},
-                        {1, FG_MODE_REPLACE},
-                        {1, FG_MODE_XOR},
-                        {0, FG_MODE_XOR},
-                        {2, FG_MODE_REPLACE}};
+  const struct {
+    int colour;
+    PixelMode mode;
+  } ops[] = {{0, PixelMode::replace},
+             {1, PixelMode::replace},
+             {1, PixelMode::invert},
+             {0, PixelMode::invert},
+             {2, PixelMode::replace}};
   for (const Span& s : spans) {
     for (auto [colour, mode] : ops) {
       scramble_row();
@@ -139,7 +144,7 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
       restore(before);
       fg_device->Device::fill_span(colour, mode, s.x1, s.x2, 7);
       ASSERT_EQ(row_bytes(), fast)
-          << s.x1 << ".." << s.x2 << " colour " << colour << " mode " << mode;
+          << s.x1 << ".." << s.x2 << " colour " << colour << " mode " << static_cast<int>(mode);
     }
   }
 }
@@ -148,7 +153,7 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
   auto scramble = [] {
     for (int y = 0; y <= MY_YMAX; ++y)
       for (int x = 0; x < 24; ++x)
-        fg_write_pixel(static_cast<int>(random() & 1), FG_MODE_REPLACE, x, y);
+        fg_write_pixel(static_cast<int>(random() & 1), PixelMode::replace, x, y);
   };
   auto columns = [] {
     std::vector<int> bits;
@@ -156,11 +161,14 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
       for (int x = 0; x < 24; ++x) bits.push_back(fg_read_pixel(x, y));
     return bits;
   };
-  const int ops[][2] = {{0, FG_MODE_REPLACE},
-                        {1, FG_MODE_REPLACE},
-                        {1, FG_MODE_XOR},
-                        {0, FG_MODE_XOR},
-                        {2, FG_MODE_REPLACE}};
+  const struct {
+    int colour;
+    PixelMode mode;
+  } ops[] = {{0, PixelMode::replace},
+             {1, PixelMode::replace},
+             {1, PixelMode::invert},
+             {0, PixelMode::invert},
+             {2, PixelMode::replace}};
   struct Run {
     int x, y1, y2;
   };
@@ -171,10 +179,10 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
       fg_device->fill_column(colour, mode, r.x, r.y1, r.y2);
       const std::vector<int> fast = columns();
       for (int y = 0; y <= MY_YMAX; ++y)
-        for (int x = 0; x < 24; ++x) fg_write_pixel(before[y * 24 + x], FG_MODE_REPLACE, x, y);
+        for (int x = 0; x < 24; ++x) fg_write_pixel(before[y * 24 + x], PixelMode::replace, x, y);
       fg_device->Device::fill_column(colour, mode, r.x, r.y1, r.y2);
       ASSERT_EQ(columns(), fast) << "x " << r.x << " rows " << r.y1 << ".." << r.y2 << " colour "
-                                 << colour << " mode " << mode;
+                                 << colour << " mode " << static_cast<int>(mode);
     }
   }
 }

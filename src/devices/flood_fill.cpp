@@ -16,7 +16,7 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   if (!d.contains(x, y)) return;
   const int64_t width = static_cast<int64_t>(d.x2) - d.x1 + 1;
   const int64_t height = static_cast<int64_t>(d.y2) - d.y1 + 1;
-  Painter painter(fill_colour, FG_MODE_REPLACE);
+  Painter painter(fill_colour, PixelMode::replace);
   uint8_t* const* rows = painter.rows();
   // Pixels already filled must not be visited twice. When filling makes a pixel read
   // as the boundary colour (always so on a device with rows, when the fill colour is

@@ -19,11 +19,11 @@ void PainterCachesDeleter::operator()(PainterCaches* caches) const {
   delete caches;
 }
 
-void Device::fill_span(int colour, int mode, int x1, int x2, int y) {
+void Device::fill_span(int colour, PixelMode mode, int x1, int x2, int y) {
   for (int x = x1; x <= x2; ++x) write_pixel(colour, mode, x, y);
 }
 
-void Device::fill_column(int colour, int mode, int x, int y1, int y2) {
+void Device::fill_column(int colour, PixelMode mode, int x, int y1, int y2) {
   for (int y = y1; y <= y2; ++y) write_pixel(colour, mode, x, y);
 }
 
@@ -55,7 +55,7 @@ int fg_read_pixel(int x, int y) {
   return fg_graphics.device ? fg_graphics.device->read_pixel(x, y) : 0;
 }
 
-void fg_write_pixel(int colour, int mode, int x, int y) {
+void fg_write_pixel(int colour, PixelMode mode, int x, int y) {
   const auto note = vector_note_write_pixel(colour, mode, x, y);
   if (fg_graphics.device) fg_graphics.device->write_pixel(colour, mode, x, y);
 }

@@ -29,8 +29,8 @@ struct Box {
   }
 };
 
-// Pixel modes: replace, or invert (exclusive or).
-enum FgMode { FG_MODE_REPLACE = 0, FG_MODE_XOR = 3 };
+// Pixel modes: replace (mode 0), or invert (exclusive or, mode 3).
+enum class PixelMode : int { replace = 0, invert = 3 };
 
 // 16-bit on/off patterns of line styles 0..8, most significant bit first.
 inline constexpr uint16_t FG_LINE_STYLE_MASKS[9] = {0xFFFF, 0xFFC0, 0x8888, 0xE4E4, 0xF0F0,
@@ -49,13 +49,13 @@ class Device {
  public:
   virtual ~Device() = default;
   virtual int read_pixel(int x, int y) = 0;
-  virtual void write_pixel(int colour, int mode, int x, int y) = 0;
+  virtual void write_pixel(int colour, PixelMode mode, int x, int y) = 0;
   // Fills pixels x1..x2 (x1 <= x2, all inside the display) of row y; the default
   // writes them one by one. Devices override it with a faster, identical result.
-  virtual void fill_span(int colour, int mode, int x1, int x2, int y);
+  virtual void fill_span(int colour, PixelMode mode, int x1, int x2, int y);
   // Fills pixels y1..y2 (y1 <= y2, all inside the display) of column x; the default
   // writes them one by one. Devices override it with a faster, identical result.
-  virtual void fill_column(int colour, int mode, int x, int y1, int y2);
+  virtual void fill_column(int colour, PixelMode mode, int x, int y1, int y2);
   // Direct access to a one-bit surface, so that the generic routines can draw without
   // a call per pixel: the bytes of row y, pixel x in bit x % 8 of byte x / 8, 1 for
   // fg_foreground and 0 for fg_background. A device that offers rows promises that
@@ -140,21 +140,22 @@ int fg_start_graphics();
 void fg_shutdown();
 
 // Every box of pixels set (replace) or inverted (xor). The box is cut to the display.
-void fg_fill_box(int colour, int mode, const Box& box);
+void fg_fill_box(int colour, PixelMode mode, const Box& box);
 
 // For each of `count` neighbouring columns x0 + i, the rows low[i] to high[i] set
 // (replace) or inverted (xor); a column with low[i] > high[i] is left alone. Cut to
 // the display. The same pixels as fg_fill_box on each column; on a device with rows
 // the columns sharing a byte are filled together, a byte per row.
-void fg_fill_columns(int colour, int mode, int x0, const int* low, const int* high, int count);
+void fg_fill_columns(int colour, PixelMode mode, int x0, const int* low, const int* high,
+                     int count);
 
 // The four edges of `box` in a line style, clipped to `clip`.
-void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip);
+void fg_draw_box(int colour, PixelMode mode, int line_style, const Box& box, const Box& clip);
 
 // The visible part of the segment line.x1,y1 - line.x2,y2 in a line style, clipped to
 // `clip` by clip_line; the style pattern restarts at bit 15 at the first end after
 // clipping.
-void fg_draw_line(int colour, int mode, int line_style, const Box& line, const Box& clip);
+void fg_draw_line(int colour, PixelMode mode, int line_style, const Box& line, const Box& clip);
 
 // One line of fg_draw_lines and its line style.
 struct StyledLine {
@@ -165,7 +166,8 @@ struct StyledLine {
 // fg_draw_line for each of `count` lines in turn, all with one colour, mode and clip
 // box: the same pixels, with the clip box cut and the device's rows looked up once
 // (a long polyline costs little more than its pixels).
-void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip);
+void fg_draw_lines(int colour, PixelMode mode, const StyledLine* lines, size_t count,
+                   const Box& clip);
 
 // An ellipse arc: centre, radii, and the angles it runs between in tenths of a degree
 // (0 to 3600 is a full ellipse).
@@ -176,18 +178,18 @@ struct EllipseArc {
 };
 
 // Outline of an ellipse arc, clipped to `clip`.
-void fg_draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& clip);
+void fg_draw_ellipse(int colour, PixelMode mode, const EllipseArc& arc, const Box& clip);
 
 // Fills the region around (x, y) up to pixels of the boundary colour (iterative).
 void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour);
 
 // Draws text cell by cell from (x, y): rotation 0 rightward, 1 upward, 2 leftward,
 // 3 downward; pixels outside `clip` are not drawn.
-void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char* text,
+void fg_draw_string(int colour, PixelMode mode, int rotation, int x, int y, const char* text,
                     const Box& clip);
 
 int fg_read_pixel(int x, int y);
-void fg_write_pixel(int colour, int mode, int x, int y);
+void fg_write_pixel(int colour, PixelMode mode, int x, int y);
 
 // A copy of the pixels of a box, taken by fg_save.
 struct SavedArea {

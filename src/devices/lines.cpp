@@ -10,7 +10,7 @@
 
 using namespace raster;
 
-void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip) {
+void fg_draw_box(int colour, PixelMode mode, int line_style, const Box& box, const Box& clip) {
   const auto note = vector_note_draw_box(colour, mode, line_style, box, clip);
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
   const Box b = normalized(box);
@@ -37,7 +37,7 @@ void fg_draw_box(int colour, int mode, int line_style, const Box& box, const Box
   }
 }
 
-void fg_draw_line(int colour, int mode, int line_style, const Box& line, const Box& clip) {
+void fg_draw_line(int colour, PixelMode mode, int line_style, const Box& line, const Box& clip) {
   const auto note = vector_note_draw_line(colour, mode, line_style, line, clip);
   Box c;
   if (!fg_graphics.device || !cut_to_display(clip, c)) return;
@@ -48,7 +48,8 @@ void fg_draw_line(int colour, int mode, int line_style, const Box& line, const B
   raster_line(painter, style_mask(line_style), l, false);
 }
 
-void fg_draw_lines(int colour, int mode, const StyledLine* lines, size_t count, const Box& clip) {
+void fg_draw_lines(int colour, PixelMode mode, const StyledLine* lines, size_t count,
+                   const Box& clip) {
   const auto note = vector_note_draw_lines(colour, mode, lines, count, clip);
   Box c;
   if (!fg_graphics.device || count == 0 || !cut_to_display(clip, c)) return;

@@ -53,11 +53,11 @@ inline uint8_t* const* device_rows() {
 // inside the display (or the rows).
 class Painter {
  public:
-  Painter(int colour, int mode) : colour_(colour), mode_(mode), rows_(device_rows()) {
+  Painter(int colour, PixelMode mode) : colour_(colour), mode_(mode), rows_(device_rows()) {
     if (rows_) op_ = one_bit::bit_op(colour, mode, fg_graphics.background, fg_graphics.foreground);
   }
   Painter(uint8_t* const* rows, BitOp op)
-      : colour_(0), mode_(0), rows_(rows), op_(op), device_rows_(false) {}
+      : colour_(0), mode_(PixelMode::replace), rows_(rows), op_(op), device_rows_(false) {}
   ~Painter() {
     if (device_rows_ && rows_ && op_ != BitOp::none) fg_graphics.device->rows_changed();
   }
@@ -93,7 +93,8 @@ class Painter {
   BitOp op() const { return op_; }
 
  private:
-  int colour_, mode_;
+  int colour_;
+  PixelMode mode_;
   uint8_t* const* rows_;
   BitOp op_ = BitOp::none;
   bool device_rows_ = true;

@@ -30,7 +30,9 @@ class GridDevice : public Device {
  public:
   GridDevice(int width, int height) : width_(width), pixels_(width * height, 0) {}
   int read_pixel(int x, int y) override { return pixels_[y * width_ + x]; }
-  void write_pixel(int colour, int, int x, int y) override { pixels_[y * width_ + x] = colour; }
+  void write_pixel(int colour, PixelMode, int x, int y) override {
+    pixels_[y * width_ + x] = colour;
+  }
 
  private:
   int width_;
@@ -83,10 +85,10 @@ class PngWriter : public ::testing::Test {
 
 TEST_F(PngWriter, OddWidthPictureDecodesTopRowFirstWithBackgroundWhite) {
   fg_install(std::make_unique<GridDevice>(11, 4), Box{0, 0, 10, 3}, Box{0, 0, 8, 13}, 0, 1, 99);
-  fg_write_pixel(1, FG_MODE_REPLACE, 0, 3);   // top left
-  fg_write_pixel(1, FG_MODE_REPLACE, 10, 0);  // bottom right, in the last byte
-  fg_write_pixel(7, FG_MODE_REPLACE, 8, 2);   // another colour is black too
-  fg_write_pixel(1, FG_MODE_REPLACE, 4, 1);
+  fg_write_pixel(1, PixelMode::replace, 0, 3);   // top left
+  fg_write_pixel(1, PixelMode::replace, 10, 0);  // bottom right, in the last byte
+  fg_write_pixel(7, PixelMode::replace, 8, 2);   // another colour is black too
+  fg_write_pixel(1, PixelMode::replace, 4, 1);
 
   const fs::path png = dir_ / "grid.png";
   ASSERT_EQ(write_png_image(png.c_str()), 1);
@@ -107,12 +109,12 @@ TEST_F(PngWriter, OddWidthPictureDecodesTopRowFirstWithBackgroundWhite) {
 
 TEST_F(PngWriter, RowsMatchTheMspPictureOfTheSameDrawing) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
-  fg_write_pixel(fg_foreground, FG_MODE_REPLACE, 0, MY_YMAX);
-  fg_write_pixel(fg_foreground, FG_MODE_REPLACE, MY_XMAX, 0);
-  fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{10, 20, 600, 300}, fg_displaybox);
-  fg_fill_box(fg_foreground, FG_MODE_REPLACE, Box{100, 100, 140, 130});
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, 200, 50, "PNG 123", fg_displaybox);
+  fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
+  fg_write_pixel(fg_foreground, PixelMode::replace, 0, MY_YMAX);
+  fg_write_pixel(fg_foreground, PixelMode::replace, MY_XMAX, 0);
+  fg_draw_line(fg_foreground, PixelMode::replace, 0, Box{10, 20, 600, 300}, fg_displaybox);
+  fg_fill_box(fg_foreground, PixelMode::replace, Box{100, 100, 140, 130});
+  fg_draw_string(fg_foreground, PixelMode::replace, 0, 200, 50, "PNG 123", fg_displaybox);
 
   const fs::path png = dir_ / "chart.png";
   const fs::path msp = dir_ / "chart.msp";
@@ -167,7 +169,7 @@ TEST_F(PngWriter, AWriteThatFailsPartWayKeepsTheEarlierFile) {
   for (int y = 0; y <= MY_YMAX; ++y) {
     for (int x = 0; x <= MY_XMAX; ++x) {
       state = state * 1103515245u + 12345u;
-      if ((state >> 16) & 1) fg_write_pixel(fg_foreground, FG_MODE_REPLACE, x, y);
+      if ((state >> 16) & 1) fg_write_pixel(fg_foreground, PixelMode::replace, x, y);
     }
   }
   const fs::path png = dir_ / "kept.png";

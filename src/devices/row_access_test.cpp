@@ -26,13 +26,13 @@ class BitDevice : public Device {
         bits_(static_cast<size_t>(row_bytes_) * height, 0) {}
 
   int read_pixel(int x, int y) override { return (byte(x, y) >> (x & 7)) & 1; }
-  void write_pixel(int colour, int mode, int x, int y) override {
+  void write_pixel(int colour, PixelMode mode, int x, int y) override {
     const auto bit = static_cast<uint8_t>(1u << (x & 7));
-    if (mode == FG_MODE_REPLACE && colour == 0)
+    if (mode == PixelMode::replace && colour == 0)
       byte(x, y) &= static_cast<uint8_t>(~bit);
-    else if (mode == FG_MODE_REPLACE && colour == 1)
+    else if (mode == PixelMode::replace && colour == 1)
       byte(x, y) |= bit;
-    else if (mode == FG_MODE_XOR && colour == 1)
+    else if (mode == PixelMode::invert && colour == 1)
       byte(x, y) ^= bit;
   }
   uint8_t* row_bits(int y) override {
@@ -74,7 +74,7 @@ void draw_scene(uint32_t seed) {
   auto x = [&] { return r.between(-w / 4, w + w / 4); };
   auto y = [&] { return r.between(-h / 4, h + h / 4); };
   auto colour = [&] { return r.below(8) == 0 ? 2 : r.below(3) == 0 ? 0 : 1; };
-  auto mode = [&] { return r.below(3) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE; };
+  auto mode = [&] { return r.below(3) == 0 ? PixelMode::invert : PixelMode::replace; };
   auto style = [&] { return r.between(-1, 9); };
   auto clip = [&] { return r.below(3) == 0 ? d : Box{x(), y(), x(), y()}; };
   for (int i = 0; i < 400; ++i) {
@@ -168,7 +168,7 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
                                     : Box{r.between(0, width), r.between(0, height),
                                           r.between(0, width), r.between(0, height)};
         const int colour = r.below(4) == 0 ? 0 : 1;
-        const int mode = r.below(4) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE;
+        const PixelMode mode = r.below(4) == 0 ? PixelMode::invert : PixelMode::replace;
         fg_draw_line(colour, mode, r.between(0, 8), line, clip);
       }
     };
@@ -222,7 +222,8 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
       const Box clip = r.below(3) == 0 ? Box{0, 0, w - 1, h - 1}
                                        : Box{r.between(-10, w / 3), r.between(-10, h / 3),
                                              r.between(w / 2, w + 10), r.between(h / 2, h + 10)};
-      const int colour = r.below(3) ? 1 : 0, mode = r.below(3) ? FG_MODE_REPLACE : FG_MODE_XOR;
+      const int colour = r.below(3) ? 1 : 0;
+      const PixelMode mode = r.below(3) ? PixelMode::replace : PixelMode::invert;
       std::vector<Box> background;
       for (int i = 0; i < 30; ++i) {
         const int x1 = r.between(0, w - 1), y1 = r.between(0, h - 1);
@@ -234,7 +235,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
         auto device = std::make_unique<BitDevice>(w, h, seed % 2 == 0, &changes);
         BitDevice* raw = device.get();
         fg_install(std::move(device), {0, 0, w - 1, h - 1}, {0, 0, 8, 13}, 0, 1, 1);
-        for (const Box& b : background) fg_fill_box(1, FG_MODE_REPLACE, b);
+        for (const Box& b : background) fg_fill_box(1, PixelMode::replace, b);
         if (batch) {
           fg_draw_lines(colour, mode, lines.data(), lines.size(), clip);
           // A second batch on the same display: nothing of the first is left over.
@@ -269,7 +270,7 @@ TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
       fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, 0, 1, 1);
       for (int i = 0; i < 20; ++i) {
         const Box b{r.between(0, 202), r.between(0, 149), r.between(0, 202), r.between(0, 149)};
-        fg_fill_box(1, FG_MODE_REPLACE, b);
+        fg_fill_box(1, PixelMode::replace, b);
       }
       std::vector<StyledLine> shapes[11];
       EllipseArc arc;
@@ -295,7 +296,7 @@ TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
                                          : Box{r.between(0, 100), r.between(0, 70),
                                                r.between(100, 202), r.between(70, 149)};
         const int colour = r.below(4) == 0 ? 0 : 1;
-        const int mode = r.below(3) == 0 ? FG_MODE_XOR : FG_MODE_REPLACE;
+        const PixelMode mode = r.below(3) == 0 ? PixelMode::invert : PixelMode::replace;
         if (r.below(2)) {
           // Mostly a few shapes in turn, now and then any of them.
           std::vector<StyledLine> at = shapes[r.below(4) == 0 ? r.below(11) : i % 3];
@@ -334,7 +335,8 @@ TEST(RowAccess, ColumnsMatchDrawingPixelByPixel) {
           low[j] = r.between(-20, 160);
           high[j] = r.below(6) == 0 ? low[j] - 1 : low[j] + r.between(0, 100);
         }
-        const int colour = r.below(3) ? 1 : 0, mode = r.below(3) ? FG_MODE_REPLACE : FG_MODE_XOR;
+        const int colour = r.below(3) ? 1 : 0;
+        const PixelMode mode = r.below(3) ? PixelMode::replace : PixelMode::invert;
         fg_fill_columns(colour, mode, x0, low.data(), high.data(), count);
       }
       surfaces[rows] = raw->bits();

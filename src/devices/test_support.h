@@ -40,12 +40,12 @@ class RamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-    fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
+    fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
   }
   void TearDown() override {
     fg_shutdown();
     set_exit_hook(nullptr);
   }
-  static void set(int x, int y) { fg_write_pixel(1, FG_MODE_REPLACE, x, y); }
+  static void set(int x, int y) { fg_write_pixel(1, PixelMode::replace, x, y); }
   static bool on(int x, int y) { return fg_read_pixel(x, y) != fg_background; }
 };

@@ -19,7 +19,7 @@ struct Box64 {
 };
 }  // namespace
 
-void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char* text,
+void fg_draw_string(int colour, PixelMode mode, int rotation, int x, int y, const char* text,
                     const Box& clip) {
   const auto note = vector_note_draw_string(colour, mode, rotation, x, y, text, clip);
   Box c;
@@ -33,7 +33,7 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
   const int q = (rotation % 4 + 4) % 4;
   Painter painter(colour, mode);
   std::vector<TextCell>* cells =
-      q == 0 && colour == fg_graphics.foreground && mode == FG_MODE_REPLACE
+      q == 0 && colour == fg_graphics.foreground && mode == PixelMode::replace
           ? fg_graphics.device->text_cells()
           : nullptr;
 
@@ -113,6 +113,6 @@ void fg_draw_string(int colour, int mode, int rotation, int x, int y, const char
       }
     }
   }
-  if (q != 0 && colour == fg_graphics.foreground && mode == FG_MODE_REPLACE)
+  if (q != 0 && colour == fg_graphics.foreground && mode == PixelMode::replace)
     fg_graphics.device->turned_text(x, y, q, text);
 }

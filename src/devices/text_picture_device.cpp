@@ -99,7 +99,7 @@ class TextPictureDevice : public BitSurfaceDevice {
       if (drawn_over(i)) continue;
       shown.push_back(&t);
       for (int y = t.box.y1; y <= t.box.y2; ++y)
-        dots.fill_span(one_bit::kBackground, FG_MODE_REPLACE, t.box.x1, t.box.x2, y);
+        dots.fill_span(one_bit::kBackground, PixelMode::replace, t.box.x1, t.box.x2, y);
     }
     // One character per cell of the surface: a "terminal" exactly as large as that.
     const std::vector<std::string> text =

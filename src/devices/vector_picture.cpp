@@ -83,7 +83,7 @@ Recorder::Recorder() {
   recording_.text = metrics_of_cell(fg_charbox);
 }
 
-bool Recorder::paint_of(int colour, int mode, Paint& paint) const {
+bool Recorder::paint_of(int colour, PixelMode mode, Paint& paint) const {
   switch (one_bit::bit_op(colour, mode, fg_background, fg_foreground)) {
     case one_bit::BitOp::set:
       paint = Paint::ink;
@@ -124,7 +124,7 @@ void Recorder::add_line(Paint paint, int line_style, const Box& line, const Box&
   recording_.items.push_back(item);
 }
 
-Note Recorder::fill_box(int colour, int mode, const Box& box) {
+Note Recorder::fill_box(int colour, PixelMode mode, const Box& box) {
   if (quiet()) return Note();
   Paint paint;
   Box b;
@@ -140,7 +140,7 @@ Note Recorder::fill_box(int colour, int mode, const Box& box) {
   return Note(&quiet_);
 }
 
-Note Recorder::fill_columns(int colour, int mode, int x0, const int* low, const int* high,
+Note Recorder::fill_columns(int colour, PixelMode mode, int x0, const int* low, const int* high,
                             int count) {
   if (quiet()) return Note();
   Paint paint;
@@ -167,7 +167,8 @@ Note Recorder::fill_columns(int colour, int mode, int x0, const int* low, const 
   return Note(&quiet_);
 }
 
-Note Recorder::draw_box(int colour, int mode, int line_style, const Box& box, const Box& clip) {
+Note Recorder::draw_box(int colour, PixelMode mode, int line_style, const Box& box,
+                        const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
   Box c;
@@ -184,7 +185,8 @@ Note Recorder::draw_box(int colour, int mode, int line_style, const Box& box, co
   return Note(&quiet_);
 }
 
-Note Recorder::draw_line(int colour, int mode, int line_style, const Box& line, const Box& clip) {
+Note Recorder::draw_line(int colour, PixelMode mode, int line_style, const Box& line,
+                         const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
   Box c;
@@ -193,7 +195,7 @@ Note Recorder::draw_line(int colour, int mode, int line_style, const Box& line, 
   return Note(&quiet_);
 }
 
-Note Recorder::draw_lines(int colour, int mode, const StyledLine* lines, size_t count,
+Note Recorder::draw_lines(int colour, PixelMode mode, const StyledLine* lines, size_t count,
                           const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
@@ -203,7 +205,7 @@ Note Recorder::draw_lines(int colour, int mode, const StyledLine* lines, size_t 
   return Note(&quiet_);
 }
 
-Note Recorder::draw_ellipse(int colour, int mode, const EllipseArc& arc, const Box& clip) {
+Note Recorder::draw_ellipse(int colour, PixelMode mode, const EllipseArc& arc, const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
   Box c;
@@ -224,7 +226,7 @@ Note Recorder::flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   if (quiet()) return Note();
   Paint paint;
   const Box d = fg_displaybox;
-  if (!fg_device || !inside(d, x, y) || !paint_of(fill_colour, FG_MODE_REPLACE, paint))
+  if (!fg_device || !inside(d, x, y) || !paint_of(fill_colour, PixelMode::replace, paint))
     return Note(&quiet_);
   // The fill's own walk, on the pixels as they are before it: the runs it will fill.
   const int fg = fg_foreground, bg = fg_background;
@@ -283,7 +285,7 @@ Note Recorder::flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   return Note(&quiet_);
 }
 
-Note Recorder::draw_string(int colour, int mode, int rotation, int x, int y, const char* text,
+Note Recorder::draw_string(int colour, PixelMode mode, int rotation, int x, int y, const char* text,
                            const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
@@ -353,7 +355,7 @@ Note Recorder::draw_string(int colour, int mode, int rotation, int x, int y, con
   return Note(&quiet_);
 }
 
-Note Recorder::write_pixel(int colour, int mode, int x, int y) {
+Note Recorder::write_pixel(int colour, PixelMode mode, int x, int y) {
   if (quiet()) return Note();
   Paint paint;
   if (fg_device && inside(fg_displaybox, x, y) && paint_of(colour, mode, paint))
@@ -385,7 +387,7 @@ Note Recorder::restore(const SavedArea* area) {
   return Note(&quiet_);
 }
 
-Note Recorder::fill_pattern(int colour, int mode, const Box& box, const uint8_t pattern[8]) {
+Note Recorder::fill_pattern(int colour, PixelMode mode, const Box& box, const uint8_t pattern[8]) {
   if (quiet()) return Note();
   Paint paint;
   Box b;

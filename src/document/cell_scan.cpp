@@ -13,7 +13,7 @@ constexpr uint64_t kExactWhole = uint64_t{1} << 24;
 // Digits stop adding to the whole number once it is past any exact one.
 constexpr uint64_t kWholeLimit = uint64_t{1} << 40;
 
-enum class Scan { NUMBER, NONE, UNUSUAL };
+enum class Scan { number, none, unusual };
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -31,8 +31,8 @@ Scan scan_plain_float(const char*& p, float& out) {
   if (*s == '+' || *s == '-') negative = (*s++ == '-');
   const char* start = s;
   char c = *s;
-  if (c == 'i' || c == 'I' || c == 'n' || c == 'N') return Scan::UNUSUAL;
-  if (c == '0' && (s[1] == 'x' || s[1] == 'X')) return Scan::UNUSUAL;
+  if (c == 'i' || c == 'I' || c == 'n' || c == 'N') return Scan::unusual;
+  if (c == '0' && (s[1] == 'x' || s[1] == 'X')) return Scan::unusual;
   bool digits = false;
   // The digits as one whole number, and how many of them follow the point.
   uint64_t whole = 0;
@@ -48,11 +48,11 @@ Scan scan_plain_float(const char*& p, float& out) {
       ++s, ++decimals, digits = true;
     }
   }
-  if (!digits) return Scan::NONE;
+  if (!digits) return Scan::none;
   if (*s == 'e' || *s == 'E') {
     const char* e = s + 1;
     if (*e == '+' || *e == '-') ++e;
-    if (!is_digit(*e)) return Scan::UNUSUAL;
+    if (!is_digit(*e)) return Scan::unusual;
     while (is_digit(*e)) ++e;
     s = e;
   } else if (whole <= kExactWhole && decimals < static_cast<int>(std::size(kExactPowersOfTen))) {
@@ -61,14 +61,14 @@ Scan scan_plain_float(const char*& p, float& out) {
     const float value = static_cast<float>(whole) / kExactPowersOfTen[decimals];
     out = negative ? -value : value;
     p = s;
-    return Scan::NUMBER;
+    return Scan::number;
   }
   float value = 0;
   auto [end, ec] = std::from_chars(start, s, value);
-  if (ec != std::errc() || end != s) return Scan::UNUSUAL;
+  if (ec != std::errc() || end != s) return Scan::unusual;
   out = negative ? -value : value;
   p = s;
-  return Scan::NUMBER;
+  return Scan::number;
 }
 
 }  // namespace
@@ -79,11 +79,11 @@ int scan_cell(const char* text, float& first, char& op, float& second) {
   if (*p == '\0') return EOF;  // input ends before the first conversion
   float a = 0, b = 0;
   switch (scan_plain_float(p, a)) {
-    case Scan::NONE:
+    case Scan::none:
       return 0;
-    case Scan::UNUSUAL:
+    case Scan::unusual:
       return std::sscanf(text, "%f %c %f", &first, &op, &second);
-    case Scan::NUMBER:
+    case Scan::number:
       break;
   }
   while (is_scan_space(*p)) ++p;
@@ -93,13 +93,13 @@ int scan_cell(const char* text, float& first, char& op, float& second) {
   }
   char c = *p++;
   switch (scan_plain_float(p, b)) {
-    case Scan::NONE:
+    case Scan::none:
       first = a;
       op = c;
       return 2;
-    case Scan::UNUSUAL:
+    case Scan::unusual:
       return std::sscanf(text, "%f %c %f", &first, &op, &second);
-    case Scan::NUMBER:
+    case Scan::number:
       break;
   }
   first = a;

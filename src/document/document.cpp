@@ -12,18 +12,18 @@ const char* const DATA_LAYOUT_NAMES[6] = {"GRC", "GCR", "GR", "GC", "XY", ""};
 const std::string* title_text(const ChartDocument& doc, const TitleRef& ref) {
   const std::vector<TitleSlot>* slots = nullptr;
   switch (ref.kind) {
-    case TitleRef::ABSENT:
+    case TitleRef::Kind::absent:
       return nullptr;
-    case TitleRef::TITLEC:
+    case TitleRef::Kind::titlec:
       return &doc.TITLEC;
-    case TitleRef::TITLEV:
+    case TitleRef::Kind::titlev:
       return &doc.TITLEV;
-    case TitleRef::FIRST_TITLEG:
+    case TitleRef::Kind::first_titleg:
       return &doc.first_titleg;
-    case TitleRef::ROW:
+    case TitleRef::Kind::row:
       slots = &doc.row_titles;
       break;
-    case TitleRef::COLUMN:
+    case TitleRef::Kind::column:
       slots = &doc.column_titles;
       break;
   }

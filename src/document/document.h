@@ -22,14 +22,10 @@ constexpr int ROW_TITLE_LIMIT = 100;
 // Size of the shared text buffer (a line of at most 999 characters plus room).
 constexpr int TEXT_BUFFER_SIZE = 1001;
 
-enum ChartType : int { CHART_BAR = 0, CHART_SCATTER = 1, CHART_LINE = 2 };
-enum DataLayout : int {
-  LAYOUT_GRC = 0,
-  LAYOUT_GCR = 1,
-  LAYOUT_GR = 2,
-  LAYOUT_GC = 3,
-  LAYOUT_XY = 4
-};
+enum class ChartType : int { bar = 0, scatter = 1, line = 2 };
+enum class DataLayout : int { grc = 0, gcr = 1, gr = 2, gc = 3, xy = 4 };
+// The values are the file's: a chart type is the index of its letter, a layout the
+// index of its name.
 
 // "VSL": the chart type is the index of its letter.
 extern const char CHART_TYPE_LETTERS[4];
@@ -54,9 +50,9 @@ using TitleSlot = std::optional<std::string>;
 
 // Names a title slot of the document without pointing into storage that may move.
 struct TitleRef {
-  enum Kind { ABSENT, ROW, COLUMN, TITLEC, TITLEV, FIRST_TITLEG };
-  Kind kind = ABSENT;
-  int index = 0;  // for ROW and COLUMN
+  enum class Kind { absent, row, column, titlec, titlev, first_titleg };
+  Kind kind = Kind::absent;
+  int index = 0;  // for Kind::row and Kind::column
   bool operator==(const TitleRef&) const = default;
 };
 
@@ -117,8 +113,8 @@ class CellBlock {
 };
 
 struct ChartDocument {
-  ChartType chart_type = CHART_BAR;
-  DataLayout data_layout = LAYOUT_GRC;
+  ChartType chart_type = ChartType::bar;
+  DataLayout data_layout = DataLayout::grc;
 
   std::vector<XYPair> xy_pairs;
 

@@ -6,8 +6,8 @@
 
 TEST(Document, DefaultsMatchTheFreshState) {
   ChartDocument doc;
-  EXPECT_EQ(doc.chart_type, 0);
-  EXPECT_EQ(doc.data_layout, 0);
+  EXPECT_EQ(doc.chart_type, ChartType::bar);
+  EXPECT_EQ(doc.data_layout, DataLayout::grc);
   EXPECT_EQ(doc.KEYPOS, 2);
   EXPECT_EQ(doc.SHADE, 0);
   int on[] = {doc.XAXIS,     doc.YAXIS,      doc.XTICKS, doc.YTICKS,  doc.KEY,
@@ -25,11 +25,11 @@ TEST(Document, TitleRefsResolveToSlotsOrNothing) {
   ChartDocument doc;
   doc.TITLEC = "Quarter";
   doc.column_titles = {std::string("North"), std::nullopt};
-  EXPECT_EQ(*title_text(doc, {TitleRef::TITLEC, 0}), "Quarter");
-  EXPECT_EQ(*title_text(doc, {TitleRef::COLUMN, 0}), "North");
-  EXPECT_EQ(title_text(doc, {TitleRef::COLUMN, 1}), nullptr);
-  EXPECT_EQ(title_text(doc, {TitleRef::COLUMN, 7}), nullptr);
-  EXPECT_EQ(title_text(doc, {TitleRef::ABSENT, 0}), nullptr);
+  EXPECT_EQ(*title_text(doc, {TitleRef::Kind::titlec, 0}), "Quarter");
+  EXPECT_EQ(*title_text(doc, {TitleRef::Kind::column, 0}), "North");
+  EXPECT_EQ(title_text(doc, {TitleRef::Kind::column, 1}), nullptr);
+  EXPECT_EQ(title_text(doc, {TitleRef::Kind::column, 7}), nullptr);
+  EXPECT_EQ(title_text(doc, {TitleRef::Kind::absent, 0}), nullptr);
 }
 
 // The table grows row by row in one block; a copy (what the series keep) shares the

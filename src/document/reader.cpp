@@ -61,17 +61,17 @@ bool is_cell_word(std::string_view word) {
 }
 
 // Names of the expression evaluator's error codes, as the reader prints them.
-const char* expression_error_name(int code) {
+const char* expression_error_name(express::ErrorCode code) {
   switch (code) {
-    case express::ERR_SYNTAX:
+    case express::ErrorCode::syntax:
       return "syntax error -";
-    case express::ERR_MISSING_PAREN:
+    case express::ErrorCode::missing_paren:
       return "missing )";
-    case express::ERR_BLANK:
+    case express::ErrorCode::blank:
       return "blank line";
-    case express::ERR_MATH:
+    case express::ErrorCode::math:
       return "mathematical error in";
-    case express::ERR_NO_MEMORY:
+    case express::ErrorCode::no_memory:
       return "out of memory in";
     default:
       return "unknown error in";
@@ -133,7 +133,7 @@ class ReadingState {
 
   // The expression evaluator's error handler while a file is read: every report ends
   // the program.
-  [[noreturn]] void expression_error(int16_t code, const char* text) {
+  [[noreturn]] void expression_error(express::ErrorCode code, const char* text) {
     std::string message = "Problem with maths/parser: ";
     message += expression_error_name(code);
     message += ' ';
@@ -156,11 +156,11 @@ class LineSource {
  public:
   explicit LineSource(FILE* in) : in_(in) {}
 
-  enum Result { END, LINE, TOO_LONG };
+  enum class Result { end, line, too_long };
 
   // Reads the next physical line, without its newline (and a carriage return before
   // it), into `dst`, which has room for `room` + 2 characters. The text ends at the
-  // first NUL. TOO_LONG when the line holds more than `room` characters.
+  // first NUL. Result::too_long when the line holds more than `room` characters.
   Result read(char* dst, size_t room, size_t& length) {
     length = 0;
     bool any = false;
@@ -174,7 +174,7 @@ class LineSource {
       size_t take = nl ? static_cast<size_t>(nl - s) : n;
       if (length + take > room + 1) {
         ++line_number;
-        return TOO_LONG;
+        return Result::too_long;
       }
       std::memcpy(dst + length, s, take);
       length += take;
@@ -185,7 +185,7 @@ class LineSource {
         break;
       }
     }
-    if (!any) return END;
+    if (!any) return Result::end;
     return end_line(dst, room, newline, length);
   }
 
@@ -215,7 +215,7 @@ class LineSource {
   Result end_line(char* s, size_t room, bool newline, size_t& length) {
     ++line_number;
     if (newline && length > 0 && s[length - 1] == '\r') --length;
-    if (length > room) return TOO_LONG;
+    if (length > room) return Result::too_long;
     s[length] = '\0';
     length = std::strlen(s);
     // Carriage returns that still end the text (the text was cut at a NUL, the last
@@ -223,7 +223,7 @@ class LineSource {
     // which ends in a newline, would lose one on each reading, so the chart would not
     // read back as it was.
     while (length > 0 && s[length - 1] == '\r') s[--length] = '\0';
-    return LINE;
+    return Result::line;
   }
 
   bool fill() {
@@ -241,22 +241,22 @@ class LineSource {
   bool eof_ = false;
 };
 
-enum Keyword {
-  K_NONE,
-  K_PARSE,
-  K_PARMS,
-  K_PCF,
-  K_PATH,
-  K_TITLE,
-  K_TITLEV,
-  K_TITLEC,
-  K_TITLEF,
-  K_TITLEG,
-  K_RANGE,
-  K_SWITCH,
-  K_NUMBER,
-  K_DATATYPE,
-  K_DATAFILE
+enum class Keyword {
+  none,
+  parse,
+  parms,
+  pcf,
+  path,
+  title,
+  titlev,
+  titlec,
+  titlef,
+  titleg,
+  range,
+  switch_,
+  number,
+  datatype,
+  datafile
 };
 
 struct KeywordEntry {
@@ -267,41 +267,41 @@ struct KeywordEntry {
 };
 
 const KeywordEntry KEYWORDS[] = {
-    {"PARSE", K_PARSE, nullptr, nullptr},
-    {"PARMS", K_PARMS, nullptr, nullptr},
-    {"PCF", K_PCF, nullptr, nullptr},
-    {"PATH", K_PATH, nullptr, nullptr},
-    {"TITLE", K_TITLE, nullptr, nullptr},
-    {"TITLEV", K_TITLEV, nullptr, nullptr},
-    {"TITLEC", K_TITLEC, nullptr, nullptr},
-    {"TITLEF", K_TITLEF, nullptr, nullptr},
-    {"TITLEG", K_TITLEG, nullptr, nullptr},
-    {"MINX", K_RANGE, &RememberedRanges::MINX, nullptr},
-    {"MAXX", K_RANGE, &RememberedRanges::MAXX, nullptr},
-    {"XINC", K_RANGE, &RememberedRanges::XINC, nullptr},
-    {"MINY", K_RANGE, &RememberedRanges::MINY, nullptr},
-    {"MAXY", K_RANGE, &RememberedRanges::MAXY, nullptr},
-    {"YINC", K_RANGE, &RememberedRanges::YINC, nullptr},
-    {"XAXIS", K_SWITCH, nullptr, &ChartDocument::XAXIS},
-    {"YAXIS", K_SWITCH, nullptr, &ChartDocument::YAXIS},
-    {"XTICKS", K_SWITCH, nullptr, &ChartDocument::XTICKS},
-    {"YTICKS", K_SWITCH, nullptr, &ChartDocument::YTICKS},
-    {"XSCALE", K_SWITCH, nullptr, &ChartDocument::XSCALE},
-    {"YSCALE", K_SWITCH, nullptr, &ChartDocument::YSCALE},
-    {"MEAN", K_SWITCH, nullptr, &ChartDocument::MEAN},
-    {"XONY", K_SWITCH, nullptr, &ChartDocument::XONY},
-    {"YONX", K_SWITCH, nullptr, &ChartDocument::YONX},
-    {"KEY", K_SWITCH, nullptr, &ChartDocument::KEY},
-    {"MAINTITLE", K_SWITCH, nullptr, &ChartDocument::MAINTITLE},
-    {"MAINXTITLE", K_SWITCH, nullptr, &ChartDocument::MAINXTITLE},
-    {"XTITLES", K_SWITCH, nullptr, &ChartDocument::XTITLES},
-    {"YTITLE", K_SWITCH, nullptr, &ChartDocument::YTITLE},
-    {"FLOATTITLES", K_SWITCH, nullptr, &ChartDocument::FLOATTITLES},
-    {"THREED", K_SWITCH, nullptr, &ChartDocument::THREED},
-    {"KEYPOS", K_NUMBER, nullptr, &ChartDocument::KEYPOS},
-    {"SHADE", K_NUMBER, nullptr, &ChartDocument::SHADE},
-    {"DATATYPE", K_DATATYPE, nullptr, nullptr},
-    {"DATAFILE", K_DATAFILE, nullptr, nullptr},
+    {"PARSE", Keyword::parse, nullptr, nullptr},
+    {"PARMS", Keyword::parms, nullptr, nullptr},
+    {"PCF", Keyword::pcf, nullptr, nullptr},
+    {"PATH", Keyword::path, nullptr, nullptr},
+    {"TITLE", Keyword::title, nullptr, nullptr},
+    {"TITLEV", Keyword::titlev, nullptr, nullptr},
+    {"TITLEC", Keyword::titlec, nullptr, nullptr},
+    {"TITLEF", Keyword::titlef, nullptr, nullptr},
+    {"TITLEG", Keyword::titleg, nullptr, nullptr},
+    {"MINX", Keyword::range, &RememberedRanges::MINX, nullptr},
+    {"MAXX", Keyword::range, &RememberedRanges::MAXX, nullptr},
+    {"XINC", Keyword::range, &RememberedRanges::XINC, nullptr},
+    {"MINY", Keyword::range, &RememberedRanges::MINY, nullptr},
+    {"MAXY", Keyword::range, &RememberedRanges::MAXY, nullptr},
+    {"YINC", Keyword::range, &RememberedRanges::YINC, nullptr},
+    {"XAXIS", Keyword::switch_, nullptr, &ChartDocument::XAXIS},
+    {"YAXIS", Keyword::switch_, nullptr, &ChartDocument::YAXIS},
+    {"XTICKS", Keyword::switch_, nullptr, &ChartDocument::XTICKS},
+    {"YTICKS", Keyword::switch_, nullptr, &ChartDocument::YTICKS},
+    {"XSCALE", Keyword::switch_, nullptr, &ChartDocument::XSCALE},
+    {"YSCALE", Keyword::switch_, nullptr, &ChartDocument::YSCALE},
+    {"MEAN", Keyword::switch_, nullptr, &ChartDocument::MEAN},
+    {"XONY", Keyword::switch_, nullptr, &ChartDocument::XONY},
+    {"YONX", Keyword::switch_, nullptr, &ChartDocument::YONX},
+    {"KEY", Keyword::switch_, nullptr, &ChartDocument::KEY},
+    {"MAINTITLE", Keyword::switch_, nullptr, &ChartDocument::MAINTITLE},
+    {"MAINXTITLE", Keyword::switch_, nullptr, &ChartDocument::MAINXTITLE},
+    {"XTITLES", Keyword::switch_, nullptr, &ChartDocument::XTITLES},
+    {"YTITLE", Keyword::switch_, nullptr, &ChartDocument::YTITLE},
+    {"FLOATTITLES", Keyword::switch_, nullptr, &ChartDocument::FLOATTITLES},
+    {"THREED", Keyword::switch_, nullptr, &ChartDocument::THREED},
+    {"KEYPOS", Keyword::number, nullptr, &ChartDocument::KEYPOS},
+    {"SHADE", Keyword::number, nullptr, &ChartDocument::SHADE},
+    {"DATATYPE", Keyword::datatype, nullptr, nullptr},
+    {"DATAFILE", Keyword::datafile, nullptr, nullptr},
 };
 constexpr size_t LONGEST_KEYWORD = 11;
 
@@ -356,8 +356,8 @@ class Reader : public ReadingState {
       size_t length = 0;
       LineSource::Result r = source.next(line, doc.text_buffer, length);
       reading_line = source.line_number;
-      if (r == LineSource::END) break;
-      if (r == LineSource::TOO_LONG) fail("Data line too long");
+      if (r == LineSource::Result::end) break;
+      if (r == LineSource::Result::too_long) fail("Data line too long");
       if (!parse_mode_ && options_.quick_lines && read_plain_data_line(line)) continue;
       // Continuations: cut at the first backslash and append the next line there.
       const char* backslash = static_cast<const char*>(std::memchr(line, '\\', length));
@@ -371,8 +371,8 @@ class Reader : public ReadingState {
         size_t more = 0;
         r = source.read(line + at, LINE_LIMIT - at, more);
         reading_line = source.line_number;
-        if (r == LineSource::TOO_LONG) fail("Data line too long");
-        if (r == LineSource::END) {
+        if (r == LineSource::Result::too_long) fail("Data line too long");
+        if (r == LineSource::Result::end) {
           length = at;
           line[length] = '\0';
           break;
@@ -400,7 +400,7 @@ class Reader : public ReadingState {
  private:
   void start() {
     express::set_error_handler(
-        [this](int16_t code, const char* text) -> int { expression_error(code, text); });
+        [this](express::ErrorCode code, const char* text) -> int { expression_error(code, text); });
     doc.first_title.clear();
     doc.second_title.clear();
     doc.TITLEC.clear();
@@ -427,9 +427,9 @@ class Reader : public ReadingState {
       reading_line = std::max(reading_line, 1);
       warn("the file has no data lines; the chart is empty");
     }
-    doc.data_layout = data_layout_.value_or(LAYOUT_GRC);
-    doc.chart_type = chart_type_.value_or(CHART_BAR);
-    if (doc.data_layout == LAYOUT_XY && doc.xy_pairs.empty()) {
+    doc.data_layout = data_layout_.value_or(DataLayout::grc);
+    doc.chart_type = chart_type_.value_or(ChartType::bar);
+    if (doc.data_layout == DataLayout::xy && doc.xy_pairs.empty()) {
       allocate(REALLOC_FAILED, [this] { doc.xy_pairs.push_back({0, 1, -1.0f}); });
     }
     check_xy_pairs();
@@ -439,7 +439,7 @@ class Reader : public ReadingState {
   // A pair naming a column the table does not have would make the series read
   // outside the rows; refuse it while the user can still see why.
   void check_xy_pairs() {
-    if (doc.data_layout != LAYOUT_XY || doc.row_count == 0) return;
+    if (doc.data_layout != DataLayout::xy || doc.row_count == 0) return;
     int n = doc.column_count;
     auto outside = [n](int c) { return c < 0 || c >= n; };
     for (const XYPair& pair : doc.xy_pairs) {
@@ -481,22 +481,22 @@ class Reader : public ReadingState {
 
   void read_keyword(const KeywordEntry& k, const char* value) {
     switch (k.keyword) {
-      case K_NONE:
-      case K_PCF:
-      case K_PATH:
+      case Keyword::none:
+      case Keyword::pcf:
+      case Keyword::path:
         break;
-      case K_PARSE:
+      case Keyword::parse:
         parse_mode_ = true;
         if (doc.parse_row < 0) doc.parse_row = doc.row_count;
         break;
-      case K_PARMS: {
+      case Keyword::parms: {
         const char* letter = value[0] ? std::strchr(CHART_TYPE_LETTERS, value[0]) : nullptr;
         if (!letter) fail("Unknown PARMS switch");
         chart_type_ = static_cast<ChartType>(letter - CHART_TYPE_LETTERS);
-        if (!data_layout_ && *chart_type_ != CHART_BAR) data_layout_ = LAYOUT_XY;
+        if (!data_layout_ && *chart_type_ != ChartType::bar) data_layout_ = DataLayout::xy;
         break;
       }
-      case K_TITLE:
+      case Keyword::title:
         if (!header_) fail("TITLE in the wrong place!");
         if (doc.first_title.empty()) {
           doc.first_title = title_from(value);
@@ -506,17 +506,17 @@ class Reader : public ReadingState {
           fail("3 TITLEs");
         }
         break;
-      case K_TITLEV:
+      case Keyword::titlev:
         if (!header_) fail("TITLEV in the wrong place!");
         if (!doc.TITLEV.empty()) fail("2 TITLEVs");
         doc.TITLEV = title_from(value);
         break;
-      case K_TITLEC:
+      case Keyword::titlec:
         if (!header_) fail("TITLEC in the wrong place!");
         if (!doc.TITLEC.empty()) fail("2 TITLECs");
         doc.TITLEC = title_from(value);
         break;
-      case K_TITLEG:
+      case Keyword::titleg:
         if (!header_) fail("TITLEG in the wrong place!");
         if (!seen_first_titleg_) {
           seen_first_titleg_ = true;
@@ -527,7 +527,7 @@ class Reader : public ReadingState {
           ++doc.column_count;
         }
         break;
-      case K_TITLEF: {
+      case Keyword::titlef: {
         // " %f , %f , %d , " and then the text, which must have a character.
         FloatingTitle title;
         int text_at = -1;
@@ -542,20 +542,20 @@ class Reader : public ReadingState {
         });
         break;
       }
-      case K_RANGE: {
+      case Keyword::range: {
         int end = -1;
         const bool read = std::sscanf(value, " %f%n", &(ranges_.*k.range), &end) == 1;
         check_setting_number(k, value, read ? end : -1);
         break;
       }
-      case K_SWITCH: {
+      case Keyword::switch_: {
         char word[5] = "";
         std::sscanf(value, " %4s", word);
         doc.*k.field = strcasecmp(word, "ON") == 0 ? 1 : 0;
         check_switch(k, value);
         break;
       }
-      case K_NUMBER: {
+      case Keyword::number: {
         int end = -1;
         const bool read = std::sscanf(value, " %d%n", &(doc.*k.field), &end) == 1;
         check_setting_number(k, value, read ? end : -1);
@@ -565,10 +565,10 @@ class Reader : public ReadingState {
         }
         break;
       }
-      case K_DATATYPE:
+      case Keyword::datatype:
         read_datatype(value);
         break;
-      case K_DATAFILE:
+      case Keyword::datafile:
         read_datafile_line(value);
         break;
     }
@@ -596,7 +596,7 @@ class Reader : public ReadingState {
 
   void read_datatype(const char* value) {
     if (strncasecmp(value, "XY", 2) == 0) {
-      data_layout_ = LAYOUT_XY;
+      data_layout_ = DataLayout::xy;
       // Columns the line does not give stay at the first pair's columns, 1 and 2.
       int x = 1, y = 2;
       float z = -1.0f;

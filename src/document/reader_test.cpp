@@ -183,8 +183,8 @@ TEST_F(Reader, KeywordsTitlesAndCellsFillTheDocument) {
   read(
       "PARMS:V\nTITLE:Sales by region\nTITLEC:Quarter\nTITLEV:Units\nTITLEG:Region\n"
       "TITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\nYSCALE:ON\n");
-  EXPECT_EQ(doc.chart_type, CHART_BAR);
-  EXPECT_EQ(doc.data_layout, LAYOUT_GRC);
+  EXPECT_EQ(doc.chart_type, ChartType::bar);
+  EXPECT_EQ(doc.data_layout, DataLayout::grc);
   EXPECT_EQ(doc.first_title, "Sales by region");
   EXPECT_EQ(doc.second_title, "");
   EXPECT_EQ(doc.TITLEC, "Quarter");
@@ -256,26 +256,27 @@ TEST_F(Reader, FatalErrorsGiveTheirMessageAndLine) {
 TEST_F(Reader, ChartTypeAndLayout) {
   struct Case {
     std::string text;
-    int chart_type, layout;
+    ChartType chart_type;
+    DataLayout layout;
     std::vector<XYPair> pairs;
   } cases[] = {
-      {"", CHART_BAR, LAYOUT_GRC, {}},
-      {"PARMS:V\n", CHART_BAR, LAYOUT_GRC, {}},
-      {"PARMS:L\nDATATYPE:GC\n", CHART_LINE, LAYOUT_GC, {}},
-      {"DATATYPE:GC\nPARMS:S\n", CHART_SCATTER, LAYOUT_GC, {}},
-      {"PARMS:L\n", CHART_LINE, LAYOUT_XY, {{0, 1, -1.0f}}},
-      {"PARMS:S\nPARMS:V\n", CHART_BAR, LAYOUT_XY, {{0, 1, -1.0f}}},
-      {"DATATYPE:GRCX\n", CHART_BAR, LAYOUT_GRC, {}},
-      {"DATATYPE:gcr\n", CHART_BAR, LAYOUT_GCR, {}},
-      {"DATATYPE:GR\n", CHART_BAR, LAYOUT_GR, {}},
-      {"DATATYPE:GCR\nDATATYPE:FOO\nDATATYPE: GC\n", CHART_BAR, LAYOUT_GCR, {}},
+      {"", ChartType::bar, DataLayout::grc, {}},
+      {"PARMS:V\n", ChartType::bar, DataLayout::grc, {}},
+      {"PARMS:L\nDATATYPE:GC\n", ChartType::line, DataLayout::gc, {}},
+      {"DATATYPE:GC\nPARMS:S\n", ChartType::scatter, DataLayout::gc, {}},
+      {"PARMS:L\n", ChartType::line, DataLayout::xy, {{0, 1, -1.0f}}},
+      {"PARMS:S\nPARMS:V\n", ChartType::bar, DataLayout::xy, {{0, 1, -1.0f}}},
+      {"DATATYPE:GRCX\n", ChartType::bar, DataLayout::grc, {}},
+      {"DATATYPE:gcr\n", ChartType::bar, DataLayout::gcr, {}},
+      {"DATATYPE:GR\n", ChartType::bar, DataLayout::gr, {}},
+      {"DATATYPE:GCR\nDATATYPE:FOO\nDATATYPE: GC\n", ChartType::bar, DataLayout::gcr, {}},
       {"DATATYPE:XY3,4,2.5\nDATATYPE:xy 5 , 6\n",
-       CHART_BAR,
-       LAYOUT_XY,
+       ChartType::bar,
+       DataLayout::xy,
        {{2, 3, 2.5f}, {4, 5, -1.0f}}},
-      {"DATATYPE:XY\n", CHART_BAR, LAYOUT_XY, {{0, 1, -1.0f}}},
-      {"DATATYPE:XY3\n", CHART_BAR, LAYOUT_XY, {{2, 1, -1.0f}}},
-      {"DATATYPE:XY1,2\nDATATYPE:GC\n", CHART_BAR, LAYOUT_GC, {{0, 1, -1.0f}}},
+      {"DATATYPE:XY\n", ChartType::bar, DataLayout::xy, {{0, 1, -1.0f}}},
+      {"DATATYPE:XY3\n", ChartType::bar, DataLayout::xy, {{2, 1, -1.0f}}},
+      {"DATATYPE:XY1,2\nDATATYPE:GC\n", ChartType::bar, DataLayout::gc, {{0, 1, -1.0f}}},
   };
   for (const Case& c : cases) {
     doc = ChartDocument();
@@ -414,7 +415,7 @@ TEST_F(Reader, ReadingStartsFromAClearedDocument) {
   EXPECT_TRUE(doc.column_titles.empty());
   EXPECT_TRUE(doc.floating_titles.empty());
   EXPECT_TRUE(doc.xy_pairs.empty());
-  EXPECT_EQ(doc.data_layout, LAYOUT_GRC);
+  EXPECT_EQ(doc.data_layout, DataLayout::grc);
 }
 
 TEST_F(Reader, LineEdges) {

@@ -66,7 +66,8 @@ bool write_fields(const ChartDocument& doc, FILE* f, const char* target) {
   bool ok = true;
   auto put = [&](int result) { ok = ok && result >= 0; };
 
-  int type = doc.chart_type >= 0 && doc.chart_type < 3 ? doc.chart_type : CHART_BAR;
+  int type = static_cast<int>(doc.chart_type);
+  if (type < 0 || type > static_cast<int>(ChartType::line)) type = static_cast<int>(ChartType::bar);
   put(std::fprintf(f, "PARMS:%c\n", CHART_TYPE_LETTERS[type]));
   for (const std::string* t : {&doc.first_title, &doc.second_title}) {
     if (!t->empty()) put(std::fprintf(f, "TITLE:%s\n", t->c_str()));
@@ -142,8 +143,10 @@ bool write_fields(const ChartDocument& doc, FILE* f, const char* target) {
     put(std::fprintf(f, "DATATYPE:XY%lld,%lld,%s\n", p.x_column + 1LL, p.y_column + 1LL,
                      saved_number(p.z_value).c_str()));
   }
-  if (doc.data_layout != LAYOUT_XY) {
-    int layout = doc.data_layout >= 0 && doc.data_layout < LAYOUT_XY ? doc.data_layout : LAYOUT_GRC;
+  if (doc.data_layout != DataLayout::xy) {
+    int layout = static_cast<int>(doc.data_layout);
+    if (layout < 0 || layout > static_cast<int>(DataLayout::xy))
+      layout = static_cast<int>(DataLayout::grc);
     put(std::fprintf(f, "DATATYPE:%s\n", DATA_LAYOUT_NAMES[layout]));
   }
   for (const FloatingTitle& t : doc.floating_titles) {

@@ -72,8 +72,8 @@ class Writer : public ::testing::Test {
 
 // A chart with something in every field the writer saves.
 void fill_document(ChartDocument& doc) {
-  doc.chart_type = CHART_LINE;
-  doc.data_layout = LAYOUT_XY;
+  doc.chart_type = ChartType::line;
+  doc.data_layout = DataLayout::xy;
   doc.xy_pairs = {{0, 2, -1.0f}, {1, 0, 3.0f}};
   doc.first_title = "Sales %s %d";
   doc.second_title = "  by region";
@@ -132,7 +132,7 @@ TEST_F(Writer, WritesEveryFieldInOrder) {
 }
 
 TEST_F(Writer, DefaultsAndTableLayouts) {
-  doc.data_layout = LAYOUT_GC;
+  doc.data_layout = DataLayout::gc;
   std::string path = dir + "/chart.txt";
   ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   EXPECT_EQ(slurp(path),
@@ -144,7 +144,7 @@ TEST_F(Writer, DefaultsAndTableLayouts) {
             "MEAN:OFF\nXONY:OFF\nYONX:OFF\nKEY:ON\nKEYPOS:2\nSHADE:0\n"
             "MAINTITLE:ON\nMAINXTITLE:ON\nXTITLES:ON\nYTITLE:ON\nFLOATTITLES:ON\nTHREED:OFF\n");
   // An XY layout without pairs writes no DATATYPE line at all.
-  doc.data_layout = LAYOUT_XY;
+  doc.data_layout = DataLayout::xy;
   ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   EXPECT_EQ(slurp(path).find("DATATYPE"), std::string::npos);
 }
@@ -187,13 +187,13 @@ TEST_F(Writer, ReadingBackGivesTheSameChart) {
 // Pairs entered in the data layout menu and then left for another layout are kept:
 // written before the layout's line, which wins on reading.
 TEST_F(Writer, XYPairsSurviveUnderAnotherLayout) {
-  doc.data_layout = LAYOUT_GC;
+  doc.data_layout = DataLayout::gc;
   doc.xy_pairs = {{0, 2, -1.0f}};
   std::string path = dir + "/chart.txt";
   ASSERT_EQ(write_chart_description(doc, path.c_str()), 1);
   EXPECT_NE(slurp(path).find("DATATYPE:XY1,3,-1.000000\nDATATYPE:GC\n"), std::string::npos);
   read_back(path);
-  EXPECT_EQ(doc.data_layout, LAYOUT_GC);
+  EXPECT_EQ(doc.data_layout, DataLayout::gc);
   ASSERT_EQ(doc.xy_pairs.size(), 1u);
   EXPECT_EQ(doc.xy_pairs[0].y_column, 2);
 }

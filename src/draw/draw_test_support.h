@@ -22,8 +22,8 @@ class DrawingTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(chart_canvas::start_ram_surface(chart));
     init_menu_table(screen, doc);
-    doc.chart_type = CHART_BAR;
-    doc.data_layout = LAYOUT_GRC;
+    doc.chart_type = ChartType::bar;
+    doc.data_layout = DataLayout::grc;
   }
   void TearDown() override { chart_canvas::end_surface(); }
 
@@ -31,7 +31,7 @@ class DrawingTest : public ::testing::Test {
   ChartDocument& doc = chart.doc;
   Screen screen;
 
-  static void clear_display() { fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox); }
+  static void clear_display() { fg_fill_box(fg_background, PixelMode::replace, fg_displaybox); }
 
   static bool drawn(int x, int y) { return fg_read_pixel(x, y) != fg_background; }
 

@@ -43,12 +43,12 @@ class DrawersTest : public DrawingTest {
     return s;
   }
   std::deque<std::vector<Point>> kept_points;
-  void draw(int chart_type, const Series& s) {
+  void draw(ChartType chart_type, const Series& s) {
     switch (chart_type) {
-      case CHART_BAR:
+      case ChartType::bar:
         draw_bar_series(chart, s);
         break;
-      case CHART_SCATTER:
+      case ChartType::scatter:
         draw_scatter_series(chart, s);
         break;
       default:
@@ -103,11 +103,12 @@ TEST_F(DrawersTest, OmittedCoordinatesDrawNothing) {
   const Series s =
       series_of({{OMIT, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, OMIT, 3}, {OMIT, MISSING_VALUE, 1, 3}});
   for (int threed : {0, 1}) {
-    for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+    for (ChartType type : {ChartType::bar, ChartType::scatter, ChartType::line}) {
       doc.THREED = threed;
       clear_display();
       draw(type, s);
-      EXPECT_EQ(count_drawn(fg_displaybox), 0) << "type " << type << " 3-D " << threed;
+      EXPECT_EQ(count_drawn(fg_displaybox), 0)
+          << "type " << static_cast<int>(type) << " 3-D " << threed;
     }
   }
 }
@@ -208,7 +209,7 @@ TEST_F(DrawersTest, CategoryLabelSitsLowerUnderScatterCharts) {
   set_ranges(0, 10);
   doc.row_titles = {"Q1"};
   Series s = series_of({});
-  s.name = {TitleRef::ROW, 0};
+  s.name = {TitleRef::Kind::row, 0};
   s.label_position = 1;
   // Bars and lines: y = -10/12 -> device 22; scatter: y = -1 -> 17. Both at x = 120.
   const Box bar_label{118, 22, 142, 40}, scatter_label{118, 17, 142, 35};
@@ -257,16 +258,17 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
   s.given_lines->MEAN = {nan, inf, -inf, 1e30f, 3, true};
   doc.MEAN = 1;
   doc.row_titles = {"Label"};
-  s.name = {TitleRef::ROW, 0};
+  s.name = {TitleRef::Kind::row, 0};
   s.label_position = nan;
   for (int shade : {0, -7, -1, 1000, 2147483647, -2147483647 - 1}) {
     for (int threed : {0, 1}) {
-      for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+      for (ChartType type : {ChartType::bar, ChartType::scatter, ChartType::line}) {
         doc.SHADE = shade;
         doc.THREED = threed;
         clear_display();
         draw(type, s);
-        EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0) << shade << threed << type;
+        EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0)
+            << shade << threed << static_cast<int>(type);
       }
     }
   }
@@ -276,10 +278,10 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
   chart.z_maximum = chart.z_minimum;
   compute_scale_factors(chart);
   doc.THREED = 1;
-  for (int type : {CHART_BAR, CHART_SCATTER, CHART_LINE}) {
+  for (ChartType type : {ChartType::bar, ChartType::scatter, ChartType::line}) {
     clear_display();
     draw(type, s);
-    EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0) << type;
+    EXPECT_EQ(count_drawn_outside(chart.outer_plot_box), 0) << static_cast<int>(type);
   }
 }
 
@@ -401,7 +403,7 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
         points.push_back(p);
       }
       Series series = series_of(points);
-      series.name = TitleRef{TitleRef::ROW, below(3)};
+      series.name = TitleRef{TitleRef::Kind::row, below(3)};
       series.label_position = real(0, 10);
       series.given_lines->YONX = {real(0, 10),   real(-10, 10), real(0, 10),
                                   real(-10, 10), below(12),     true};

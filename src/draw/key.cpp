@@ -54,10 +54,10 @@ int raw_length(const std::string* title) {
 }
 
 const std::string* column_title(const ChartDocument& doc, int column) {
-  return title_text(doc, {TitleRef::COLUMN, column});
+  return title_text(doc, {TitleRef::Kind::column, column});
 }
 const std::string* row_title(const ChartDocument& doc, int row) {
-  return title_text(doc, {TitleRef::ROW, row});
+  return title_text(doc, {TitleRef::Kind::row, row});
 }
 
 // A heading line, then one entry every second line (GRC: columns, GCR: rows).
@@ -99,13 +99,13 @@ void build_text(Chart& chart) {
   const ChartDocument& doc = chart.doc;
   std::string text;
   switch (doc.data_layout) {
-    case LAYOUT_GRC:
+    case DataLayout::grc:
       build_grouped_text(chart, text, doc.first_titleg, doc.column_count, column_title);
       break;
-    case LAYOUT_GCR:
+    case DataLayout::gcr:
       build_grouped_text(chart, text, doc.TITLEC, doc.row_count, row_title);
       break;
-    case LAYOUT_XY:
+    case DataLayout::xy:
       if (doc.xy_pairs.size() != 1) {
         build_xy_text(chart, text);
         break;
@@ -162,18 +162,18 @@ void draw_key_sample(const Chart& chart, int x, int y, int shade) {
   const int cw = cell_width();
   const int ch = cell_height();
   switch (doc.chart_type) {
-    case CHART_BAR: {
+    case ChartType::bar: {
       Box box{x, y, x + 2 * cw, y + ch};
       shade_box(chart, box, shade);
       break;
     }
-    case CHART_SCATTER:
+    case ChartType::scatter:
       draw_marker(chart, x + cw, to_pixel(y + 0.5 * ch), shade);
-      if (doc.data_layout == LAYOUT_XY && (doc.MEAN || doc.YONX || doc.XONY)) {
+      if (doc.data_layout == DataLayout::xy && (doc.MEAN || doc.YONX || doc.XONY)) {
         draw_line_sample(chart, x, y, shade);
       }
       break;
-    case CHART_LINE:
+    case ChartType::line:
       draw_line_sample(chart, x, y, shade);
       break;
     default:
@@ -190,7 +190,7 @@ void build_key_text(Chart& chart, Screen& screen) {
     report_error("Out of memory (realloc failed)");
   }
   place_key(chart);
-  MenuRecord& box = screen.menu_table[KEY_BOX];
+  MenuRecord& box = screen.menu_table[MenuIndex::key_box];
   init_menu_record(box, chart.key_column, chart.key_row, chart.key_width,
                    2 * chart.key_entry_count + 1, chart.key_text.c_str());
   box.save_under = 0;
@@ -198,7 +198,7 @@ void build_key_text(Chart& chart, Screen& screen) {
 
 void draw_key(const Chart& chart, Screen& screen) {
   if (!chart.doc.KEY) return;
-  MenuRecord& box = screen.menu_table[KEY_BOX];
+  MenuRecord& box = screen.menu_table[MenuIndex::key_box];
   show_menu(box);
   const int cw = cell_width();
   const long long ch = cell_height();

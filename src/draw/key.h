@@ -1,6 +1,6 @@
 // The key (legend): its text, width and box placement, and its painting with samples.
 // The key's text, entry count, width and cell are fields of the chart; its box is the
-// screen's KEY_BOX record.
+// screen's MenuIndex::key_box record.
 #pragma once
 
 #include "layout/chart.h"

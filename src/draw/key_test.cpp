@@ -26,7 +26,7 @@ TEST_F(KeyTest, RegionKeyTextWidthAndPlacement) {
   EXPECT_EQ(chart.key_width, 12);
   EXPECT_EQ(chart.key_column, 57);
   EXPECT_EQ(chart.key_row, 14);
-  const MenuRecord& box = screen.menu_table[KEY_BOX];
+  const MenuRecord& box = screen.menu_table[MenuIndex::key_box];
   EXPECT_EQ(box.box, (Box{513, 196, 621, 294}));
   EXPECT_EQ(box.width, 12);
   EXPECT_EQ(box.height, 7);
@@ -49,8 +49,8 @@ TEST_F(KeyTest, PlacementForEveryKeypos) {
     build_key_text(chart, screen);
     EXPECT_EQ(chart.key_column, c.column) << "KEYPOS " << c.keypos;
     EXPECT_EQ(chart.key_row, c.row) << "KEYPOS " << c.keypos;
-    EXPECT_EQ(screen.menu_table[KEY_BOX].column, c.column);
-    EXPECT_EQ(screen.menu_table[KEY_BOX].row, c.row);
+    EXPECT_EQ(screen.menu_table[MenuIndex::key_box].column, c.column);
+    EXPECT_EQ(screen.menu_table[MenuIndex::key_box].row, c.row);
   }
 }
 
@@ -61,14 +61,14 @@ TEST_F(KeyTest, TallKeyRowTruncatesTowardZeroAndBoxIsClamped) {
   build_key_text(chart, screen);
   // 304 / 14 - 40 - 1 = -19.29: toward zero, not down.
   EXPECT_EQ(chart.key_row, -19);
-  EXPECT_EQ(screen.menu_table[KEY_BOX].box.y1, 0);
-  EXPECT_EQ(screen.menu_table[KEY_BOX].box.y2, 22 * 14);
+  EXPECT_EQ(screen.menu_table[MenuIndex::key_box].box.y1, 0);
+  EXPECT_EQ(screen.menu_table[MenuIndex::key_box].box.y2, 22 * 14);
 }
 
 TEST_F(KeyTest, GroupedLayoutsStripTitlesButCountRawLengths) {
   struct Case {
     const char* name;
-    int layout;
+    DataLayout layout;
     std::string text;
     int width;
   };
@@ -78,15 +78,15 @@ TEST_F(KeyTest, GroupedLayoutsStripTitlesButCountRawLengths) {
   doc.row_titles = {"Q1", std::nullopt};
   const Case cases[] = {
       // Heading counts stripped, titles raw: "   Wide" is 7, the blank title 2.
-      {"GRC", LAYOUT_GRC, "    Region\n    Wide\n\n     \n\n    \n\n    ", 13},
-      {"GCR", LAYOUT_GCR, "    Quarter\n    Q1\n\n     \n\n    ", 13},
+      {"GRC", DataLayout::grc, "    Region\n    Wide\n\n     \n\n    \n\n    ", 13},
+      {"GCR", DataLayout::gcr, "    Quarter\n    Q1\n\n     \n\n    ", 13},
   };
   for (const Case& c : cases) {
-    doc.data_layout = static_cast<DataLayout>(c.layout);
+    doc.data_layout = c.layout;
     build_key_text(chart, screen);
     EXPECT_EQ(chart.key_text, c.text) << c.name;
     EXPECT_EQ(chart.key_width, c.width) << c.name;
-    EXPECT_EQ(chart.key_entry_count, c.layout == LAYOUT_GRC ? 3 : 2) << c.name;
+    EXPECT_EQ(chart.key_entry_count, c.layout == DataLayout::grc ? 3 : 2) << c.name;
   }
 }
 
@@ -95,32 +95,32 @@ TEST_F(KeyTest, LayoutsWithoutKeyAndXYPairs) {
   doc.first_titleg = "Person";
   struct Case {
     const char* name;
-    int layout;
+    DataLayout layout;
     std::vector<XYPair> pairs;
     std::string text;
     int count, width;
   };
   const Case cases[] = {
-      {"GR", LAYOUT_GR, {}, "No key ", 0, 8},
-      {"GC", LAYOUT_GC, {}, "No key ", 0, 8},
-      {"XY one pair", LAYOUT_XY, {{0, 1, -1}}, "No key ", 0, 8},
-      {"XY no pairs", LAYOUT_XY, {}, " \n    ", 0, 11},
+      {"GR", DataLayout::gr, {}, "No key ", 0, 8},
+      {"GC", DataLayout::gc, {}, "No key ", 0, 8},
+      {"XY one pair", DataLayout::xy, {{0, 1, -1}}, "No key ", 0, 8},
+      {"XY no pairs", DataLayout::xy, {}, " \n    ", 0, 11},
       {"XY two pairs",
-       LAYOUT_XY,
+       DataLayout::xy,
        {{0, 1, -1}, {0, 2, -1}},
        " \n    Height v. Age\n\n    Weight v. Age\n\n    ",
        2,
        20},
       // A pair naming a column that does not exist shows the absent blank.
       {"XY missing column",
-       LAYOUT_XY,
+       DataLayout::xy,
        {{0, 1, -1}, {7, 2, -1}},
        " \n    Height v. Age\n\n    Weight v.  \n\n    ",
        2,
        20},
   };
   for (const Case& c : cases) {
-    doc.data_layout = static_cast<DataLayout>(c.layout);
+    doc.data_layout = c.layout;
     doc.xy_pairs = c.pairs;
     build_key_text(chart, screen);
     EXPECT_EQ(chart.key_text, c.text) << c.name;
@@ -137,7 +137,7 @@ TEST_F(KeyTest, OnlyTheFirstHundredEntriesGetText) {
   EXPECT_EQ(chart.key_entry_count, 150);
   EXPECT_NE(chart.key_text.find("    C99\n"), std::string::npos);
   EXPECT_EQ(chart.key_text.find("C100"), std::string::npos);
-  EXPECT_EQ(screen.menu_table[KEY_BOX].height, 301);
+  EXPECT_EQ(screen.menu_table[MenuIndex::key_box].height, 301);
 }
 
 TEST_F(KeyTest, KeyOffPaintsNothingButKeepsPlacement) {
@@ -181,25 +181,26 @@ TEST_F(KeyTest, BarSamplesFollowShade) {
 
 TEST_F(KeyTest, ScatterAndLineSamples) {
   set_table({{1, 2, 3}}, {"Age", "Height", "Weight"});
-  doc.data_layout = LAYOUT_XY;
+  doc.data_layout = DataLayout::xy;
   doc.xy_pairs = {{0, 1, -1}, {0, 2, -1}};
-  doc.chart_type = CHART_SCATTER;
+  doc.chart_type = ChartType::scatter;
   doc.SHADE = 5;  // square markers, line style 3 (E4E4: first pixel drawn)
   build_key_text(chart, screen);
   struct Case {
     const char* name;
-    int chart_type, mean;
+    ChartType chart_type;
+    int mean;
     bool marker, line;
   };
   const Case cases[] = {
-      {"scatter", CHART_SCATTER, 0, true, false},
-      {"scatter with mean", CHART_SCATTER, 1, true, true},
-      {"line", CHART_LINE, 0, false, true},
+      {"scatter", ChartType::scatter, 0, true, false},
+      {"scatter with mean", ChartType::scatter, 1, true, true},
+      {"line", ChartType::line, 0, false, true},
   };
   // Two entries 20 cells wide: the box starts at x = 441, so the samples at x = 450.
-  ASSERT_EQ(screen.menu_table[KEY_BOX].box, (Box{441, 224, 621, 294}));
+  ASSERT_EQ(screen.menu_table[MenuIndex::key_box].box, (Box{441, 224, 621, 294}));
   for (const Case& c : cases) {
-    doc.chart_type = static_cast<ChartType>(c.chart_type);
+    doc.chart_type = c.chart_type;
     doc.MEAN = c.mean;
     clear_display();
     draw_key(chart, screen);
@@ -209,9 +210,9 @@ TEST_F(KeyTest, ScatterAndLineSamples) {
     EXPECT_EQ(drawn(450, 231), c.line) << c.name;  // entry 1
   }
   // Outside XY the scatter key has markers only.
-  doc.chart_type = CHART_SCATTER;
+  doc.chart_type = ChartType::scatter;
   doc.MEAN = 1;
-  doc.data_layout = LAYOUT_GRC;
+  doc.data_layout = DataLayout::grc;
   doc.first_titleg = "Person";
   build_key_text(chart, screen);
   clear_display();

@@ -24,22 +24,22 @@ constexpr int DRAWER_COUNT = sizeof(SERIES_DRAWERS) / sizeof(SERIES_DRAWERS[0]);
 void redraw_chart(const Chart& chart, Screen& screen) {
   const ChartDocument& doc = chart.doc;
   const SeriesList& series_list = chart.series_list;
-  MenuRecord& main_menu = screen.menu_table[MAIN_MENU];
+  MenuRecord& main_menu = screen.menu_table[MenuIndex::main];
   const bool menu_was_shown = main_menu.shown != 0;
   // The menu's saved area must not end up holding the old chart.
   if (menu_was_shown) hide_menu(main_menu);
 
-  fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
+  fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
 
   const bool has_series = !series_list.empty();
   if (has_series) draw_axes(chart);
 
   // Later series paint over earlier ones. A chart type that names no drawer draws no
   // series rather than reading past the table.
-  if (doc.chart_type == CHART_BAR) {
+  if (doc.chart_type == ChartType::bar) {
     draw_bar_series_list(chart, series_list);  // draw_bar_series on each, merging narrow bars
-  } else if (doc.chart_type >= 0 && doc.chart_type < DRAWER_COUNT) {
-    SeriesDrawer draw_series = SERIES_DRAWERS[doc.chart_type];
+  } else if (const int type = static_cast<int>(doc.chart_type); type >= 0 && type < DRAWER_COUNT) {
+    SeriesDrawer draw_series = SERIES_DRAWERS[type];
     for (const Series& series : series_list) draw_series(chart, series);
   }
 

@@ -33,8 +33,8 @@ float value(int row, int column) {
 }
 
 void grouped_bars(ChartDocument& doc, int rows, int columns) {
-  doc.chart_type = CHART_BAR;
-  doc.data_layout = LAYOUT_GRC;
+  doc.chart_type = ChartType::bar;
+  doc.data_layout = DataLayout::grc;
   doc.first_titleg = "Column";
   for (int c = 0; c < columns; ++c) doc.column_titles.push_back("C" + std::to_string(c));
   doc.column_count = columns;
@@ -48,8 +48,8 @@ void grouped_bars(ChartDocument& doc, int rows, int columns) {
 }
 
 void xy_scatter(ChartDocument& doc, int points) {
-  doc.chart_type = CHART_SCATTER;
-  doc.data_layout = LAYOUT_XY;
+  doc.chart_type = ChartType::scatter;
+  doc.data_layout = DataLayout::xy;
   doc.first_titleg = "Pairs";
   doc.column_titles = {"X", "Y"};
   doc.column_count = 2;
@@ -64,8 +64,8 @@ void xy_scatter(ChartDocument& doc, int points) {
 
 // Ten series against the row number, each in its own line style.
 void xy_lines(ChartDocument& doc, int rows, int series) {
-  doc.chart_type = CHART_LINE;
-  doc.data_layout = LAYOUT_XY;
+  doc.chart_type = ChartType::line;
+  doc.data_layout = DataLayout::xy;
   doc.first_titleg = "Rows";
   doc.column_count = series + 1;
   for (int c = 0; c <= series; ++c) doc.column_titles.push_back("S" + std::to_string(c));

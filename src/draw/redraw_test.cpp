@@ -51,7 +51,7 @@ TEST_F(RedrawTest, KeyBoxOfTheRegionChart) {
   two_by_three();
   rebuild_series_and_key(chart, screen);
   redraw_chart(chart, screen);
-  EXPECT_EQ(screen.menu_table[KEY_BOX].box, (Box{513, 196, 621, 294}));
+  EXPECT_EQ(screen.menu_table[MenuIndex::key_box].box, (Box{513, 196, 621, 294}));
   for (int x : {513, 560, 621}) {
     EXPECT_TRUE(drawn(x, 196)) << x;
     EXPECT_TRUE(drawn(x, 294)) << x;
@@ -70,7 +70,7 @@ TEST_F(RedrawTest, TitlesAndKeyPaintOverTheSeries) {
   doc.KEYPOS = 1;  // top left, over the bars of row 0
   doc.XTITLES = 0;
   rebuild_series_and_key(chart, screen);
-  const Box key = screen.menu_table[KEY_BOX].box;
+  const Box key = screen.menu_table[MenuIndex::key_box].box;
   ASSERT_EQ(key, (Box{90, 196, 198, 294}));
 
   doc.SHADE = 2;  // solid bars
@@ -101,15 +101,15 @@ TEST_F(RedrawTest, ChartTypesRedrawTheSameSeriesWithoutRebuild) {
   redraw_chart(chart, screen);
   EXPECT_EQ(whole_picture(), bars);
 
-  doc.chart_type = CHART_SCATTER;
+  doc.chart_type = ChartType::scatter;
   redraw_chart(chart, screen);
   const std::string scatter = whole_picture();
   EXPECT_NE(scatter, bars);
-  doc.chart_type = CHART_LINE;
+  doc.chart_type = ChartType::line;
   redraw_chart(chart, screen);
   EXPECT_NE(whole_picture(), scatter);
   EXPECT_NE(whole_picture(), bars);
-  doc.chart_type = CHART_BAR;
+  doc.chart_type = ChartType::bar;
   redraw_chart(chart, screen);
   EXPECT_EQ(whole_picture(), bars);
 }
@@ -122,7 +122,7 @@ TEST_F(RedrawTest, EmptySeriesListDrawsOnlyTheKeyBox) {
   rebuild_series_and_key(chart, screen);
   ASSERT_TRUE(chart.series_list.empty());
   redraw_chart(chart, screen);
-  const Box key = screen.menu_table[KEY_BOX].box;
+  const Box key = screen.menu_table[MenuIndex::key_box].box;
   EXPECT_GT(count_drawn(key), 0);
   EXPECT_EQ(count_drawn_outside(key), 0);
 
@@ -136,7 +136,7 @@ TEST_F(RedrawTest, ChartTypeOutsideTheTableDrawsNoSeries) {
   doc.KEY = 0;
   doc.XTITLES = 0;
   rebuild_series_and_key(chart, screen);
-  doc.chart_type = CHART_BAR;
+  doc.chart_type = ChartType::bar;
   redraw_chart(chart, screen);
   const int with_bars = count_drawn(fg_displaybox);
   for (int type : {3, -1, 1000}) {
@@ -153,10 +153,10 @@ TEST_F(RedrawTest, MainMenuStaysShownAndSavesTheNewChart) {
   redraw_chart(chart, screen);
   const std::string bar_chart = whole_picture();
 
-  MenuRecord& menu = screen.menu_table[MAIN_MENU];
+  MenuRecord& menu = screen.menu_table[MenuIndex::main];
   show_menu(menu);
   ASSERT_EQ(menu.shown, 1);
-  doc.chart_type = CHART_LINE;
+  doc.chart_type = ChartType::line;
   redraw_chart(chart, screen);
   EXPECT_EQ(menu.shown, 1);
   const std::string line_chart_with_menu = whole_picture();

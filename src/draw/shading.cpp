@@ -48,7 +48,7 @@ void draw_dot(int x, int y) {
   const int ys[2] = {y, y + 1};
   for (int py : ys)
     for (int px : xs)
-      if (inside(fg_displaybox, px, py)) fg_write_pixel(fg_foreground, FG_MODE_REPLACE, px, py);
+      if (inside(fg_displaybox, px, py)) fg_write_pixel(fg_foreground, PixelMode::replace, px, py);
 }
 
 // Sets the pixels of hatch pattern k strictly inside `b`. Each row of a pattern
@@ -56,8 +56,9 @@ void draw_dot(int x, int y) {
 // is written as one span: the same pixels as testing every pixel against the pattern.
 void hatch_interior(const Box& b, int k) {
   if (fg_device == nullptr) return;
-  const auto note = vector_note_fill_pattern(
-      fg_foreground, FG_MODE_REPLACE, {b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1}, HATCH_PATTERNS[k]);
+  const auto note =
+      vector_note_fill_pattern(fg_foreground, PixelMode::replace,
+                               {b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1}, HATCH_PATTERNS[k]);
   const int x_lo = std::max(b.x1 + 1, fg_displaybox.x1);
   const int x_hi = std::min(b.x2 - 1, fg_displaybox.x2);
   const int y_lo = std::max(b.y1 + 1, fg_displaybox.y1);
@@ -70,7 +71,7 @@ void hatch_interior(const Box& b, int k) {
       if (HATCH_PATTERNS[k][j] & bit) row |= 1u << j;
     if (row == 0) continue;
     if (row == 0xFFu) {
-      fg_device->fill_span(fg_foreground, FG_MODE_REPLACE, x_lo, x_hi, y);
+      fg_device->fill_span(fg_foreground, PixelMode::replace, x_lo, x_hi, y);
       continue;
     }
     int x = x_lo;
@@ -81,7 +82,7 @@ void hatch_interior(const Box& b, int k) {
       }
       const int start = x;
       while (x <= x_hi && ((row >> mod8(x)) & 1u) != 0) ++x;
-      fg_device->fill_span(fg_foreground, FG_MODE_REPLACE, start, x - 1, y);
+      fg_device->fill_span(fg_foreground, PixelMode::replace, start, x - 1, y);
     }
   }
 }
@@ -151,7 +152,7 @@ void draw_marker(const Chart& chart, int x, int y, int shade) {
   if (k < 0) return;
 
   if (k == 6) {  // ellipse
-    fg_draw_ellipse(fg_foreground, FG_MODE_REPLACE,
+    fg_draw_ellipse(fg_foreground, PixelMode::replace,
                     {x, y, cell_width() / 2, cell_height() / 4, 0, 3600}, outer_plot_box);
     return;
   }
@@ -180,7 +181,7 @@ void shade_box(const Chart& chart, Box& box, int shade) {
   box.y2 = std::min(box.y2, plot_box.y2);
   if (box.x1 > box.x2 || box.y1 > box.y2) return;
 
-  if (box.x1 != box.x2 && box.y1 != box.y2) fg_fill_box(fg_background, FG_MODE_REPLACE, box);
+  if (box.x1 != box.x2 && box.y1 != box.y2) fg_fill_box(fg_background, PixelMode::replace, box);
 
   // The box now lies inside the plot box, so these sums cannot overflow.
   const int dx = cell_width();
@@ -195,11 +196,11 @@ void shade_box(const Chart& chart, Box& box, int shade) {
   }
 
   auto outline = [&box, &plot_box] {
-    fg_draw_box(fg_foreground, FG_MODE_REPLACE, 0, box, plot_box);
+    fg_draw_box(fg_foreground, PixelMode::replace, 0, box, plot_box);
   };
   if (shade == 2) {
     outline();
-    fg_fill_box(fg_foreground, FG_MODE_REPLACE, box);
+    fg_fill_box(fg_foreground, PixelMode::replace, box);
   } else if (shade >= 3) {
     hatch_interior(box, (shade - 3) % 8);
     outline();
@@ -356,7 +357,7 @@ void BarBatch::keep(int x, int y1, int y2) {
 
 void BarBatch::fill(int x) {
   const size_t i = static_cast<size_t>(x - display_.x1);
-  fg_fill_box(fg_foreground, FG_MODE_REPLACE, {x, low_[i], x, high_[i]});
+  fg_fill_box(fg_foreground, PixelMode::replace, {x, low_[i], x, high_[i]});
 }
 
 void BarBatch::flush() {
@@ -371,7 +372,7 @@ void BarBatch::fill_kept() {
   // All kept-back columns in one call, which fills them a byte of eight at a time.
   const auto [first, last] = std::minmax_element(pending_.begin(), pending_.end());
   const size_t from = static_cast<size_t>(*first - display_.x1);
-  fg_fill_columns(fg_foreground, FG_MODE_REPLACE, *first, &low_[from], &high_[from],
+  fg_fill_columns(fg_foreground, PixelMode::replace, *first, &low_[from], &high_[from],
                   *last - *first + 1);
   for (int x : pending_) {
     const size_t i = static_cast<size_t>(x - display_.x1);

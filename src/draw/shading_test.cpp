@@ -213,7 +213,7 @@ TEST_F(Shading, ZeroHeightBarGetsOutlineAndDepthEdgesOnly) {
   doc.THREED = 1;
   auto start = [this] {
     paint(fg_foreground);
-    fg_fill_box(fg_background, FG_MODE_REPLACE, chart.plot_box);
+    fg_fill_box(fg_background, PixelMode::replace, chart.plot_box);
   };
   start();
   draw_styled_line(chart, 100, 100, 140, 100, 0);  // outline of a flat box

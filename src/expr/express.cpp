@@ -50,7 +50,7 @@ bool same_text(const char* a, const char* b) {
   return a[0] == b[0] && std::strcmp(a, b) == 0;
 }
 
-int default_handler(int16_t code, const char* text) {
+int default_handler(ErrorCode code, const char* text) {
   std::printf("Error: %s %s\n", error_message(code), text);
   return 1;
 }
@@ -139,9 +139,10 @@ long scan_number(const char* p, char* token, size_t room) {
 
 }  // namespace
 
-const char* error_message(int code) {
-  if (code >= 0 && code <= 3) return kMessages[code];
-  if (code == ERR_NO_MEMORY) return kNoMemoryMessage;
+const char* error_message(ErrorCode code) {
+  const int number = static_cast<int>(code);
+  if (number >= 0 && number <= 3) return kMessages[number];
+  if (code == ErrorCode::no_memory) return kNoMemoryMessage;
   return "unknown error";
 }
 
@@ -149,7 +150,7 @@ void set_error_handler(ErrorHandler handler) {
   current_handler = handler ? std::move(handler) : ErrorHandler(default_handler);
 }
 
-void report_to_handler(int16_t code, const char* text) {
+void report_to_handler(ErrorCode code, const char* text) {
   (void)current_handler(code, text);
 }
 
@@ -170,9 +171,9 @@ int ExpressionParser::parse(char* text) {
   if (token_text[0] == '\0') {
     const char* rest = skip_blanks(pos);
     if (*rest == '\0') {
-      report_to_handler(ERR_BLANK, "");
+      report_to_handler(ErrorCode::blank, "");
     } else {
-      report_to_handler(ERR_SYNTAX, rest);
+      report_to_handler(ErrorCode::syntax, rest);
     }
     return 0;
   }
@@ -181,10 +182,10 @@ int ExpressionParser::parse(char* text) {
   pos = parse_level(0, &root, pos, 0);
   if (abandoned_) return 1;
   if (token_text[0] != '\0') {
-    report_to_handler(ERR_SYNTAX, token_text);
+    report_to_handler(ErrorCode::syntax, token_text);
   } else {
     const char* rest = skip_blanks(pos);
-    if (*rest != '\0') report_to_handler(ERR_SYNTAX, rest);
+    if (*rest != '\0') report_to_handler(ErrorCode::syntax, rest);
   }
   return 1;
 }
@@ -223,13 +224,14 @@ const char* ExpressionParser::read_number(ExprNode** slot, const char* pos) {
   // The token text is the number rounded to six significant digits, so this
   // is the value every literal takes.
   *slot = make_constant(std::strtod(token_text, nullptr));
-  if (token_text[0] != '.' && !is_digit(token_text[0])) report_to_handler(ERR_SYNTAX, token_text);
-  if (*slot == nullptr) report_to_handler(ERR_NO_MEMORY, "");
+  if (token_text[0] != '.' && !is_digit(token_text[0]))
+    report_to_handler(ErrorCode::syntax, token_text);
+  if (*slot == nullptr) report_to_handler(ErrorCode::no_memory, "");
   return next_token(pos);
 }
 
 const char* ExpressionParser::abandon(const char* pos, const char* why) {
-  report_to_handler(ERR_SYNTAX, why);
+  report_to_handler(ErrorCode::syntax, why);
   abandoned_ = true;
   token_text[0] = '\0';
   return pos + std::strlen(pos);
@@ -312,7 +314,7 @@ const char* ExpressionParser::parse_primary(ExprNode** slot, const char* pos, in
   pos = parse_level(0, slot, pos, depth + 1);
   if (abandoned_) return pos;
   // Whatever stands in place of ")" is consumed as if it were one.
-  if (!same_text(token_text, ")")) report_to_handler(ERR_MISSING_PAREN, "");
+  if (!same_text(token_text, ")")) report_to_handler(ErrorCode::missing_paren, "");
   return next_token(pos);
 }
 

@@ -10,20 +10,20 @@
 namespace express {
 
 // Error codes passed to the error handler.
-enum ErrorCode : int16_t {
-  ERR_SYNTAX = 0,         // "syntax error -"
-  ERR_MISSING_PAREN = 1,  // "missing )"
-  ERR_BLANK = 2,          // "blank line"
-  ERR_MATH = 3,           // "mathematical error in"
-  ERR_NO_MEMORY = 9,      // "no memory for a number": a constant node could not be made
+enum class ErrorCode : int16_t {
+  syntax = 0,         // "syntax error -"
+  missing_paren = 1,  // "missing )"
+  blank = 2,          // "blank line"
+  math = 3,           // "mathematical error in"
+  no_memory = 9,      // "no memory for a number": a constant node could not be made
 };
 
 // The message of an error code ("syntax error -", ...); a fixed text for code 9.
-const char* error_message(int code);
+const char* error_message(ErrorCode code);
 
 // Receives (code, text); its result is ignored. May carry its own context (the chart
 // reader installs one bound to the file it reads).
-using ErrorHandler = std::function<int(int16_t code, const char* text)>;
+using ErrorHandler = std::function<int(ErrorCode code, const char* text)>;
 
 // Installs the handler used by every later report; null restores the default one,
 // which prints "Error: %s %s\n" on standard output. The handler is process-wide on

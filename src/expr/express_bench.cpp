@@ -8,7 +8,7 @@
 
 namespace {
 
-int ignore_report(int16_t, const char*) {
+int ignore_report(express::ErrorCode, const char*) {
   return 1;
 }
 

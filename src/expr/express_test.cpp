@@ -21,8 +21,8 @@ struct Report {
 
 std::vector<Report> reports;
 
-int record_report(int16_t code, const char* text) {
-  reports.push_back({code, text});
+int record_report(ErrorCode code, const char* text) {
+  reports.push_back({static_cast<int>(code), text});
   return 1;
 }
 
@@ -275,15 +275,15 @@ TEST_F(ExpressTest, DefaultHandlerPrintsOneLine) {
   parse("3 %s%n");  // user text is never a format
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error: missing ) \nError: syntax error - %S%N\n");
-  EXPECT_STREQ(error_message(9), "no memory for a number");
-  EXPECT_STREQ(error_message(3), "mathematical error in");
+  EXPECT_STREQ(error_message(ErrorCode::no_memory), "no memory for a number");
+  EXPECT_STREQ(error_message(ErrorCode::math), "mathematical error in");
 }
 
 // A handler that ends the run by throwing (as the program's exit hook does in tests
 // and fuzzing) leaves no half-built operand behind; the leak checker would see it.
 TEST_F(ExpressTest, HandlerThatThrowsLeaksNothing) {
   struct Stop {};
-  set_error_handler([](int16_t, const char*) -> int { throw Stop{}; });
+  set_error_handler([](ErrorCode, const char*) -> int { throw Stop{}; });
   for (const char* text : {"1 + 2 * X", "1 - (2 POW 3 $", "3 | LOG"}) {
     ExpressionParser parser;
     std::string buffer = text;

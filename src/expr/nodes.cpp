@@ -155,7 +155,7 @@ void ExprNode::destroy(int flags) {
 
 int ExprNode::set_operand(int index, ExprNode* operand) {
   if (index < 0 || index >= operand_count) {
-    report_to_handler(ERR_MATH, "");
+    report_to_handler(ErrorCode::math, "");
     return 0;
   }
   operands[index] = operand;

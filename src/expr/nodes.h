@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "expr/express.h"
+
 namespace express {
 
 // Abstract expression node: up to four operand slots, the first
@@ -112,6 +114,6 @@ struct OperatorTables {
 extern const OperatorTables operator_tables;
 
 // Passes (code, text) to the installed error handler, ignoring its result.
-void report_to_handler(int16_t code, const char* text);
+void report_to_handler(ErrorCode code, const char* text);
 
 }  // namespace express

@@ -28,7 +28,7 @@ inline bool is_set(int x, int y) {
 }
 
 inline void paint(int colour) {
-  fg_fill_box(colour, FG_MODE_REPLACE, fg_displaybox);
+  fg_fill_box(colour, PixelMode::replace, fg_displaybox);
 }
 
 // Every pixel of the display, row by row from the bottom.
@@ -100,8 +100,8 @@ inline Surface expected_text_over_foreground(std::initializer_list<Placement> te
         break;
     }
     b = {std::max(b.x1, 0), std::max(b.y1, 0), std::min(b.x2, 719), std::min(b.y2, 347)};
-    fg_fill_box(fg_background, FG_MODE_REPLACE, b);
-    fg_draw_string(fg_foreground, FG_MODE_REPLACE, p.q, p.x, p.y, p.text, fg_displaybox);
+    fg_fill_box(fg_background, PixelMode::replace, b);
+    fg_draw_string(fg_foreground, PixelMode::replace, p.q, p.x, p.y, p.text, fg_displaybox);
   }
   return snapshot();
 }

@@ -14,7 +14,7 @@ int line_style_for_shade(int shade) {
 }
 
 void draw_styled_line(const Chart& chart, int x1, int y1, int x2, int y2, int shade) {
-  fg_draw_line(fg_foreground, FG_MODE_REPLACE, line_style_for_shade(shade), Box{x1, y1, x2, y2},
+  fg_draw_line(fg_foreground, PixelMode::replace, line_style_for_shade(shade), Box{x1, y1, x2, y2},
                chart.outer_plot_box);
 }
 
@@ -31,5 +31,5 @@ DevicePoint chart_point_on_device(const Chart& chart, float x, float y) {
 }
 
 void draw_styled_lines(const Chart& chart, const StyledLine* lines, size_t count) {
-  fg_draw_lines(fg_foreground, FG_MODE_REPLACE, lines, count, chart.outer_plot_box);
+  fg_draw_lines(fg_foreground, PixelMode::replace, lines, count, chart.outer_plot_box);
 }

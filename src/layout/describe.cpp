@@ -14,18 +14,18 @@ namespace {
 const std::string* slot_text(const ChartDocument& d, const TitleRef& ref) {
   const std::vector<TitleSlot>* slots = nullptr;
   switch (ref.kind) {
-    case TitleRef::ABSENT:
+    case TitleRef::Kind::absent:
       return nullptr;
-    case TitleRef::TITLEC:
+    case TitleRef::Kind::titlec:
       return &d.TITLEC;
-    case TitleRef::TITLEV:
+    case TitleRef::Kind::titlev:
       return &d.TITLEV;
-    case TitleRef::FIRST_TITLEG:
+    case TitleRef::Kind::first_titleg:
       return &d.first_titleg;
-    case TitleRef::ROW:
+    case TitleRef::Kind::row:
       slots = &d.row_titles;
       break;
-    case TitleRef::COLUMN:
+    case TitleRef::Kind::column:
       slots = &d.column_titles;
       break;
   }
@@ -129,11 +129,11 @@ std::string equation(const char* left, const char* right, double slope, double i
 
 const char* chart_type_words(ChartType type) {
   switch (type) {
-    case CHART_SCATTER:
+    case ChartType::scatter:
       return "scatter chart";
-    case CHART_LINE:
+    case ChartType::line:
       return "line graph";
-    case CHART_BAR:
+    case ChartType::bar:
     default:
       return "bar chart";
   }
@@ -146,7 +146,7 @@ std::string xy_series_name(const ChartDocument& d, const Series& series) {
   const int pair = series.line_shade - 3;
   if (pair < 0 || static_cast<size_t>(pair) >= d.xy_pairs.size()) return "(no name)";
   auto column_name = [&](int c) {
-    std::string t = plain_title(d, {TitleRef::COLUMN, c});
+    std::string t = plain_title(d, {TitleRef::Kind::column, c});
     return t.empty() ? "column " + std::to_string(c + 1) : t;
   };
   const XYPair& p = d.xy_pairs[static_cast<size_t>(pair)];
@@ -226,9 +226,9 @@ std::string describe_chart(const DescribedChart& chart) {
   fact("Y axis increment", describe_number(d.YINC, yd));
   fact("Number of series", std::to_string(chart.series.size()));
 
-  const bool xy = d.data_layout == LAYOUT_XY;
+  const bool xy = d.data_layout == DataLayout::xy;
   // All values of a GR or GC series stand at one x: every line is its mean line.
-  const bool regression = d.data_layout != LAYOUT_GR && d.data_layout != LAYOUT_GC;
+  const bool regression = d.data_layout != DataLayout::gr && d.data_layout != DataLayout::gc;
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const Series s = chart.series[i];
     const SeriesLines lines = d.MEAN || d.YONX || d.XONY ? s.lines() : SeriesLines{};

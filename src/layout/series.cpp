@@ -48,10 +48,10 @@ int table_columns(const ChartDocument& doc) {
 }
 
 TitleRef row_title_ref(size_t r) {
-  return r < ROW_TITLE_LIMIT ? TitleRef{TitleRef::ROW, static_cast<int>(r)} : TitleRef{};
+  return r < ROW_TITLE_LIMIT ? TitleRef{TitleRef::Kind::row, static_cast<int>(r)} : TitleRef{};
 }
 TitleRef column_title_ref(const ChartDocument& doc, int c) {
-  return c >= 0 && c < table_columns(doc) ? TitleRef{TitleRef::COLUMN, c} : TitleRef{};
+  return c >= 0 && c < table_columns(doc) ? TitleRef{TitleRef::Kind::column, c} : TitleRef{};
 }
 
 bool is_valid_point(const Point& p) {
@@ -188,24 +188,25 @@ ScalingInput build_table_series(Chart& chart, bool grouped, bool by_rows) {
               : cell_extremes(doc.cells.data(), series_count, 1, static_cast<size_t>(width),
                               row_length);
   chart.series_list.set_table_series(doc.cells, grouped, by_rows, series_count, width, row_length);
-  chart.x_axis_title = by_rows ? TitleRef{TitleRef::TITLEC} : TitleRef{TitleRef::FIRST_TITLEG};
-  chart.y_axis_title = TitleRef{TitleRef::TITLEV};
+  chart.x_axis_title =
+      by_rows ? TitleRef{TitleRef::Kind::titlec} : TitleRef{TitleRef::Kind::first_titleg};
+  chart.y_axis_title = TitleRef{TitleRef::Kind::titlev};
   const double count = static_cast<double>(series_count);
   const double x_high = grouped ? (static_cast<double>(width) + 1) * count : 2.0 * count;
   return ScalingInput{0, y.clamped_low(), x_high, y.clamped_high(), 0, 2.0};
 }
 
 // How a pair's z is found: a constant, or a column of the table.
-enum class ZSource { CONSTANT_NEGATED, ONE, COLUMN, UNUSABLE };
+enum class ZSource { constant_negated, one, column, unusable };
 
 ZSource z_source(float w, int columns, int& z_column) {
-  if (w < 0) return ZSource::CONSTANT_NEGATED;
-  if (w == 0) return ZSource::ONE;
+  if (w < 0) return ZSource::constant_negated;
+  if (w == 0) return ZSource::one;
   // w is a 1-based column number, truncated; it is compared before it is converted,
   // so no z value can overflow the conversion. NaN ends here too.
-  if (!(w >= 1 && w < static_cast<float>(columns) + 1)) return ZSource::UNUSABLE;
+  if (!(w >= 1 && w < static_cast<float>(columns) + 1)) return ZSource::unusable;
   z_column = static_cast<int>(w) - 1;
-  return ZSource::COLUMN;
+  return ZSource::column;
 }
 
 // One pass over the points of an XY series: the running extremes and the statistics
@@ -260,8 +261,8 @@ ScalingInput build_xy(Chart& chart) {
   TitleRef& y_axis_title = chart.y_axis_title;
   const int rows = table_rows(doc), columns = table_columns(doc);
   Extremes x, y, z;
-  x_axis_title = TitleRef{TitleRef::FIRST_TITLEG};
-  y_axis_title = TitleRef{TitleRef::TITLEV};
+  x_axis_title = TitleRef{TitleRef::Kind::first_titleg};
+  y_axis_title = TitleRef{TitleRef::Kind::titlev};
   std::vector<Series> listed;
   listed.reserve(doc.xy_pairs.size());
   for (size_t s = 0; s < doc.xy_pairs.size(); ++s) {
@@ -270,18 +271,18 @@ ScalingInput build_xy(Chart& chart) {
       x_axis_title = column_title_ref(doc, pair.x_column);
       y_axis_title = column_title_ref(doc, pair.y_column);
     } else if (s == 1) {
-      x_axis_title = TitleRef{TitleRef::FIRST_TITLEG};
-      y_axis_title = TitleRef{TitleRef::TITLEV};
+      x_axis_title = TitleRef{TitleRef::Kind::first_titleg};
+      y_axis_title = TitleRef{TitleRef::Kind::titlev};
     }
     const float w = pair.z_value;
     int z_column = 0;
     ZSource source = z_source(w, columns, z_column);
     if (pair.x_column < 0 || pair.x_column >= columns || pair.y_column < 0 ||
-        pair.y_column >= columns || source == ZSource::UNUSABLE)
+        pair.y_column >= columns || source == ZSource::unusable)
       continue;
     const int shade = static_cast<int>(s) + 3;
 
-    if (source == ZSource::CONSTANT_NEGATED) {
+    if (source == ZSource::constant_negated) {
       z.low = std::min(z.low, 0.0f);
       float depth = -2 * w;
       if (std::isfinite(depth)) z.high = std::max(z.high, depth);
@@ -295,13 +296,13 @@ ScalingInput build_xy(Chart& chart) {
     points.shade = shade;
     points.x_column = pair.x_column;
     points.y_column = pair.y_column;
-    points.z_column = source == ZSource::COLUMN ? z_column : -1;
+    points.z_column = source == ZSource::column ? z_column : -1;
     // z when it is not read from a column: -w for a negative w, else 1.
-    points.fixed_z = source == ZSource::CONSTANT_NEGATED ? -w : 1.0f;
+    points.fixed_z = source == ZSource::constant_negated ? -w : 1.0f;
     StatisticsSums sums;
     const int kept = scan_xy_points(points, x, y, z, sums);
     // With no z column every point's z is 1: it counts once, as often as it comes.
-    if (source == ZSource::ONE && kept > 0) z.add(1.0f);
+    if (source == ZSource::one && kept > 0) z.add(1.0f);
     series.name = TitleRef{};
     // The lines span every x seen so far, this pair's and the earlier pairs'.
     series.line_from = x.low;
@@ -316,15 +317,15 @@ ScalingInput build_xy(Chart& chart) {
 
 ScalingInput build_for_layout(Chart& chart) {
   switch (chart.doc.data_layout) {
-    case LAYOUT_GCR:
+    case DataLayout::gcr:
       return build_table_series(chart, true, false);
-    case LAYOUT_GR:
+    case DataLayout::gr:
       return build_table_series(chart, false, true);
-    case LAYOUT_GC:
+    case DataLayout::gc:
       return build_table_series(chart, false, false);
-    case LAYOUT_XY:
+    case DataLayout::xy:
       return build_xy(chart);
-    case LAYOUT_GRC:
+    case DataLayout::grc:
     default:
       return build_table_series(chart, true, true);
   }
@@ -354,7 +355,7 @@ Series SeriesList::operator[](size_t i) const {
   points.cells = width_ > 0 ? table_.data() + (by_rows_ ? i * columns_ : i) : nullptr;
   points.stride = by_rows_ ? 1 : columns_;
   points.count = width_;
-  series.name = by_rows_ ? row_title_ref(i) : TitleRef{TitleRef::COLUMN, static_cast<int>(i)};
+  series.name = by_rows_ ? row_title_ref(i) : TitleRef{TitleRef::Kind::column, static_cast<int>(i)};
   const double at = static_cast<double>(i);
   if (layout_ == Layout::GROUPED) {
     points.kind = PointSource::Kind::GROUPED;

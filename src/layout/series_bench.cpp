@@ -30,7 +30,7 @@ void fill_table(Chart& chart, int rows, int columns) {
 void BM_BuildSeriesGRC(benchmark::State& state) {
   Chart chart;
   fill_table(chart, 2000, 10);
-  chart.doc.data_layout = LAYOUT_GRC;
+  chart.doc.data_layout = DataLayout::grc;
   for (auto _ : state) {
     build_series(chart);
     benchmark::DoNotOptimize(&chart.series_list);
@@ -42,7 +42,7 @@ BENCHMARK(BM_BuildSeriesGRC);
 void BM_BuildSeriesXY(benchmark::State& state) {
   Chart chart;
   fill_table(chart, 2000, 2);
-  chart.doc.data_layout = LAYOUT_XY;
+  chart.doc.data_layout = DataLayout::xy;
   chart.doc.xy_pairs = {XYPair{0, 1, -1.0f}};
   for (auto _ : state) {
     build_series(chart);

@@ -59,8 +59,8 @@ class SeriesTest : public ::testing::Test {
   }
   // Series i of the list as built.
   FlatSeries series(size_t i) const { return flat(chart.series_list[i]); }
-  ScalingInput build(int layout) {
-    doc.data_layout = static_cast<DataLayout>(layout);
+  ScalingInput build(DataLayout layout) {
+    doc.data_layout = layout;
     return build_series_list(chart);
   }
 };
@@ -86,7 +86,7 @@ using XYs = std::vector<std::pair<float, float>>;
 
 TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   set_table({{4, O, 6}, {1, M, 3}}, 3);
-  ScalingInput in = build(LAYOUT_GRC);
+  ScalingInput in = build(DataLayout::grc);
   ASSERT_EQ(chart.series_list.size(), 2u);
 
   const FlatSeries s0 = series(0);
@@ -96,7 +96,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
     EXPECT_EQ(s0.points[i].z, 1.0f);
     EXPECT_EQ(s0.points[i].shade, i + 3);
   }
-  EXPECT_EQ(s0.name, (TitleRef{TitleRef::ROW, 0}));
+  EXPECT_EQ(s0.name, (TitleRef{TitleRef::Kind::row, 0}));
   EXPECT_EQ(s0.label_position, 1.0f);
   EXPECT_EQ(s0.MEAN.x1, 0.3f);
   EXPECT_EQ(s0.MEAN.x2, 3.7f);
@@ -114,7 +114,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   // The empty cell leaves no point, but the next cell keeps its own position.
   EXPECT_EQ(coordinates(s1), (XYs{{5, 1}, {7, 3}}));
   EXPECT_EQ(s1.points[1].shade, 5);
-  EXPECT_EQ(s1.name, (TitleRef{TitleRef::ROW, 1}));
+  EXPECT_EQ(s1.name, (TitleRef{TitleRef::Kind::row, 1}));
   EXPECT_EQ(s1.label_position, 5.0f);
   EXPECT_EQ(s1.MEAN.x1, 4.3f);
   EXPECT_EQ(s1.MEAN.x2, 7.7f);
@@ -122,8 +122,8 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
   EXPECT_EQ(s1.MEAN.shade, 4);
 
   expect_scaling(in, 0, 0, 8, 6, 0, 2);
-  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::TITLEC});
-  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
+  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::Kind::titlec});
+  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::Kind::titlev});
 
   build_series(chart);
   EXPECT_EQ(doc.MINX, 0);
@@ -141,7 +141,7 @@ TEST_F(SeriesTest, EachRowIsASeriesKeepingOmittedCellsAndDroppingMissingOnes) {
 TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
   set_table({{1, 2}, {3, M}, {O, 5}, {4, 6}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -1.0f}};
-  ScalingInput in = build(LAYOUT_XY);
+  ScalingInput in = build(DataLayout::xy);
   ASSERT_EQ(chart.series_list.size(), 1u);
   const FlatSeries s = series(0);
   EXPECT_EQ(coordinates(s), (XYs{{1, 2}, {O, 5}, {4, 6}}));
@@ -162,14 +162,14 @@ TEST_F(SeriesTest, XYPairsDropMissingPointsAndRegressOverTheRest) {
   EXPECT_EQ(s.MEAN.y2, 4.0f);
   // The omitted x does not count, its y 5 does (but 6 is higher).
   expect_scaling(in, 0, 0, 4, 6, 0, 2);
-  EXPECT_EQ(chart.x_axis_title, (TitleRef{TitleRef::COLUMN, 0}));
-  EXPECT_EQ(chart.y_axis_title, (TitleRef{TitleRef::COLUMN, 1}));
+  EXPECT_EQ(chart.x_axis_title, (TitleRef{TitleRef::Kind::column, 0}));
+  EXPECT_EQ(chart.y_axis_title, (TitleRef{TitleRef::Kind::column, 1}));
 }
 
 // The other table layouts on one table: rows (1, 2, 3) and (4, empty, 6).
 TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
   struct Case {
-    int layout;
+    DataLayout layout;
     size_t series_count;
     XYs second;  // points of the second series
     std::vector<int> second_shades;
@@ -180,45 +180,45 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     int line_shade;
   };
   const Case cases[] = {
-      {LAYOUT_GCR,
+      {DataLayout::gcr,
        3,
        {{4, 2}},
        {3},
        4,
        3.3f,
        5.7f,
-       {TitleRef::COLUMN, 1},
-       {TitleRef::FIRST_TITLEG},
+       {TitleRef::Kind::column, 1},
+       {TitleRef::Kind::first_titleg},
        9,
        2,
        4},
-      {LAYOUT_GR,
+      {DataLayout::gr,
        2,
        {{3, 4}, {3, 6}},
        {3, 3},
        3,
        2.3f,
        3.7f,
-       {TitleRef::ROW, 1},
-       {TitleRef::TITLEC},
+       {TitleRef::Kind::row, 1},
+       {TitleRef::Kind::titlec},
        4,
        5,
        3},
-      {LAYOUT_GC,
+      {DataLayout::gc,
        3,
        {{3, 2}},
        {3},
        3,
        2.3f,
        3.7f,
-       {TitleRef::COLUMN, 1},
-       {TitleRef::FIRST_TITLEG},
+       {TitleRef::Kind::column, 1},
+       {TitleRef::Kind::first_titleg},
        6,
        2,
        3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(DATA_LAYOUT_NAMES[c.layout]);
+    SCOPED_TRACE(DATA_LAYOUT_NAMES[static_cast<int>(c.layout)]);
     set_table({{1, 2, 3}, {4, M, 6}}, 3);
     ScalingInput in = build(c.layout);
     ASSERT_EQ(chart.series_list.size(), c.series_count);
@@ -232,7 +232,7 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     EXPECT_EQ(s.MEAN.y1, c.mean);
     EXPECT_EQ(s.MEAN.y2, c.mean);
     EXPECT_EQ(s.MEAN.shade, c.line_shade);
-    if (c.layout != LAYOUT_GCR) {
+    if (c.layout != DataLayout::gcr) {
       // All values at one x: every line is the mean line.
       for (const LineRecord* line : {&s.YONX, &s.XONY}) {
         EXPECT_EQ(line->x1, c.a);
@@ -244,15 +244,15 @@ TEST_F(SeriesTest, TableLayoutsPlaceSeriesByLayout) {
     }
     expect_scaling(in, 0, 0, c.x_high, 6, 0, 2);
     EXPECT_EQ(chart.x_axis_title, c.x_title);
-    EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
+    EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::Kind::titlev});
   }
 }
 
 TEST_F(SeriesTest, EmptyTableBuildsNoSeries) {
-  for (int layout : {LAYOUT_GRC, LAYOUT_GCR, LAYOUT_GR, LAYOUT_GC}) {
+  for (DataLayout layout : {DataLayout::grc, DataLayout::gcr, DataLayout::gr, DataLayout::gc}) {
     set_table({}, 0);
     ScalingInput in = build(layout);
-    EXPECT_TRUE(chart.series_list.empty()) << layout;
+    EXPECT_TRUE(chart.series_list.empty()) << static_cast<int>(layout);
     expect_scaling(in, 0, 0, 0, 0, 0, 2);
   }
   build_series(chart);
@@ -264,10 +264,10 @@ TEST_F(SeriesTest, EmptyTableBuildsNoSeries) {
 // Columns and no rows (a chart without data lines): one empty series per column, its
 // lines undefined.
 TEST_F(SeriesTest, ColumnsWithoutRowsBuildEmptySeries) {
-  for (int layout : {LAYOUT_GCR, LAYOUT_GC}) {
+  for (DataLayout layout : {DataLayout::gcr, DataLayout::gc}) {
     set_table({}, 3);
     build(layout);
-    ASSERT_EQ(chart.series_list.size(), 3u) << layout;
+    ASSERT_EQ(chart.series_list.size(), 3u) << static_cast<int>(layout);
     EXPECT_EQ(series(2).point_count, 0);
     EXPECT_FALSE(series(2).MEAN.valid);
   }
@@ -275,11 +275,11 @@ TEST_F(SeriesTest, ColumnsWithoutRowsBuildEmptySeries) {
 
 TEST_F(SeriesTest, RowsFromTheHundredthOnAreUnnamed) {
   std::vector<std::vector<float>> rows(101, std::vector<float>{1});
-  for (int layout : {LAYOUT_GRC, LAYOUT_GR}) {
+  for (DataLayout layout : {DataLayout::grc, DataLayout::gr}) {
     set_table(rows, 1);
     build(layout);
     ASSERT_EQ(chart.series_list.size(), 101u);
-    EXPECT_EQ(series(99).name, (TitleRef{TitleRef::ROW, 99}));
+    EXPECT_EQ(series(99).name, (TitleRef{TitleRef::Kind::row, 99}));
     EXPECT_EQ(series(100).name, TitleRef{});
     EXPECT_EQ(series(100).point_count, 1);  // still built and drawn
   }
@@ -287,12 +287,12 @@ TEST_F(SeriesTest, RowsFromTheHundredthOnAreUnnamed) {
 
 TEST_F(SeriesTest, AllNegativeValuesStillEndAtZero) {
   set_table({{-3, -7}}, 2);
-  expect_scaling(build(LAYOUT_GRC), 0, -7, 3, 0, 0, 2);
+  expect_scaling(build(DataLayout::grc), 0, -7, 3, 0, 0, 2);
 }
 
 TEST_F(SeriesTest, NoColumnsGivesSeriesWithoutPoints) {
   set_table({{}, {}}, 0);
-  build(LAYOUT_GRC);
+  build(DataLayout::grc);
   ASSERT_EQ(chart.series_list.size(), 2u);
   EXPECT_EQ(series(0).point_count, 0);
   EXPECT_FALSE(series(0).MEAN.valid);
@@ -317,7 +317,7 @@ TEST_F(SeriesTest, XYDepthFromTheZValue) {
     SCOPED_TRACE(c.w);
     set_table({{1, 1, 5}, {2, 2, M}, {3, 3, 0.5f}}, 3);
     doc.xy_pairs = {XYPair{0, 1, c.w}};
-    ScalingInput in = build(LAYOUT_XY);
+    ScalingInput in = build(DataLayout::xy);
     ASSERT_EQ(chart.series_list.size(), 1u);
     ASSERT_EQ(series(0).point_count, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(series(0).points[i].z, c.z[i]);
@@ -329,7 +329,7 @@ TEST_F(SeriesTest, XYDepthFromTheZValue) {
 TEST_F(SeriesTest, XYOmittedXWithEmptyYKeepsItsPlaceOnly) {
   set_table({{O, M}, {2, 8}, {4, 4}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -1}};
-  ScalingInput in = build(LAYOUT_XY);
+  ScalingInput in = build(DataLayout::xy);
   ASSERT_EQ(chart.series_list.size(), 1u);
   const FlatSeries s = series(0);
   EXPECT_EQ(coordinates(s), (XYs{{O, M}, {2, 8}, {4, 4}}));
@@ -343,7 +343,7 @@ TEST_F(SeriesTest, XYLinesSpanTheExtremesSoFar) {
   set_table({{1, 1, 10, 3}, {2, 3, 12, 1}}, 4);
   doc.first_titleg = "General";
   doc.xy_pairs = {XYPair{0, 1, -1}, XYPair{2, 3, -1}, XYPair{1, 0, -1}};
-  ScalingInput in = build(LAYOUT_XY);
+  ScalingInput in = build(DataLayout::xy);
   ASSERT_EQ(chart.series_list.size(), 3u);
   EXPECT_EQ(series(0).MEAN.x1, 1.0f);
   EXPECT_EQ(series(0).MEAN.x2, 2.0f);
@@ -353,8 +353,8 @@ TEST_F(SeriesTest, XYLinesSpanTheExtremesSoFar) {
   EXPECT_EQ(series(1).points[0].shade, 4);
   expect_scaling(in, 0, 0, 12, 3, 0, 2);
   // Two or more pairs take the general titles; a third changes nothing.
-  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::FIRST_TITLEG});
-  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::TITLEV});
+  EXPECT_EQ(chart.x_axis_title, TitleRef{TitleRef::Kind::first_titleg});
+  EXPECT_EQ(chart.y_axis_title, TitleRef{TitleRef::Kind::titlev});
 }
 
 TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
@@ -365,7 +365,7 @@ TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
       XYPair{0, 1, 0.5f},                                       // z column 0 before the first
       XYPair{0, 1, 1e30f}, XYPair{0, 1, NaN}, XYPair{0, 2, 2},  // usable
   };
-  ScalingInput in = build(LAYOUT_XY);
+  ScalingInput in = build(DataLayout::xy);
   ASSERT_EQ(chart.series_list.size(), 1u);
   const FlatSeries s = series(0);
   EXPECT_EQ(coordinates(s), (XYs{{1, 3}}));
@@ -377,18 +377,18 @@ TEST_F(SeriesTest, XYPairsOutsideTheTableBuildNoSeries) {
 TEST_F(SeriesTest, UndefinedLinesAreMarkedInvalid) {
   struct Case {
     const char* what;
-    int layout;
+    DataLayout layout;
     std::vector<float> row;
     bool yonx, xony, mean;
   };
   const Case cases[] = {
-      {"no valid points", LAYOUT_GRC, {O, M, O}, false, false, false},
-      {"one point", LAYOUT_GRC, {M, 5, M}, false, false, true},
-      {"all y equal", LAYOUT_GRC, {2, 2, 2}, true, false, true},
-      {"infinite value", LAYOUT_GRC, {1, INF, 2}, false, false, false},
-      {"NaN value", LAYOUT_GRC, {1, NaN, 2}, false, false, false},
-      {"one x for all", LAYOUT_GR, {1, 2, 4}, true, true, true},
-      {"GR without points", LAYOUT_GR, {O, M, O}, false, false, false},
+      {"no valid points", DataLayout::grc, {O, M, O}, false, false, false},
+      {"one point", DataLayout::grc, {M, 5, M}, false, false, true},
+      {"all y equal", DataLayout::grc, {2, 2, 2}, true, false, true},
+      {"infinite value", DataLayout::grc, {1, INF, 2}, false, false, false},
+      {"NaN value", DataLayout::grc, {1, NaN, 2}, false, false, false},
+      {"one x for all", DataLayout::gr, {1, 2, 4}, true, true, true},
+      {"GR without points", DataLayout::gr, {O, M, O}, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,36 +409,36 @@ TEST_F(SeriesTest, UndefinedLinesAreMarkedInvalid) {
 
 TEST_F(SeriesTest, NonFiniteValuesStayOutOfTheExtremes) {
   set_table({{INF, 3, NaN, -INF, -2}}, 5);
-  expect_scaling(build(LAYOUT_GRC), 0, -2, 6, 3, 0, 2);
+  expect_scaling(build(DataLayout::grc), 0, -2, 6, 3, 0, 2);
   set_table({{INF, 1}, {2, NaN}, {3, 4}}, 2);
   doc.xy_pairs = {XYPair{0, 1, -INF}};
-  expect_scaling(build(LAYOUT_XY), 0, 0, 3, 4, 0, 0);
+  expect_scaling(build(DataLayout::xy), 0, 0, 3, 4, 0, 0);
 }
 
 // The series read the cells of the table they were built from: a table read anew (or
 // the document gone) changes nothing in them until the next build.
 TEST_F(SeriesTest, SeriesKeepTheTableTheyWereBuiltFrom) {
-  for (DataLayout layout : {LAYOUT_GRC, LAYOUT_GC, LAYOUT_XY}) {
+  for (DataLayout layout : {DataLayout::grc, DataLayout::gc, DataLayout::xy}) {
     doc.xy_pairs = {XYPair{0, 1, -1}};
     set_table({{1, 2}, {3, 4}}, 2);
     build(layout);
     const std::vector<std::pair<float, float>> built = coordinates(series(0));
     set_table({{9, 9}, {9, 9}, {9, 9}}, 2);
-    EXPECT_EQ(coordinates(series(0)), built) << DATA_LAYOUT_NAMES[layout];
+    EXPECT_EQ(coordinates(series(0)), built) << DATA_LAYOUT_NAMES[static_cast<int>(layout)];
     doc = ChartDocument();
-    ASSERT_EQ(chart.series_list.size(), 2u - (layout == LAYOUT_XY));
-    EXPECT_EQ(coordinates(series(0)), built) << DATA_LAYOUT_NAMES[layout];
+    ASSERT_EQ(chart.series_list.size(), 2u - (layout == DataLayout::xy));
+    EXPECT_EQ(coordinates(series(0)), built) << DATA_LAYOUT_NAMES[static_cast<int>(layout)];
   }
 }
 
 TEST_F(SeriesTest, RebuildReplacesTheList) {
   set_table({{1, 2}, {3, 4}}, 2);
-  build(LAYOUT_GRC);
+  build(DataLayout::grc);
   ASSERT_EQ(chart.series_list.size(), 2u);
-  build(LAYOUT_GCR);
+  build(DataLayout::gcr);
   EXPECT_EQ(chart.series_list.size(), 2u);
   doc.xy_pairs = {XYPair{0, 1, -1}};
-  build(LAYOUT_XY);
+  build(DataLayout::xy);
   EXPECT_EQ(chart.series_list.size(), 1u);
 }
 
@@ -513,7 +513,7 @@ ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Flat
                                         : std::max(doc.row_count, 0);
   const int columns = doc.column_count;
   Extremes x, y, z;
-  if (doc.data_layout == LAYOUT_XY) {
+  if (doc.data_layout == DataLayout::xy) {
     for (size_t s = 0; s < doc.xy_pairs.size(); ++s) {
       const XYPair& pair = doc.xy_pairs[s];
       const float w = pair.z_value;
@@ -547,8 +547,8 @@ ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Flat
     return {x.clamped_low(),  y.clamped_low(), x.clamped_high(),
             y.clamped_high(), z.clamped_low(), z.clamped_high()};
   }
-  const bool by_rows = doc.data_layout == LAYOUT_GRC || doc.data_layout == LAYOUT_GR;
-  const bool grouped = doc.data_layout == LAYOUT_GRC || doc.data_layout == LAYOUT_GCR;
+  const bool by_rows = doc.data_layout == DataLayout::grc || doc.data_layout == DataLayout::gr;
+  const bool grouped = doc.data_layout == DataLayout::grc || doc.data_layout == DataLayout::gcr;
   const int count = by_rows ? rows : columns, width = by_rows ? columns : rows;
   for (int i = 0; i < count; ++i) {
     FlatSeries series;
@@ -562,8 +562,8 @@ ScalingInput build(const ChartDocument& doc, const Rows& table, std::vector<Flat
     }
     series.point_count = static_cast<int>(series.points.size());
     // Rows past the hundredth have no title.
-    series.name = !by_rows  ? TitleRef{TitleRef::COLUMN, i}
-                  : i < 100 ? TitleRef{TitleRef::ROW, i}
+    series.name = !by_rows  ? TitleRef{TitleRef::Kind::column, i}
+                  : i < 100 ? TitleRef{TitleRef::Kind::row, i}
                             : TitleRef{};
     series.label_position =
         grouped ? static_cast<float>(base + 1) : static_cast<float>(2.0 * i + 1);
@@ -617,7 +617,8 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
         return static_cast<float>(below(20001) - 10000) / 100.0f;
     }
   };
-  const DataLayout layouts[] = {LAYOUT_XY, LAYOUT_GRC, LAYOUT_GCR, LAYOUT_GR, LAYOUT_GC};
+  const DataLayout layouts[] = {DataLayout::xy, DataLayout::grc, DataLayout::gcr, DataLayout::gr,
+                                DataLayout::gc};
   for (int round = 0; round < 600; ++round) {
     const int columns = below(7), rows = below(4) == 0 ? below(300) : below(12);
     std::vector<std::vector<float>> table(static_cast<size_t>(rows));
@@ -652,7 +653,7 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
       const ScalingInput want = plain::build(doc, table, expected);
       const ScalingInput got = build_series_list(chart);
       const std::string where =
-          "round " + std::to_string(round) + " layout " + std::to_string(layout);
+          "round " + std::to_string(round) + " layout " + std::to_string(static_cast<int>(layout));
       ASSERT_TRUE(same_bits(got.x_low, want.x_low) && same_bits(got.x_high, want.x_high) &&
                   same_bits(got.y_low, want.y_low) && same_bits(got.y_high, want.y_high) &&
                   same_bits(got.z_low, want.z_low) && same_bits(got.z_high, want.z_high))

@@ -67,8 +67,8 @@ void draw_rotated_text(int x, int y, int rotation, const char* text) {
                   static_cast<int>(std::max<long long>(by1, d.y1)),
                   static_cast<int>(std::min<long long>(bx2, d.x2)),
                   static_cast<int>(std::min<long long>(by2, d.y2))};
-  fg_fill_box(fg_background, FG_MODE_REPLACE, erase);
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, q, x, y, text, fg_displaybox);
+  fg_fill_box(fg_background, PixelMode::replace, erase);
+  fg_draw_string(fg_foreground, PixelMode::replace, q, x, y, text, fg_displaybox);
 }
 
 void draw_chart_text(const Chart& chart, float x, float y, int rotation, const char* text) {

@@ -20,8 +20,8 @@ TEST_F(Titles, WorkedPlacementOnTheRamDevice) {
   doc.TITLEV = "Sales";
   doc.first_title = "First line";
   doc.second_title = "Second";
-  chart.x_axis_title = {TitleRef::TITLEC, 0};
-  chart.y_axis_title = {TitleRef::TITLEV, 0};
+  chart.x_axis_title = {TitleRef::Kind::titlec, 0};
+  chart.y_axis_title = {TitleRef::Kind::titlev, 0};
   const auto expected = chart_canvas::expected_text_over_foreground({{120, 0, 0, "Quarter"},
                                                                      {17, 87, 1, "Sales"},
                                                                      {120, 326, 0, "First line"},
@@ -39,8 +39,8 @@ TEST_F(Titles, SwitchesAndOrder) {
   doc.TITLEC = "Quarter";
   doc.first_title = "First line";
   doc.second_title = "Second";
-  chart.x_axis_title = {TitleRef::TITLEC, 0};
-  chart.y_axis_title = {TitleRef::ABSENT, 0};
+  chart.x_axis_title = {TitleRef::Kind::titlec, 0};
+  chart.y_axis_title = {TitleRef::Kind::absent, 0};
   doc.MAINTITLE = 0;
   // A floating title drawn last erases what lies under it: here the main X title.
   doc.floating_titles = {{0.1f, -0.1f, 0, "   "}, {0.5f, 0.3f, 450, "Up"}};
@@ -52,7 +52,7 @@ TEST_F(Titles, SwitchesAndOrder) {
 
   doc.MAINXTITLE = doc.YTITLE = doc.FLOATTITLES = 0;
   doc.TITLEV = "Sales";
-  chart.y_axis_title = {TitleRef::TITLEV, 0};
+  chart.y_axis_title = {TitleRef::Kind::titlev, 0};
   paint(fg_foreground);
   draw_titles(chart);
   EXPECT_EQ(count_set(fg_displaybox), 720 * 348);

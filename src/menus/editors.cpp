@@ -167,7 +167,7 @@ int scan_numbers(const std::string& text, const char* pattern, float* floats, in
 }
 
 void title_editor(ChartDocument& doc, Screen& screen) {
-  MenuRecord& menu = screen.menu_table[EDIT_TITLES_MENU];
+  MenuRecord& menu = screen.menu_table[MenuIndex::edit_titles];
   show_menu(menu);
   for (;;) {
     const Key key = program_input().next_key();

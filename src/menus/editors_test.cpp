@@ -134,7 +134,7 @@ TEST_F(EditorsTest, TitleLinesAndColumnTitles) {
   EXPECT_EQ(doc.column_titles[0], std::optional<std::string>("aX"));
   EXPECT_EQ(doc.column_titles[1], std::nullopt);
   EXPECT_EQ(doc.column_titles[2], std::optional<std::string>("c"));
-  EXPECT_EQ(screen.menu_table[EDIT_TITLES_MENU].shown, 0);
+  EXPECT_EQ(screen.menu_table[MenuIndex::edit_titles].shown, 0);
 }
 
 TEST_F(EditorsTest, OnlyTheFirstHundredRowTitlesAreOffered) {

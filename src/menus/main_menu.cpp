@@ -95,13 +95,13 @@ class MainMenu {
   void axes_menu() {
     int* const switches[] = {&doc.XAXIS,  &doc.YAXIS,  &doc.XTICKS,
                              &doc.YTICKS, &doc.XSCALE, &doc.YSCALE};
-    toggle_menu(AXES_MENU, switches, '7', [this] { rescale_command(chart); });
+    toggle_menu(MenuIndex::axes, switches, '7', [this] { rescale_command(chart); });
   }
 
   void titles_menu() {
     int* const switches[] = {&doc.MAINXTITLE, &doc.YTITLE, &doc.XTITLES, &doc.MAINTITLE,
                              &doc.FLOATTITLES};
-    toggle_menu(TITLES_MENU, switches, '6', [this] {
+    toggle_menu(MenuIndex::titles, switches, '6', [this] {
       title_editor(doc, screen);
       build_key_text(chart, screen);
     });
@@ -109,11 +109,11 @@ class MainMenu {
 
   void regression_menu() {
     int* const switches[] = {&doc.YONX, &doc.XONY, &doc.MEAN};
-    toggle_menu(REGRESSION_MENU, switches, NO_ACTION_KEY, [] {});
+    toggle_menu(MenuIndex::regression, switches, NO_ACTION_KEY, [] {});
   }
 
   void key_menu() {
-    MenuRecord& menu = screen.menu_table[KEY_MENU];
+    MenuRecord& menu = screen.menu_table[MenuIndex::key];
     show_menu(menu);
     for (;;) {
       const Key key = program_input().next_key();
@@ -135,7 +135,7 @@ class MainMenu {
   }
 
   void data_layout_menu() {
-    MenuRecord& menu = screen.menu_table[DATA_LAYOUT_MENU];
+    MenuRecord& menu = screen.menu_table[MenuIndex::data_layout];
     show_menu(menu);
     for (;;) {
       const Key key = program_input().next_key();
@@ -146,7 +146,7 @@ class MainMenu {
         break;
       }
       if (key.is('5')) {
-        doc.data_layout = LAYOUT_XY;
+        doc.data_layout = DataLayout::xy;
         hide_menu(menu);
         xy_pair_entry(doc);
         if (program_input().ended()) return;
@@ -160,7 +160,7 @@ class MainMenu {
   }
 
   void files_menu() {
-    MenuRecord& menu = screen.menu_table[FILES_MENU];
+    MenuRecord& menu = screen.menu_table[MenuIndex::files];
     show_menu(menu);
     for (;;) {
       const Key key = program_input().next_key();
@@ -186,19 +186,19 @@ class MainMenu {
 
   void exchange() {
     switch (doc.data_layout) {
-      case LAYOUT_GRC:
-        doc.data_layout = LAYOUT_GCR;
+      case DataLayout::grc:
+        doc.data_layout = DataLayout::gcr;
         break;
-      case LAYOUT_GCR:
-        doc.data_layout = LAYOUT_GRC;
+      case DataLayout::gcr:
+        doc.data_layout = DataLayout::grc;
         break;
-      case LAYOUT_GR:
-        doc.data_layout = LAYOUT_GC;
+      case DataLayout::gr:
+        doc.data_layout = DataLayout::gc;
         break;
-      case LAYOUT_GC:
-        doc.data_layout = LAYOUT_GR;
+      case DataLayout::gc:
+        doc.data_layout = DataLayout::gr;
         break;
-      case LAYOUT_XY:
+      case DataLayout::xy:
         for (XYPair& pair : doc.xy_pairs) std::swap(pair.x_column, pair.y_column);
         break;
       default:
@@ -213,7 +213,7 @@ class MainMenu {
 };
 
 void MainMenu::loop() {
-  MenuRecord& main_menu = screen.menu_table[MAIN_MENU];
+  MenuRecord& main_menu = screen.menu_table[MenuIndex::main];
   for (;;) {
     const InputEvent event = program_input().next_event();
     if (event.kind == InputEvent::Kind::readable) {
@@ -247,7 +247,9 @@ void MainMenu::loop() {
       case 'V':
       case 'S':
       case 'L':
-        doc.chart_type = key == 'V' ? CHART_BAR : key == 'S' ? CHART_SCATTER : CHART_LINE;
+        doc.chart_type = key == 'V'   ? ChartType::bar
+                         : key == 'S' ? ChartType::scatter
+                                      : ChartType::line;
         redraw_chart(chart, screen);
         break;
       case '3':

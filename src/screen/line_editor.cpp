@@ -39,7 +39,7 @@ struct TextCursor {
   bool shown = false;
 
   void toggle() {
-    fg_fill_box(fg_foreground, FG_MODE_XOR, Box{x, y, x + glyph_width(), y + glyph_height()});
+    fg_fill_box(fg_foreground, PixelMode::invert, Box{x, y, x + glyph_width(), y + glyph_height()});
     shown = !shown;
   }
   void show() {
@@ -51,7 +51,7 @@ struct TextCursor {
 };
 
 void draw_edit_text(const MenuRecord& prompt, int x, int y, const std::string& text) {
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, x, y, text.c_str(), prompt.box);
+  fg_draw_string(fg_foreground, PixelMode::replace, 0, x, y, text.c_str(), prompt.box);
 }
 
 // The part of `text` the editing line shows: all of it while it fits the box, else
@@ -93,7 +93,7 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
 
   // Draws the shown part of a scrolling text anew; the cursor goes after it.
   const auto draw_scrolled = [&] {
-    fg_fill_box(fg_background, FG_MODE_REPLACE,
+    fg_fill_box(fg_background, PixelMode::replace,
                 Box{text_x, cursor_y, text_x + PROMPT_LIMIT * glyph_width() - 1,
                     cursor_y + glyph_height() - 1});
     const std::string shown = shown_part(edit);
@@ -150,7 +150,7 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
         continue;
       }
       cursor_x -= glyph_width();
-      fg_fill_box(fg_background, FG_MODE_REPLACE,
+      fg_fill_box(fg_background, PixelMode::replace,
                   Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
       continue;
     }
@@ -162,7 +162,7 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
         draw_scrolled();
         continue;
       }
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, cursor_x, cursor_y, typed, prompt.box);
+      fg_draw_string(fg_foreground, PixelMode::replace, 0, cursor_x, cursor_y, typed, prompt.box);
       cursor_x += glyph_width();
       continue;
     }
@@ -183,9 +183,9 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
       const size_t start = text_last_char_start(longer);
       const int from =
           text_x + static_cast<int>(text_char_count(longer.substr(0, start))) * glyph_width();
-      fg_fill_box(fg_background, FG_MODE_REPLACE,
+      fg_fill_box(fg_background, PixelMode::replace,
                   Box{from, cursor_y, cursor_x, cursor_y + glyph_height()});
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, from, cursor_y, longer.c_str() + start,
+      fg_draw_string(fg_foreground, PixelMode::replace, 0, from, cursor_y, longer.c_str() + start,
                      prompt.box);
       edit.swap(longer);
       cursor_x = text_x + static_cast<int>(after) * glyph_width();

@@ -150,8 +150,8 @@ TEST_F(LineEditorTest, PromptTypedAfterTheScriptEnds) {
 }
 
 TEST_F(LineEditorTest, PromptBoxCursorAndEscapeRestoringTheScreen) {
-  fg_fill_box(1, FG_MODE_REPLACE, Box{0, 0, 719, 347});
-  fg_fill_box(0, FG_MODE_REPLACE, Box{300, 100, 400, 200});
+  fg_fill_box(1, PixelMode::replace, Box{0, 0, 719, 347});
+  fg_fill_box(0, PixelMode::replace, Box{300, 100, 400, 200});
   const std::vector<uint8_t> before = snapshot();
   int waits = 0;
   device->on_key_wait = [&] {

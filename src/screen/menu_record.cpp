@@ -187,7 +187,7 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
 void init_menu_table(Screen& screen, ChartDocument& doc) {
   for (int i = 0; i < 8; ++i) {
     const MenuTableEntry& e = MENU_TABLE_ENTRIES[i];
-    MenuRecord& record = screen.menu_table[i];
+    MenuRecord& record = screen.menu_table.records[i];
     init_menu_record(record, e.column, e.row, e.width, e.height, e.text, e.draw);
     if (e.draw != draw_plain) record.doc = &doc;
   }
@@ -215,8 +215,8 @@ void hide_menu(MenuRecord& record) {
 
 void draw_text_box(MenuRecord& record, const char* text) {
   const Box& box = record.box;
-  fg_fill_box(fg_background, FG_MODE_REPLACE, box);
-  fg_draw_box(fg_foreground, FG_MODE_REPLACE, 0, box, fg_displaybox);
+  fg_fill_box(fg_background, PixelMode::replace, box);
+  fg_draw_box(fg_foreground, PixelMode::replace, 0, box, fg_displaybox);
 
   const int cw = cell_width();
   const int ch = cell_height();
@@ -230,7 +230,7 @@ void draw_text_box(MenuRecord& record, const char* text) {
     const size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
     if (len > 0) {
       line.assign(p, len);
-      fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, x, y, line.c_str(), box);
+      fg_draw_string(fg_foreground, PixelMode::replace, 0, x, y, line.c_str(), box);
     }
     y -= ch;
     if (!end) break;

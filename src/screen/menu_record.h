@@ -23,22 +23,36 @@ struct MenuRecord {
   ChartDocument* doc = nullptr;
 };
 
-enum MenuIndex {
-  MAIN_MENU = 0,
-  DATA_LAYOUT_MENU = 1,
-  FILES_MENU = 2,
-  EDIT_TITLES_MENU = 3,
-  KEY_MENU = 4,
-  TITLES_MENU = 5,
-  AXES_MENU = 6,
-  REGRESSION_MENU = 7,
-  KEY_BOX = 8,
+// The records of the menu table, in table order.
+enum class MenuIndex {
+  main = 0,
+  data_layout = 1,
+  files = 2,
+  edit_titles = 3,
+  key = 4,
+  titles = 5,
+  axes = 6,
+  regression = 7,
+  key_box = 8,
 };
 
-// The screen's text boxes: the nine records of the menu table, indexed by MenuIndex.
-// Made when a surface is started (init_menu_table); destroyed with the screen.
+// The nine records of the menu table, indexed by MenuIndex.
+struct MenuTable {
+  static constexpr int kSize = 9;
+  MenuRecord records[kSize];
+
+  MenuRecord& operator[](MenuIndex i) { return records[static_cast<int>(i)]; }
+  const MenuRecord& operator[](MenuIndex i) const { return records[static_cast<int>(i)]; }
+  MenuRecord* begin() { return records; }
+  MenuRecord* end() { return records + kSize; }
+  const MenuRecord* begin() const { return records; }
+  const MenuRecord* end() const { return records + kSize; }
+};
+
+// The screen's text boxes. Made when a surface is started (init_menu_table); destroyed
+// with the screen.
 struct Screen {
-  MenuRecord menu_table[9];
+  MenuTable menu_table;
 };
 
 // Draw routines.

@@ -31,22 +31,22 @@ RowPair text_row(int x, int y, const char* line, const Box& clip) {
   const Box row{x, y, clip.x2 - 1, y + 13};
   RowPair pair;
   pair.shown = snapshot(row);
-  fg_fill_box(fg_background, FG_MODE_REPLACE, fg_displaybox);
-  fg_draw_string(fg_foreground, FG_MODE_REPLACE, 0, x, y, line, clip);
+  fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
+  fg_draw_string(fg_foreground, PixelMode::replace, 0, x, y, line, clip);
   pair.expected = snapshot(row);
   return pair;
 }
 
 TEST_F(MenuRecordTest, MainMenuBoxAndTextLinesOnTheRamDevice) {
-  EXPECT_EQ(screen.menu_table[MAIN_MENU].box, (Box{90, 0, 630, 84}));
-  EXPECT_EQ(screen.menu_table[MAIN_MENU].save_under, 1);
-  EXPECT_EQ(screen.menu_table[MAIN_MENU].shown, 0);
+  EXPECT_EQ(screen.menu_table[MenuIndex::main].box, (Box{90, 0, 630, 84}));
+  EXPECT_EQ(screen.menu_table[MenuIndex::main].save_under, 1);
+  EXPECT_EQ(screen.menu_table[MenuIndex::main].shown, 0);
   // Sub-menus from their cells (cell 9 x 14).
-  EXPECT_EQ(screen.menu_table[FILES_MENU].box, (Box{162, 140, 558, 210}));
-  EXPECT_EQ(screen.menu_table[AXES_MENU].box, (Box{117, 98, 549, 196}));
+  EXPECT_EQ(screen.menu_table[MenuIndex::files].box, (Box{162, 140, 558, 210}));
+  EXPECT_EQ(screen.menu_table[MenuIndex::axes].box, (Box{117, 98, 549, 196}));
 
-  show_menu(screen.menu_table[MAIN_MENU]);
-  const Box box = screen.menu_table[MAIN_MENU].box;
+  show_menu(screen.menu_table[MenuIndex::main]);
+  const Box box = screen.menu_table[MenuIndex::main].box;
   EXPECT_NE(fg_read_pixel(90, 0), fg_background);  // outline corners
   EXPECT_NE(fg_read_pixel(630, 84), fg_background);
   EXPECT_EQ(fg_read_pixel(631, 84), fg_background);
@@ -56,15 +56,15 @@ TEST_F(MenuRecordTest, MainMenuBoxAndTextLinesOnTheRamDevice) {
 }
 
 TEST_F(MenuRecordTest, FirstLineStartsOneCellInAndOneRowDown) {
-  show_menu(screen.menu_table[MAIN_MENU]);
+  show_menu(screen.menu_table[MenuIndex::main]);
   RowPair first = text_row(99, 70, "Vertical bar chart   Scatter chart    Line graph     3d",
-                           screen.menu_table[MAIN_MENU].box);
+                           screen.menu_table[MenuIndex::main].box);
   EXPECT_EQ(first.shown, first.expected);
 }
 
 TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
   // Regression menu: "ENTER Finished" is on the fourth row from the top.
-  MenuRecord& menu = screen.menu_table[REGRESSION_MENU];
+  MenuRecord& menu = screen.menu_table[MenuIndex::regression];
   show_menu(menu);
   const int x = menu.box.x1 + 9, y = menu.box.y2 - 4 * 14;
   RowPair last = text_row(x, y, "ENTER Finished", menu.box);
@@ -73,9 +73,9 @@ TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
 
 TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
   for (int i = 0; i < 720; i += 3)
-    fg_draw_line(fg_foreground, FG_MODE_REPLACE, 0, Box{i, 0, 719 - i, 347}, fg_displaybox);
+    fg_draw_line(fg_foreground, PixelMode::replace, 0, Box{i, 0, 719 - i, 347}, fg_displaybox);
   const std::vector<uint8_t> before = snapshot();
-  MenuRecord& menu = screen.menu_table[MAIN_MENU];
+  MenuRecord& menu = screen.menu_table[MenuIndex::main];
   show_menu(menu);
   EXPECT_EQ(menu.shown, 1);
   EXPECT_NE(snapshot(), before);
@@ -87,9 +87,9 @@ TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
 }
 
 TEST_F(MenuRecordTest, RepaintingAToggleMenuKeepsTheSavedArea) {
-  fg_fill_box(fg_foreground, FG_MODE_REPLACE, Box{100, 100, 300, 150});
+  fg_fill_box(fg_foreground, PixelMode::replace, Box{100, 100, 300, 150});
   const std::vector<uint8_t> before = snapshot();
-  MenuRecord& menu = screen.menu_table[AXES_MENU];
+  MenuRecord& menu = screen.menu_table[MenuIndex::axes];
   show_menu(menu);
   doc.XAXIS = 0;
   menu.draw(menu);
@@ -103,7 +103,7 @@ TEST_F(MenuRecordTest, SwitchWordsShowTheStateAToggleWouldGive) {
   EXPECT_STREQ(switch_word(0), "ON ");
 
   doc.XAXIS = doc.YAXIS = doc.XTICKS = doc.YTICKS = doc.XSCALE = doc.YSCALE = 1;
-  MenuRecord& axes = screen.menu_table[AXES_MENU];
+  MenuRecord& axes = screen.menu_table[MenuIndex::axes];
   show_menu(axes);
   EXPECT_STREQ(doc.text_buffer,
                "1. Toggle X axis   OFF  2. Toggle Y axis   OFF\n"
@@ -120,10 +120,10 @@ TEST_F(MenuRecordTest, SwitchWordsShowTheStateAToggleWouldGive) {
     MenuIndex menu;
     const char* expected;
   } cases[] = {
-      {REGRESSION_MENU,
+      {MenuIndex::regression,
        "1. Toggle Y on X  ON   2. Toggle X on Y  OFF\n3. Toggle mean    ON \n\nENTER Finished"},
-      {KEY_MENU, "1. Toggle key  OFF   2. Move key\n3. Change shading\n\nENTER Finished"},
-      {TITLES_MENU,
+      {MenuIndex::key, "1. Toggle key  OFF   2. Move key\n3. Change shading\n\nENTER Finished"},
+      {MenuIndex::titles,
        "1. Toggle main X title     OFF  2. Toggle main Y title  ON \n"
        "3. Toggle X titles         OFF  4. Toggle graph title   OFF\n"
        "5. Toggle floating titles  ON   6. Edit titles\n\nENTER Finished"},
@@ -134,7 +134,7 @@ TEST_F(MenuRecordTest, SwitchWordsShowTheStateAToggleWouldGive) {
   for (const Case& c : cases) {
     MenuRecord& r = screen.menu_table[c.menu];
     r.draw(r);
-    EXPECT_STREQ(doc.text_buffer, c.expected) << c.menu;
+    EXPECT_STREQ(doc.text_buffer, c.expected) << static_cast<int>(c.menu);
   }
 }
 

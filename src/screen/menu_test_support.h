@@ -40,9 +40,9 @@ class KeyQueueDevice : public Device, public KeySource {
   std::deque<unsigned char> keys;
   std::function<void()> on_key_wait;
   int read_pixel(int x, int y) override { return bits[y * 720 + x]; }
-  void write_pixel(int colour, int mode, int x, int y) override {
+  void write_pixel(int colour, PixelMode mode, int x, int y) override {
     uint8_t& b = bits[y * 720 + x];
-    b = mode == FG_MODE_XOR ? (b ^ (colour & 1)) : (colour & 1);
+    b = mode == PixelMode::invert ? (b ^ (colour & 1)) : (colour & 1);
   }
   KeySource* key_source() override { return this; }
   void before_wait() override {

@@ -33,12 +33,12 @@ TEST(ChartSession, HoldsAllOfARunsState) {
     EXPECT_EQ(first.chart.plot_box, (Box{60, 44, 660, 304}));
     EXPECT_EQ(first.chart.outer_plot_box, (Box{51, 30, 669, 318}));
     read_and_complete(first, "TITLE:Sales\nTITLEC:Year\nTITLEG:g\nTITLEG:a\n1\n2\n");
-    show_menu(first.screen.menu_table[MAIN_MENU]);
+    show_menu(first.screen.menu_table[MenuIndex::main]);
     EXPECT_EQ(first.chart.series_list.size(), 2u);
-    EXPECT_EQ(first.chart.x_axis_title, TitleRef{TitleRef::TITLEC});
+    EXPECT_EQ(first.chart.x_axis_title, TitleRef{TitleRef::Kind::titlec});
     EXPECT_EQ(first.chart.doc.first_title, "Sales");
-    EXPECT_EQ(first.screen.menu_table[MAIN_MENU].shown, 1);
-    EXPECT_NE(first.screen.menu_table[MAIN_MENU].saved_area, nullptr);
+    EXPECT_EQ(first.screen.menu_table[MenuIndex::main].shown, 1);
+    EXPECT_NE(first.screen.menu_table[MenuIndex::main].saved_area, nullptr);
     fg_shutdown();
   }
   ChartSession second;
@@ -53,8 +53,8 @@ TEST(ChartSession, HoldsAllOfARunsState) {
   ASSERT_TRUE(start_chart_surface(second, SurfaceDevice::ram));
   EXPECT_EQ(second.chart.plot_box, (Box{60, 44, 660, 304}));
   // The toggle menus show the switches of the session's own document.
-  EXPECT_EQ(second.screen.menu_table[AXES_MENU].doc, &second.chart.doc);
-  EXPECT_EQ(second.screen.menu_table[MAIN_MENU].doc, nullptr);
+  EXPECT_EQ(second.screen.menu_table[MenuIndex::axes].doc, &second.chart.doc);
+  EXPECT_EQ(second.screen.menu_table[MenuIndex::main].doc, nullptr);
   fg_shutdown();
   error_context.clear();
 }

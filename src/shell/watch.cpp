@@ -156,7 +156,7 @@ class WatchedChart {
                                 MISSING_VALUE, MISSING_VALUE, MISSING_VALUE};
     complete_chart(session, none);
   }
-  show_menu(session.screen.menu_table[MAIN_MENU]);
+  show_menu(session.screen.menu_table[MenuIndex::main]);
   if (failure) show_unread_save(*failure);
 
   FileWatch& files = watched.files();
