@@ -192,8 +192,8 @@ namespace {
   if (argc == 3) {
     const PictureFormat format = picture_format(argv[2]);
     if (format == PictureFormat::refused) {
-      std::string message =
-          std::string("Cannot write ") + argv[2] + ": pictures are written as .png or .msp files\n";
+      std::string message = std::string("Cannot write ") + argv[2] +
+                            ": pictures are written as .png, .msp, .svg or .pdf files\n";
       std::fputs(message.c_str(), stderr);
       exit_program(1);
     } else if (format != PictureFormat::none) {
@@ -202,7 +202,7 @@ namespace {
       if (looks_like_a_picture_name(argv[2])) {
         const std::string hint = std::string("Note: ") + argv[2] +
                                  " is not a picture name, so it was read as a keystroke "
-                                 "script; pictures are written as .png or .msp files\n";
+                                 "script; pictures are written as .png, .msp, .svg or .pdf files\n";
         std::fputs(hint.c_str(), stderr);
       }
       fatal_error(std::string("Could not open file ") + argv[2]);

@@ -20,13 +20,13 @@ std::string usage() {
 }
 
 std::string refused(const std::string& name) {
-  return "Cannot write " + name + ": pictures are written as .png or .msp files\n";
+  return "Cannot write " + name + ": pictures are written as .png, .msp, .svg or .pdf files\n";
 }
 
 std::string hint(const std::string& name) {
   return "Note: " + name +
          " is not a picture name, so it was read as a keystroke script; pictures are written "
-         "as .png or .msp files\n";
+         "as .png, .msp, .svg or .pdf files\n";
 }
 
 }  // namespace
