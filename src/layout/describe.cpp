@@ -10,30 +10,6 @@
 
 namespace {
 
-// The text of a title slot of `d`, or nullptr when the slot is absent.
-const std::string* slot_text(const ChartDocument& d, const TitleRef& ref) {
-  const std::vector<TitleSlot>* slots = nullptr;
-  switch (ref.kind) {
-    case TitleRef::Kind::absent:
-      return nullptr;
-    case TitleRef::Kind::titlec:
-      return &d.TITLEC;
-    case TitleRef::Kind::titlev:
-      return &d.TITLEV;
-    case TitleRef::Kind::first_titleg:
-      return &d.first_titleg;
-    case TitleRef::Kind::row:
-      slots = &d.row_titles;
-      break;
-    case TitleRef::Kind::column:
-      slots = &d.column_titles;
-      break;
-  }
-  if (ref.index < 0 || static_cast<size_t>(ref.index) >= slots->size()) return nullptr;
-  const TitleSlot& slot = (*slots)[static_cast<size_t>(ref.index)];
-  return slot ? &*slot : nullptr;
-}
-
 // A title as one line of plain text: without the blanks around it, control
 // characters as "?", a byte that is no UTF-8 as U+FFFD (the text picture shows the
 // same).
@@ -55,7 +31,7 @@ std::string plain_text(std::string_view title) {
 
 // The text of a title slot as plain text; empty for an absent slot.
 std::string plain_title(const ChartDocument& d, const TitleRef& ref) {
-  const std::string* text = slot_text(d, ref);
+  const std::string* text = title_text(d, ref);
   return text ? plain_text(*text) : std::string();
 }
 
