@@ -5,6 +5,7 @@
 #include "devices/graphics.h"
 #include "devices/painter.h"
 #include "devices/painter_caches.h"
+#include "devices/span_walk.h"
 #include "devices/vector_picture.h"
 
 using namespace raster;
@@ -34,30 +35,9 @@ void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
     return (fill_closes || at(px, py) != mark) && pixel_colour(rows, px, py) != boundary_colour;
   };
 
-  struct Seed {
-    int x, y;
-  };
-  std::vector<Seed> stack;
-  stack.push_back({x, y});
-  while (!stack.empty()) {
-    const Seed s = stack.back();
-    stack.pop_back();
-    if (!open(s.x, s.y)) continue;
-    int left = s.x, right = s.x;
-    while (left > d.x1 && open(left - 1, s.y)) --left;
-    while (right < d.x2 && open(right + 1, s.y)) ++right;
+  walk_spans(d, x, y, open, [&](int left, int right, int py) {
     if (!fill_closes)
-      for (int px = left; px <= right; ++px) at(px, s.y) = mark;
-    painter.span(left, right, s.y);
-    // One seed for every run of open pixels next to the span, above and below.
-    for (int ny : {s.y - 1, s.y + 1}) {
-      if (ny < d.y1 || ny > d.y2) continue;
-      bool in_run = false;
-      for (int px = left; px <= right; ++px) {
-        const bool o = open(px, ny);
-        if (o && !in_run) stack.push_back({px, ny});
-        in_run = o;
-      }
-    }
-  }
+      for (int px = left; px <= right; ++px) at(px, py) = mark;
+    painter.span(left, right, py);
+  });
 }

@@ -6,6 +6,7 @@
 
 #include "devices/bit_ops.h"
 #include "devices/font.h"
+#include "devices/span_walk.h"
 #include "devices/utf8.h"
 
 namespace vector_picture {
@@ -247,31 +248,12 @@ Note Recorder::flood_fill(int x, int y, int fill_colour, int boundary_colour) {
     return !visited(px, py) && colour_at(px, py) != boundary_colour;
   };
   std::vector<Span> spans;
-  struct Seed {
-    int x, y;
-  };
-  std::vector<Seed> stack{{x, y}};
-  while (!stack.empty()) {
-    const Seed s = stack.back();
-    stack.pop_back();
-    if (!open(s.x, s.y)) continue;
-    int left = s.x, right = s.x;
-    while (left > d.x1 && open(left - 1, s.y)) --left;
-    while (right < d.x2 && open(right + 1, s.y)) ++right;
-    auto& row = filled_[static_cast<size_t>(s.y)];
-    if (row.empty()) touched.push_back(s.y);
+  raster::walk_spans(d, x, y, open, [&](int left, int right, int py) {
+    auto& row = filled_[static_cast<size_t>(py)];
+    if (row.empty()) touched.push_back(py);
     row.emplace_back(left, right);
-    spans.push_back({s.y, left, right});
-    for (int ny : {s.y - 1, s.y + 1}) {
-      if (ny < d.y1 || ny > d.y2) continue;
-      bool in_run = false;
-      for (int px = left; px <= right; ++px) {
-        const bool o = open(px, ny);
-        if (o && !in_run) stack.push_back({px, ny});
-        in_run = o;
-      }
-    }
-  }
+    spans.push_back({py, left, right});
+  });
   for (int ty : touched) filled_[static_cast<size_t>(ty)].clear();
   if (!spans.empty()) {
     std::sort(spans.begin(), spans.end(),
