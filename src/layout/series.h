@@ -112,6 +112,10 @@ class SeriesList {
   bool empty() const { return size() == 0; }
   // Series i (i < size()).
   Series operator[](size_t i) const;
+  // The points and the name of series i alone, as (*this)[i] has them, for drawers
+  // that walk a long list and need nothing else of most series.
+  PointSource points_of(size_t i) const;
+  TitleRef name_of(size_t i) const;
 
   class iterator {
    public:
