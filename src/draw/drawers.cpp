@@ -132,7 +132,7 @@ void add_grouped_bars(const Chart& chart, const PointSource& points, BarBatch& b
     cell = points.cells + j * points.stride;
     const float v = *cell;
     const double n = points.base + static_cast<int>(j) + 1;
-    if (batch.changes_nothing(n, v) || series_cells::is_missing(v)) continue;
+    if (series_cells::is_missing(v) || batch.changes_nothing(n, v)) continue;
     draw_bar(chart, Point{static_cast<float>(n), v, 1.0f, static_cast<int>(j) + 3}, add);
   }
 }
@@ -154,8 +154,7 @@ void draw_bar_series_list(const Chart& chart, const SeriesList& list) {
   const bool pass_over = batch.start_unchanged_tests() && !doc.YONX && !doc.XONY && !doc.MEAN;
   for (size_t i = 0; i < list.size(); ++i) {
     if (pass_over) {
-      if (const PointSource points = list.points_of(i);
-          points.kind == PointSource::Kind::GROUPED) {
+      if (const PointSource points = list.points_of(i); points.kind == PointSource::Kind::GROUPED) {
         add_grouped_bars(chart, points, batch);
         if (doc.XTITLES && title_text(doc, list.name_of(i)) != nullptr) {
           batch.flush();

@@ -453,16 +453,27 @@ TEST_F(DrawersTest, PassedOverBarsMatchBarsDrawnOneByOne) {
     for (std::vector<float>& row : table)
       for (int c = 0; c < columns; ++c) {
         const float u = real(0, 1);
-        float v = kind == 0 ? low + (high - low) * u * u * u * u
+        float v = kind == 0   ? low + (high - low) * u * u * u * u
                   : kind == 1 ? high - step * below(4)
                               : low + (high - low) * u;
         switch (below(60)) {
-          case 0: v = MISSING_VALUE; break;
-          case 1: v = OMIT_VALUE; break;
-          case 2: v = 0.0f; break;
-          case 3: v = -0.0f; break;
-          case 4: v = below(2) ? 1e30f : -1e30f; break;
-          default: break;
+          case 0:
+            v = MISSING_VALUE;
+            break;
+          case 1:
+            v = OMIT_VALUE;
+            break;
+          case 2:
+            v = 0.0f;
+            break;
+          case 3:
+            v = -0.0f;
+            break;
+          case 4:
+            v = below(2) ? 1e30f : -1e30f;
+            break;
+          default:
+            break;
         }
         row.push_back(v);
       }
@@ -507,15 +518,15 @@ TEST_F(DrawersTest, BarAPixelHigherThanItsColumnIsDrawn) {
   doc.THREED = 1;
   doc.XTITLES = 0;
   for (int m = 0; m <= 12; ++m) {
-    // 6000 rows of one cell, 20 chart units to a pixel: rows 3000 to 3009 share one
-    // pixel column, all others are missing.
+    // 6000 rows, three chart units each, 60 units to a pixel: rows 3000 to 3005 share
+    // one pixel column, all other cells are missing.
     std::vector<std::vector<float>> table(6000, std::vector<float>{MISSING_VALUE});
     const float heights[] = {50, 40, 50, 50 + 0.1f * static_cast<float>(m), 45, 50};
     for (int i = 0; i < 6; ++i) table[3000 + static_cast<size_t>(i)][0] = heights[i];
     set_table(table, {std::string("T"), std::string("A")});
     build_series(chart);
     doc.MINX = 0;
-    doc.MAXX = 12000;
+    doc.MAXX = 36000;
     doc.MINY = 0;
     doc.MAXY = 100;
     compute_scale_factors(chart);

@@ -127,10 +127,10 @@ class BarBatch {
   bool unchanged_ready_ = false;
   bool rising_ = false;  // a higher value maps to a bar at least as high
   NarrowColumn column_;
-  int y0_ = 0;             // the zero level, cut to the plot box
-  int highest_ = 0;        // the highest bar that may be checked
-  int depth_x_ = 0;        // the depth edges' reach across
-  uint32_t flushes_ = 0;   // flushes so far: a column's check counts until the next
+  int y0_ = 0;                        // the zero level, cut to the plot box
+  int highest_ = 0;                   // the highest bar that may be checked
+  int depth_x_ = 0;                   // the depth edges' reach across
+  uint32_t flushes_ = 0;              // flushes so far: a column's check counts until the next
   std::vector<int> checked_;          // by column of display_: height checked, and
   std::vector<uint32_t> checked_at_;  // the flush count it holds for
   std::vector<ColumnPart> parts_;

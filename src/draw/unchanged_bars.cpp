@@ -53,9 +53,8 @@ bool BarBatch::start_unchanged_tests() {
       !std::isfinite(chart_.doc.MINX))
     return false;
   rows_ = raster::device_rows();
-  if (rows_ == nullptr ||
-      one_bit::bit_op(fg_foreground, PixelMode::replace, fg_background, fg_foreground) !=
-          one_bit::BitOp::set)
+  if (rows_ == nullptr || one_bit::bit_op(fg_foreground, PixelMode::replace, fg_background,
+                                          fg_foreground) != one_bit::BitOp::set)
     return false;
   float device_x, device_y;
   map_to_device(chart_, 0.0f, 0.0f, device_x, device_y);
@@ -144,7 +143,8 @@ bool BarBatch::check_column(int h) {
   const int from = column_.checked < y0_ ? INT_MIN : column_.checked;
   for (const ColumnPart& part : parts_) {
     const int x = column_.x + part.dx;
-    const int low = from == INT_MIN ? y0_ + part.from : std::max(y0_ + part.from, from + part.to + 1);
+    const int low =
+        from == INT_MIN ? y0_ + part.from : std::max(y0_ + part.from, from + part.to + 1);
     if (!foreground(x, low, h + part.to)) return false;
   }
   column_.checked = h;
@@ -167,4 +167,3 @@ bool BarBatch::foreground(int x, int y1, int y2) const {
   }
   return true;
 }
-
