@@ -91,6 +91,20 @@ bool BarBatch::start_unchanged_tests() {
   // the heights whose seed lies inside the face (see shade_box).
   if (dx > 0) parts_.push_back({1, dy / dx + 1, -1});
   parts_.push_back({dx, dy, dy});  // the back edge of the side face
+  // Rows that another part of the column checks already need no second look.
+  auto within = [](const ColumnPart& a, const ColumnPart& b) {
+    return a.dx == b.dx && a.from >= b.from && a.to <= b.to;
+  };
+  for (size_t i = 0; i < parts_.size();) {
+    bool covered = false;
+    for (size_t j = 0; j < parts_.size() && !covered; ++j)
+      covered = j != i && within(parts_[i], parts_[j]) &&
+                (!within(parts_[j], parts_[i]) || j < i);  // of two equal parts keep one
+    if (covered)
+      parts_.erase(parts_.begin() + static_cast<long>(i));
+    else
+      ++i;
+  }
   unchanged_ready_ = true;
   return true;
 }

@@ -369,25 +369,6 @@ Series SeriesList::operator[](size_t i) const {
   return series;
 }
 
-PointSource SeriesList::points_of(size_t i) const {
-  if (layout_ == Layout::LISTED) return listed_[i].points;
-  PointSource points;
-  // A series of no cells reads none: a table without rows may hold no block.
-  points.cells = width_ > 0 ? table_.data() + (by_rows_ ? i * columns_ : i) : nullptr;
-  points.stride = by_rows_ ? 1 : columns_;
-  points.count = width_;
-  const double at = static_cast<double>(i);
-  if (layout_ == Layout::GROUPED) {
-    points.kind = PointSource::Kind::GROUPED;
-    points.base = (static_cast<double>(width_) + 1) * at;
-  } else {
-    points.kind = PointSource::Kind::SINGLE;
-    points.x = position(2.0 * at + 1);
-    points.shade = 3;
-  }
-  return points;
-}
-
 TitleRef SeriesList::name_of(size_t i) const {
   if (layout_ == Layout::LISTED) return listed_[i].name;
   return by_rows_ ? row_title_ref(i) : TitleRef{TitleRef::Kind::column, static_cast<int>(i)};

@@ -156,6 +156,25 @@ class SeriesList {
   size_t columns_ = 0;
 };
 
+inline PointSource SeriesList::points_of(size_t i) const {
+  if (layout_ == Layout::LISTED) return listed_[i].points;
+  PointSource points;
+  // A series of no cells reads none: a table without rows may hold no block.
+  points.cells = width_ > 0 ? table_.data() + (by_rows_ ? i * columns_ : i) : nullptr;
+  points.stride = by_rows_ ? 1 : columns_;
+  points.count = width_;
+  const double at = static_cast<double>(i);
+  if (layout_ == Layout::GROUPED) {
+    points.kind = PointSource::Kind::GROUPED;
+    points.base = (static_cast<double>(width_) + 1) * at;
+  } else {
+    points.kind = PointSource::Kind::SINGLE;
+    points.x = static_cast<float>(2.0 * at + 1);
+    points.shade = 3;
+  }
+  return points;
+}
+
 struct Chart;
 
 // Replaces the chart's series list for its data layout, runs automatic scaling on the
