@@ -172,11 +172,18 @@ void ColumnCanvas::lay(int x, int lo, int hi, uint64_t bits) {
 void draw_lines_on_canvas(Painter& painter, const StyledLine* lines, size_t count, const Box& c) {
   uint8_t* const* rows = painter.rows();
   ColumnCanvas& canvas = painter_caches().canvas;
+  // c.contains, as one unsigned comparison a coordinate.
+  const auto width = static_cast<uint64_t>(int64_t{c.x2} - c.x1);
+  const auto height = static_cast<uint64_t>(int64_t{c.y2} - c.y1);
+  auto inside = [&](int x, int y) {
+    return static_cast<uint64_t>(int64_t{x} - c.x1) <= width &&
+           static_cast<uint64_t>(int64_t{y} - c.y1) <= height;
+  };
   with_op(painter.op(), [&]<BitOp Op>() {
     canvas.start(c);
     for (size_t i = 0; i < count; ++i) {
       Box l = lines[i].line;
-      const bool whole = c.contains(l.x1, l.y1) && c.contains(l.x2, l.y2);
+      const bool whole = inside(l.x1, l.y1) && inside(l.x2, l.y2);
       if (!whole && !clip_line(l, c)) continue;
       if (std::abs(l.y2 - l.y1) > std::abs(l.x2 - l.x1)) {
         canvas.steep_line<Op == BitOp::invert>(l, lines[i].line_style);
