@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "document/cell_scan.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -84,10 +85,12 @@ bool is_text(std::string_view cell) {
   return classify(cell, value) == CellKind::text;
 }
 
-// A title from a cell: its text up to the first NUL, at most TITLE_MAX characters,
+// A title from a cell: its text up to the first NUL, at most TITLE_MAX characters
+// (cut between two UTF-8 characters, never inside one, as a chart file's titles are),
 // with the line ends of a quoted cell as spaces (a title is one line).
 std::string title_from(std::string_view cell) {
-  cell = cell.substr(0, std::min(cell.find('\0'), static_cast<size_t>(TITLE_MAX)));
+  cell = cell.substr(0, cell.find('\0'));
+  cell = cell.substr(0, text_char_prefix(cell, TITLE_MAX));
   std::string title(cell);
   std::replace(title.begin(), title.end(), '\n', ' ');
   std::replace(title.begin(), title.end(), '\r', ' ');
@@ -224,7 +227,8 @@ class DataFileReader {
       const std::string_view text = unquoted_field(p, stop);
       if (trimmed(text).empty() || text.find('\0') != std::string_view::npos) return false;
       // Only the first rows keep their titles.
-      if (doc_.row_count < ROW_TITLE_LIMIT) title = std::string(text.substr(0, TITLE_MAX));
+      if (doc_.row_count < ROW_TITLE_LIMIT)
+        title = std::string(text.substr(0, text_char_prefix(text, TITLE_MAX)));
       p = stop + 1;
     }
     const size_t columns = static_cast<size_t>(doc_.column_count);

@@ -36,6 +36,14 @@ std::string inline_picture(const std::string& chart) {
 const std::string REGIONS_INLINE =
     "TITLEG:Region\nTITLEG:North\nTITLEG:South\n10,12:Q1\n11,OMIT:Q2\n9.5,:Q3\n";
 
+// 90 characters, 180 bytes of UTF-8.
+std::string long_title() {
+  std::string title;
+  for (int i = 0; i < 90; ++i) title += (i % 10 == 9) ? "\xC3\xA9" : "\xC3\xBC";
+  return title;
+}
+const std::string LONG_TITLE = long_title();
+
 TEST(DataFile, EachDialectDrawsWhatTheSameDataWrittenInlineDraws) {
   struct Case {
     std::string name, data, inline_chart;
@@ -62,6 +70,10 @@ TEST(DataFile, EachDialectDrawsWhatTheSameDataWrittenInlineDraws) {
       // Empty cells and a short row.
       {"d.csv", "R,A,B,C\nx,1,,3\ny,,2,\nz,4\n",
        "TITLEG:R\nTITLEG:A\nTITLEG:B\nTITLEG:C\n1,,3:x\n,2,:y\n4:z\n"},
+      // Titles longer than 80 characters of two bytes each: cut after 80 characters, as
+      // a chart file's titles are, never inside one.
+      {"d.csv", "R," + LONG_TITLE + "\n" + LONG_TITLE + ",1\n",
+       "TITLEG:R\nTITLEG:" + LONG_TITLE + "\n1:" + LONG_TITLE + "\n"},
   };
   for (const Case& c : cases) {
     const std::string dir = make_temp_dir();
