@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/column_canvas.h"
 #include "devices/graphics.h"
 #include "devices/stamp.h"
-#include "devices/column_canvas.h"
 
 namespace raster {
 
