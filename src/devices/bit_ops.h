@@ -11,15 +11,15 @@
 
 namespace one_bit {
 
-constexpr int kBackground = 0;
-constexpr int kForeground = 1;
+constexpr Colour kBackground = Colour::background;
+constexpr Colour kForeground = Colour::foreground;
 
 enum class BitOp { none, clear, set, invert };
 
 // What writing `colour` in `mode` does to a bit of a surface whose bits show
 // `background` (0) and `foreground` (1).
-inline BitOp bit_op(int colour, PixelMode mode, int background = kBackground,
-                    int foreground = kForeground) {
+inline BitOp bit_op(Colour colour, PixelMode mode, Colour background = kBackground,
+                    Colour foreground = kForeground) {
   if (mode == PixelMode::replace && colour == background) return BitOp::clear;
   if (mode == PixelMode::replace && colour == foreground) return BitOp::set;
   if (mode == PixelMode::invert && colour == foreground) return BitOp::invert;

@@ -17,7 +17,7 @@ constexpr Box kScreen = {0, 0, MY_XMAX, MY_YMAX};
 
 void BM_FillScreen(benchmark::State& state) {
   fg_ram_start();
-  for (auto _ : state) fg_fill_box(0, PixelMode::replace, kScreen);
+  for (auto _ : state) fg_fill_box(Colour::background, PixelMode::replace, kScreen);
   fg_shutdown();
 }
 BENCHMARK(BM_FillScreen);
@@ -25,8 +25,8 @@ BENCHMARK(BM_FillScreen);
 void BM_FloodFillScreen(benchmark::State& state) {
   fg_ram_start();
   for (auto _ : state) {
-    fg_fill_box(0, PixelMode::replace, kScreen);
-    fg_flood_fill(360, 170, 1, 1);
+    fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+    fg_flood_fill(360, 170, Colour::foreground, Colour::foreground);
   }
   fg_shutdown();
 }
@@ -36,8 +36,8 @@ void BM_DiagonalLines(benchmark::State& state) {
   fg_ram_start();
   for (auto _ : state)
     for (int i = 0; i < 100; ++i)
-      fg_draw_line(1, PixelMode::invert, static_cast<LineStyle>(3), {-50, i, 800, 347 - i},
-                   kScreen);
+      fg_draw_line(Colour::foreground, PixelMode::invert, static_cast<LineStyle>(3),
+                   {-50, i, 800, 347 - i}, kScreen);
   fg_shutdown();
 }
 BENCHMARK(BM_DiagonalLines);
@@ -48,7 +48,7 @@ void BM_WriteMsp(benchmark::State& state) {
   const char* name =
       access("/dev/shm", W_OK) == 0 ? "/dev/shm/zembra-bench.msp" : "/tmp/zembra-bench.msp";
   fg_ram_start();
-  fg_fill_box(0, PixelMode::replace, kScreen);
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
   for (auto _ : state) benchmark::DoNotOptimize(write_msp_image(name));
   std::remove(name);
   fg_shutdown();
@@ -69,11 +69,12 @@ void present_changed_pictures(benchmark::State& state, TerminalGraphics graphics
   int i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fg_fill_box(0, PixelMode::replace, kScreen);
+    fg_fill_box(Colour::background, PixelMode::replace, kScreen);
     for (int k = 0; k < 40; ++k)
-      fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(k % 9),
+      fg_draw_line(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(k % 9),
                    {k * 17 + (i % 2) * 20, 0, 719 - k * 13, 347}, kScreen);
-    fg_draw_string(1, PixelMode::replace, 0, 99, 70, "Vertical bar chart", kScreen);
+    fg_draw_string(Colour::foreground, PixelMode::replace, 0, 99, 70, "Vertical bar chart",
+                   kScreen);
     ++i;
     state.ResumeTiming();
     fg_device->present();

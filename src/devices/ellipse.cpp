@@ -92,7 +92,7 @@ bool draw_arc_stamped(const Painter& painter, const Corner& point, int x, int y,
 
 }  // namespace
 
-void fg_draw_ellipse(int colour, PixelMode mode, const EllipseArc& arc, const Box& clip) {
+void fg_draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const Box& clip) {
   const auto note = vector_note_draw_ellipse(colour, mode, arc, clip);
   Box c;
   if (!fg_graphics.device || !cut_to_display(clip, c)) return;

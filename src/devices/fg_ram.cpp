@@ -49,25 +49,25 @@ class RamDevice : public Device {
     release();
   }
 
-  int read_pixel(int x, int y) override {
+  Colour read_pixel(int x, int y) override {
     check_coordinates(x, y);
     return bit_at(rows_[y], x) ? kForeground : kBackground;
   }
 
-  void write_pixel(int colour, PixelMode mode, int x, int y) override {
+  void write_pixel(Colour colour, PixelMode mode, int x, int y) override {
     check_coordinates(x, y);
     apply_pixel(bit_op(colour, mode), rows_[y], x);
   }
 
   // Whole bytes at a time; the same bits as writing the pixels one by one.
-  void fill_span(int colour, PixelMode mode, int x1, int x2, int y) override {
+  void fill_span(Colour colour, PixelMode mode, int x1, int x2, int y) override {
     check_coordinates(x1, y);
     check_coordinates(x2, y);
     apply_span(bit_op(colour, mode), rows_[y], x1, x2);
   }
 
   // One bit per row, with the coordinates checked at the ends only.
-  void fill_column(int colour, PixelMode mode, int x, int y1, int y2) override {
+  void fill_column(Colour colour, PixelMode mode, int x, int y1, int y2) override {
     check_coordinates(x, y1);
     check_coordinates(x, y2);
     apply_column(bit_op(colour, mode), rows_, x, y1, y2);

@@ -18,8 +18,8 @@ TEST_F(FgRam, DescribesItself) {
   EXPECT_EQ(fg_display, 148);
   EXPECT_EQ(fg_displaybox, (Box{0, 0, 719, 347}));
   EXPECT_EQ(fg_charbox, (Box{0, 0, 8, 13}));
-  EXPECT_EQ(fg_background, 0);
-  EXPECT_EQ(fg_foreground, 1);
+  EXPECT_EQ(fg_background, Colour::background);
+  EXPECT_EQ(fg_foreground, Colour::foreground);
   EXPECT_EQ(fg_ram_rows_allocated_for_test(), 348);
 }
 
@@ -44,14 +44,14 @@ TEST_F(FgRam, WritePixelByColourAndMode) {
       {0, 1, static_cast<PixelMode>(2), 0},
   };
   for (const Case& c : cases) {
-    fg_write_pixel(c.before, PixelMode::replace, 9, 3);
-    fg_write_pixel(c.colour, c.mode, 9, 3);
-    EXPECT_EQ(fg_read_pixel(9, 3), c.after)
+    fg_write_pixel(static_cast<Colour>(c.before), PixelMode::replace, 9, 3);
+    fg_write_pixel(static_cast<Colour>(c.colour), c.mode, 9, 3);
+    EXPECT_EQ(static_cast<int>(fg_read_pixel(9, 3)), c.after)
         << "before " << c.before << " colour " << c.colour << " mode " << static_cast<int>(c.mode);
   }
   // Twice inverted is back to background; the neighbours never change.
-  fg_write_pixel(1, PixelMode::invert, 9, 3);
-  fg_write_pixel(1, PixelMode::invert, 9, 3);
+  fg_write_pixel(Colour::foreground, PixelMode::invert, 9, 3);
+  fg_write_pixel(Colour::foreground, PixelMode::invert, 9, 3);
   EXPECT_EQ(picture({8, 2, 10, 4}), rows({"...", "...", "..."}));
 }
 
@@ -62,7 +62,7 @@ TEST_F(FgRam, BitLayoutOfTheRows) {
   EXPECT_EQ(fg_ram_row(0)[0], 0x01);
   EXPECT_EQ(fg_ram_row(0)[1], 0x02);
   EXPECT_EQ(fg_ram_row(347)[89], 0x80);
-  EXPECT_EQ(fg_read_pixel(719, 347), 1);
+  EXPECT_EQ(fg_read_pixel(719, 347), Colour::foreground);
   EXPECT_EQ(fg_ram_row(348), nullptr);
 }
 
@@ -87,7 +87,7 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
         if (reading)
           fg_read_pixel(c.x, c.y);
         else
-          fg_write_pixel(1, PixelMode::replace, c.x, c.y);
+          fg_write_pixel(Colour::foreground, PixelMode::replace, c.x, c.y);
       } catch (const ExitCalled& e) {
         status = e.status;
       }
@@ -107,14 +107,14 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
   std::mt19937 random(11);
   auto scramble_row = [&] {
     for (int x = 0; x <= MY_XMAX; ++x)
-      fg_write_pixel(static_cast<int>(random() & 1), PixelMode::replace, x, 7);
+      fg_write_pixel(static_cast<Colour>(random() & 1), PixelMode::replace, x, 7);
   };
   auto row_bytes = [] {
     return std::vector<uint8_t>(fg_ram_row(7), fg_ram_row(7) + FG_RAM_ROW_BYTES);
   };
   auto restore = [](const std::vector<uint8_t>& bytes) {
     for (int x = 0; x <= MY_XMAX; ++x)
-      fg_write_pixel((bytes[x / 8] >> (x % 8)) & 1, PixelMode::replace, x, 7);
+      fg_write_pixel(static_cast<Colour>((bytes[x / 8] >> (x % 8)) & 1), PixelMode::replace, x, 7);
   };
   struct Span {
     int x1, x2;
@@ -128,13 +128,13 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
     spans.push_back({std::min(a, b), std::max(a, b)});
   }
   const struct {
-    int colour;
+    Colour colour;
     PixelMode mode;
-  } ops[] = {{0, PixelMode::replace},
-             {1, PixelMode::replace},
-             {1, PixelMode::invert},
-             {0, PixelMode::invert},
-             {2, PixelMode::replace}};
+  } ops[] = {{Colour::background, PixelMode::replace},
+             {Colour::foreground, PixelMode::replace},
+             {Colour::foreground, PixelMode::invert},
+             {Colour::background, PixelMode::invert},
+             {static_cast<Colour>(2), PixelMode::replace}};
   for (const Span& s : spans) {
     for (auto [colour, mode] : ops) {
       scramble_row();
@@ -143,8 +143,8 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
       const std::vector<uint8_t> fast = row_bytes();
       restore(before);
       fg_device->Device::fill_span(colour, mode, s.x1, s.x2, 7);
-      ASSERT_EQ(row_bytes(), fast)
-          << s.x1 << ".." << s.x2 << " colour " << colour << " mode " << static_cast<int>(mode);
+      ASSERT_EQ(row_bytes(), fast) << s.x1 << ".." << s.x2 << " colour " << static_cast<int>(colour)
+                                   << " mode " << static_cast<int>(mode);
     }
   }
 }
@@ -153,36 +153,36 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
   auto scramble = [] {
     for (int y = 0; y <= MY_YMAX; ++y)
       for (int x = 0; x < 24; ++x)
-        fg_write_pixel(static_cast<int>(random() & 1), PixelMode::replace, x, y);
+        fg_write_pixel(static_cast<Colour>(random() & 1), PixelMode::replace, x, y);
   };
   auto columns = [] {
-    std::vector<int> bits;
+    std::vector<Colour> bits;
     for (int y = 0; y <= MY_YMAX; ++y)
       for (int x = 0; x < 24; ++x) bits.push_back(fg_read_pixel(x, y));
     return bits;
   };
   const struct {
-    int colour;
+    Colour colour;
     PixelMode mode;
-  } ops[] = {{0, PixelMode::replace},
-             {1, PixelMode::replace},
-             {1, PixelMode::invert},
-             {0, PixelMode::invert},
-             {2, PixelMode::replace}};
+  } ops[] = {{Colour::background, PixelMode::replace},
+             {Colour::foreground, PixelMode::replace},
+             {Colour::foreground, PixelMode::invert},
+             {Colour::background, PixelMode::invert},
+             {static_cast<Colour>(2), PixelMode::replace}};
   struct Run {
     int x, y1, y2;
   };
   for (Run r : {Run{0, 0, 0}, Run{7, 0, MY_YMAX}, Run{8, 5, 6}, Run{15, 100, 347}, Run{23, 3, 3}}) {
     for (auto [colour, mode] : ops) {
       scramble();
-      const std::vector<int> before = columns();
+      const std::vector<Colour> before = columns();
       fg_device->fill_column(colour, mode, r.x, r.y1, r.y2);
-      const std::vector<int> fast = columns();
+      const std::vector<Colour> fast = columns();
       for (int y = 0; y <= MY_YMAX; ++y)
         for (int x = 0; x < 24; ++x) fg_write_pixel(before[y * 24 + x], PixelMode::replace, x, y);
       fg_device->Device::fill_column(colour, mode, r.x, r.y1, r.y2);
       ASSERT_EQ(columns(), fast) << "x " << r.x << " rows " << r.y1 << ".." << r.y2 << " colour "
-                                 << colour << " mode " << static_cast<int>(mode);
+                                 << static_cast<int>(colour) << " mode " << static_cast<int>(mode);
     }
   }
 }

@@ -48,7 +48,7 @@ void fill_columns_by_byte(uint8_t* const* rows, int x_lo, int x_hi, const int* l
 
 }  // namespace
 
-void fg_fill_box(int colour, PixelMode mode, const Box& box) {
+void fg_fill_box(Colour colour, PixelMode mode, const Box& box) {
   const auto note = vector_note_fill_box(colour, mode, box);
   Box b;
   if (!fg_graphics.device || !cut_to_display(box, b)) return;
@@ -63,7 +63,7 @@ void fg_fill_box(int colour, PixelMode mode, const Box& box) {
   for (int y = b.y1; y <= b.y2; ++y) painter.span(b.x1, b.x2, y);
 }
 
-void fg_fill_columns(int colour, PixelMode mode, int x0, const int* low, const int* high,
+void fg_fill_columns(Colour colour, PixelMode mode, int x0, const int* low, const int* high,
                      int count) {
   const auto note = vector_note_fill_columns(colour, mode, x0, low, high, count);
   if (!fg_graphics.device || count <= 0) return;

@@ -10,7 +10,7 @@
 
 using namespace raster;
 
-void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour) {
+void fg_flood_fill(int x, int y, Colour fill_colour, Colour boundary_colour) {
   const auto note = vector_note_flood_fill(x, y, fill_colour, boundary_colour);
   if (!fg_graphics.device) return;
   const Box d = fg_graphics.displaybox;

@@ -19,16 +19,16 @@ void PainterCachesDeleter::operator()(PainterCaches* caches) const {
   delete caches;
 }
 
-void Device::fill_span(int colour, PixelMode mode, int x1, int x2, int y) {
+void Device::fill_span(Colour colour, PixelMode mode, int x1, int x2, int y) {
   for (int x = x1; x <= x2; ++x) write_pixel(colour, mode, x, y);
 }
 
-void Device::fill_column(int colour, PixelMode mode, int x, int y1, int y2) {
+void Device::fill_column(Colour colour, PixelMode mode, int x, int y1, int y2) {
   for (int y = y1; y <= y2; ++y) write_pixel(colour, mode, x, y);
 }
 
-void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
-                int foreground, int identification) {
+void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, Colour background,
+                Colour foreground, int identification) {
   fg_shutdown();
   GraphicsState& g = fg_graphics;
   g.caches.reset();
@@ -51,11 +51,11 @@ void fg_shutdown() {
   if (device) device->shutdown();
 }
 
-int fg_read_pixel(int x, int y) {
-  return fg_graphics.device ? fg_graphics.device->read_pixel(x, y) : 0;
+Colour fg_read_pixel(int x, int y) {
+  return fg_graphics.device ? fg_graphics.device->read_pixel(x, y) : Colour::background;
 }
 
-void fg_write_pixel(int colour, PixelMode mode, int x, int y) {
+void fg_write_pixel(Colour colour, PixelMode mode, int x, int y) {
   const auto note = vector_note_write_pixel(colour, mode, x, y);
   if (fg_graphics.device) fg_graphics.device->write_pixel(colour, mode, x, y);
 }

@@ -29,6 +29,11 @@ struct Box {
   }
 };
 
+// A pixel's colour. Every device shows two, the background (0) and the foreground (1);
+// writing any other value changes nothing. The numbers are those of saved areas and of
+// the one-bit rows.
+enum class Colour : int { background = 0, foreground = 1 };
+
 // Pixel modes: replace (mode 0), or invert (exclusive or, mode 3).
 enum class PixelMode : int { replace = 0, invert = 3 };
 
@@ -52,14 +57,14 @@ struct TextCell {
 class Device {
  public:
   virtual ~Device() = default;
-  virtual int read_pixel(int x, int y) = 0;
-  virtual void write_pixel(int colour, PixelMode mode, int x, int y) = 0;
+  virtual Colour read_pixel(int x, int y) = 0;
+  virtual void write_pixel(Colour colour, PixelMode mode, int x, int y) = 0;
   // Fills pixels x1..x2 (x1 <= x2, all inside the display) of row y; the default
   // writes them one by one. Devices override it with a faster, identical result.
-  virtual void fill_span(int colour, PixelMode mode, int x1, int x2, int y);
+  virtual void fill_span(Colour colour, PixelMode mode, int x1, int x2, int y);
   // Fills pixels y1..y2 (y1 <= y2, all inside the display) of column x; the default
   // writes them one by one. Devices override it with a faster, identical result.
-  virtual void fill_column(int colour, PixelMode mode, int x, int y1, int y2);
+  virtual void fill_column(Colour colour, PixelMode mode, int x, int y1, int y2);
   // Direct access to a one-bit surface, so that the generic routines can draw without
   // a call per pixel: the bytes of row y, pixel x in bit x % 8 of byte x / 8, 1 for
   // fg_foreground and 0 for fg_background. A device that offers rows promises that
@@ -104,13 +109,13 @@ class Recorder;
 }
 
 struct GraphicsState {
-  Device* device = nullptr;           // current device, null when graphics is not running
-  Box displaybox;                     // the whole surface
-  Box charbox;                        // one character cell, from (0, 0)
-  int background = 0;                 // background colour
-  int foreground = 0;                 // foreground colour
-  int display = 0;                    // identification of the running device, 0 when none
-  std::unique_ptr<Device> installed;  // owns `device`
+  Device* device = nullptr;                // current device, null when graphics is not running
+  Box displaybox;                          // the whole surface
+  Box charbox;                             // one character cell, from (0, 0)
+  Colour background = Colour::background;  // background colour
+  Colour foreground = Colour::background;  // foreground colour
+  int display = 0;                         // identification of the running device, 0 when none
+  std::unique_ptr<Device> installed;       // owns `device`
   // Made on first use by the drawing routines, dropped with the device.
   std::unique_ptr<PainterCaches, PainterCachesDeleter> caches;
   // Listens to the drawing routines while a vector picture is recorded, else null.
@@ -127,14 +132,14 @@ extern constinit GraphicsState fg_graphics;
 inline constinit Device*& fg_device = fg_graphics.device;
 inline constinit Box& fg_displaybox = fg_graphics.displaybox;
 inline constinit Box& fg_charbox = fg_graphics.charbox;
-inline constinit int& fg_background = fg_graphics.background;
-inline constinit int& fg_foreground = fg_graphics.foreground;
+inline constinit Colour& fg_background = fg_graphics.background;
+inline constinit Colour& fg_foreground = fg_graphics.foreground;
 inline constinit int& fg_display = fg_graphics.display;
 
 // Makes `device` current with the given surface, cell and colours (used by devices'
 // start routines).
-void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, int background,
-                int foreground, int identification);
+void fg_install(std::unique_ptr<Device> device, Box display, Box charbox, Colour background,
+                Colour foreground, int identification);
 
 // Starts the display device named by FG_DISPLAY (or one sensed); nonzero on
 // success, 0 when no display can be used.
@@ -144,22 +149,23 @@ int fg_start_graphics();
 void fg_shutdown();
 
 // Every box of pixels set (replace) or inverted (xor). The box is cut to the display.
-void fg_fill_box(int colour, PixelMode mode, const Box& box);
+void fg_fill_box(Colour colour, PixelMode mode, const Box& box);
 
 // For each of `count` neighbouring columns x0 + i, the rows low[i] to high[i] set
 // (replace) or inverted (xor); a column with low[i] > high[i] is left alone. Cut to
 // the display. The same pixels as fg_fill_box on each column; on a device with rows
 // the columns sharing a byte are filled together, a byte per row.
-void fg_fill_columns(int colour, PixelMode mode, int x0, const int* low, const int* high,
+void fg_fill_columns(Colour colour, PixelMode mode, int x0, const int* low, const int* high,
                      int count);
 
 // The four edges of `box` in a line style, clipped to `clip`.
-void fg_draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& box, const Box& clip);
+void fg_draw_box(Colour colour, PixelMode mode, LineStyle line_style, const Box& box,
+                 const Box& clip);
 
 // The visible part of the segment line.x1,y1 - line.x2,y2 in a line style, clipped to
 // `clip` by clip_line; the style pattern restarts at bit 15 at the first end after
 // clipping.
-void fg_draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& line,
+void fg_draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Box& line,
                   const Box& clip);
 
 // One line of fg_draw_lines and its line style.
@@ -171,7 +177,7 @@ struct StyledLine {
 // fg_draw_line for each of `count` lines in turn, all with one colour, mode and clip
 // box: the same pixels, with the clip box cut and the device's rows looked up once
 // (a long polyline costs little more than its pixels).
-void fg_draw_lines(int colour, PixelMode mode, const StyledLine* lines, size_t count,
+void fg_draw_lines(Colour colour, PixelMode mode, const StyledLine* lines, size_t count,
                    const Box& clip);
 
 // An ellipse arc: centre, radii, and the angles it runs between in tenths of a degree
@@ -183,18 +189,18 @@ struct EllipseArc {
 };
 
 // Outline of an ellipse arc, clipped to `clip`.
-void fg_draw_ellipse(int colour, PixelMode mode, const EllipseArc& arc, const Box& clip);
+void fg_draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const Box& clip);
 
 // Fills the region around (x, y) up to pixels of the boundary colour (iterative).
-void fg_flood_fill(int x, int y, int fill_colour, int boundary_colour);
+void fg_flood_fill(int x, int y, Colour fill_colour, Colour boundary_colour);
 
 // Draws text cell by cell from (x, y): rotation 0 rightward, 1 upward, 2 leftward,
 // 3 downward; pixels outside `clip` are not drawn.
-void fg_draw_string(int colour, PixelMode mode, int rotation, int x, int y, const char* text,
+void fg_draw_string(Colour colour, PixelMode mode, int rotation, int x, int y, const char* text,
                     const Box& clip);
 
-int fg_read_pixel(int x, int y);
-void fg_write_pixel(int colour, PixelMode mode, int x, int y);
+Colour fg_read_pixel(int x, int y);
+void fg_write_pixel(Colour colour, PixelMode mode, int x, int y);
 
 // A copy of the pixels of a box, taken by fg_save.
 struct SavedArea {

@@ -106,20 +106,23 @@ TEST_F(Lines, StylesFollowTheirMasksFromTheFirstEnd) {
   for (int style = 0; style < 9; ++style) {
     ASSERT_EQ(FG_LINE_STYLE_MASKS[style], expected[style]);
     const std::string want = pattern_text(expected[style], 48);  // three rounds of 16
-    fg_fill_box(0, PixelMode::replace, kScreen);
-    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(style), {0, 0, 47, 0}, kScreen);
+    fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+    fg_draw_line(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(style),
+                 {0, 0, 47, 0}, kScreen);
     EXPECT_EQ(row_bits(0), want) << "style " << style;
 
     // Drawn from the right: the pattern starts at the right end.
-    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(style), {47, 1, 0, 1}, kScreen);
+    fg_draw_line(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(style),
+                 {47, 1, 0, 1}, kScreen);
     std::string reversed(want.rbegin() + 1, want.rend());
     EXPECT_EQ(row_bits(1), reversed + '\n') << "style " << style;
 
     // Clipped: the pattern restarts at the clip edge, not at the cut-off end.
-    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(style), {-5, 2, 47, 2}, kScreen);
+    fg_draw_line(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(style),
+                 {-5, 2, 47, 2}, kScreen);
     EXPECT_EQ(row_bits(2), want) << "style " << style;
-    fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(style), {10, 3, 200, 3},
-                 {10, 0, 57, 347});
+    fg_draw_line(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(style),
+                 {10, 3, 200, 3}, {10, 0, 57, 347});
     EXPECT_EQ(row_bits(3, 10, 57), want) << "style " << style;
   }
 }
@@ -127,17 +130,18 @@ TEST_F(Lines, StylesFollowTheirMasksFromTheFirstEnd) {
 TEST_F(Lines, StyleCountsPixelsAlongDiagonals) {
   // An x-major line steps one x per pixel: style 2 (8888) keeps every fourth
   // pixel of the solid line.
-  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 0, 19, 9}, kScreen);
+  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, 19, 9}, kScreen);
   std::string expected = picture({0, 0, 19, 9});
   for (size_t i = 0; i < expected.size(); ++i)
     if (expected[i] == '#' && (i % 21) % 4 != 0) expected[i] = '.';
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_line(1, PixelMode::replace, static_cast<LineStyle>(2), {0, 0, 19, 9}, kScreen);
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_line(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(2), {0, 0, 19, 9},
+               kScreen);
   EXPECT_EQ(picture({0, 0, 19, 9}), expected);
 }
 
 TEST_F(Lines, BresenhamEndsAndSteps) {
-  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {1, 1, 8, 4}, kScreen);
+  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {1, 1, 8, 4}, kScreen);
   EXPECT_EQ(picture({0, 0, 9, 5}), rows({
                                        "..........",
                                        ".......##.",
@@ -150,9 +154,9 @@ TEST_F(Lines, BresenhamEndsAndSteps) {
 
 // Solid vertical lines take the device's column fill: each pixel once, either way.
 TEST_F(Lines, VerticalLinesEitherWayAndClipped) {
-  fg_draw_line(1, PixelMode::invert, LineStyle::solid, {1, 4, 1, 1}, kScreen);
-  fg_draw_line(1, PixelMode::invert, LineStyle::solid, {3, 0, 3, 9}, {0, 2, 9, 3});
-  fg_draw_line(1, PixelMode::invert, static_cast<LineStyle>(1), {5, 0, 5, 4},
+  fg_draw_line(Colour::foreground, PixelMode::invert, LineStyle::solid, {1, 4, 1, 1}, kScreen);
+  fg_draw_line(Colour::foreground, PixelMode::invert, LineStyle::solid, {3, 0, 3, 9}, {0, 2, 9, 3});
+  fg_draw_line(Colour::foreground, PixelMode::invert, static_cast<LineStyle>(1), {5, 0, 5, 4},
                kScreen);  // dashed: not a fill
   EXPECT_EQ(picture({0, 0, 6, 5}), rows({
                                        ".......",
@@ -189,8 +193,9 @@ TEST_F(Lines, LinesAtEverySlopeMatchThePixelSteps) {
     for (int ey : {0, 1, 7, 13, 40, 79, 80}) {
       for (const Box line : {Box{40, 40, ex, ey}, Box{ex, ey, 40, 40}, Box{ey, ex, 40, 40}}) {
         for (int style : {0, 3, 5}) {
-          fg_fill_box(0, PixelMode::replace, kScreen);
-          fg_draw_line(1, PixelMode::invert, static_cast<LineStyle>(style), line, kScreen);
+          fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+          fg_draw_line(Colour::foreground, PixelMode::invert, static_cast<LineStyle>(style), line,
+                       kScreen);
           const auto expected = reference(line, FG_LINE_STYLE_MASKS[style]);
           for (int y = area.y1; y <= area.y2; ++y)
             for (int x = area.x1; x <= area.x2; ++x)
@@ -204,12 +209,13 @@ TEST_F(Lines, LinesAtEverySlopeMatchThePixelSteps) {
 }
 
 TEST_F(Lines, NothingOutsideTheClipOrTheDisplay) {
-  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {-1000, -1000, 5000, 5000},
+  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {-1000, -1000, 5000, 5000},
                {0, 0, 9999, 9999});
   EXPECT_TRUE(on(0, 0));
   EXPECT_TRUE(on(347, 347));
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 5, 719, 5}, {100, 0, 199, 10});
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 5, 719, 5},
+               {100, 0, 199, 10});
   EXPECT_FALSE(on(99, 5));
   EXPECT_TRUE(on(100, 5));
   EXPECT_TRUE(on(199, 5));
@@ -221,8 +227,8 @@ TEST_F(Lines, NothingOutsideTheClipOrTheDisplay) {
 class Boxes : public RamTest {};
 
 TEST_F(Boxes, FillReplaceXorAndCutToTheDisplay) {
-  fg_fill_box(1, PixelMode::replace, {-5, -5, 3, 2});
-  fg_fill_box(1, PixelMode::invert, {2, 1, 5, 3});
+  fg_fill_box(Colour::foreground, PixelMode::replace, {-5, -5, 3, 2});
+  fg_fill_box(Colour::foreground, PixelMode::invert, {2, 1, 5, 3});
   EXPECT_EQ(picture({0, 0, 6, 4}), rows({
                                        ".......",
                                        "..####.",
@@ -230,21 +236,21 @@ TEST_F(Boxes, FillReplaceXorAndCutToTheDisplay) {
                                        "##..##.",
                                        "####...",
                                    }));
-  fg_fill_box(1, PixelMode::invert, {2, 1, 5, 3});
+  fg_fill_box(Colour::foreground, PixelMode::invert, {2, 1, 5, 3});
   EXPECT_EQ(picture({0, 0, 6, 4}), rows({".......", ".......", "####...", "####...", "####..."}));
   // Corners in any order; wholly outside changes nothing.
-  fg_fill_box(0, PixelMode::replace, {3, 2, 0, 0});
-  fg_fill_box(1, PixelMode::replace, {720, 0, 9000, 10});
+  fg_fill_box(Colour::background, PixelMode::replace, {3, 2, 0, 0});
+  fg_fill_box(Colour::foreground, PixelMode::replace, {720, 0, 9000, 10});
   EXPECT_EQ(picture(kScreen).find('#'), std::string::npos);
   // A thin tall box (filled column by column) over a wide flat one: each pixel once.
-  fg_fill_box(1, PixelMode::invert, {0, 2, 6, 3});
-  fg_fill_box(1, PixelMode::invert, {4, 0, 2, 5});
+  fg_fill_box(Colour::foreground, PixelMode::invert, {0, 2, 6, 3});
+  fg_fill_box(Colour::foreground, PixelMode::invert, {4, 0, 2, 5});
   EXPECT_EQ(picture({0, 0, 6, 5}),
             rows({"..###..", "..###..", "##...##", "##...##", "..###..", "..###.."}));
 }
 
 TEST_F(Boxes, OutlineIsClippedAndInvertsEachPixelOnce) {
-  fg_draw_box(1, PixelMode::invert, LineStyle::solid, {1, 1, 6, 4}, kScreen);
+  fg_draw_box(Colour::foreground, PixelMode::invert, LineStyle::solid, {1, 1, 6, 4}, kScreen);
   const std::string outline = rows({
       "........",
       ".######.",
@@ -254,8 +260,8 @@ TEST_F(Boxes, OutlineIsClippedAndInvertsEachPixelOnce) {
       "........",
   });
   EXPECT_EQ(picture({0, 0, 7, 5}), outline);
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_box(1, PixelMode::replace, LineStyle::solid, {1, 1, 6, 4}, {0, 0, 3, 5});
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_box(Colour::foreground, PixelMode::replace, LineStyle::solid, {1, 1, 6, 4}, {0, 0, 3, 5});
   EXPECT_EQ(picture({0, 0, 7, 5}), rows({
                                        "........",
                                        ".###....",
@@ -280,7 +286,7 @@ class Ellipses : public RamTest {
 };
 
 TEST_F(Ellipses, FullCircleIsSymmetricClosedAndDrawnOnce) {
-  fg_draw_ellipse(1, PixelMode::replace, {10, 10, 4, 4, 0, 3600}, kScreen);
+  fg_draw_ellipse(Colour::foreground, PixelMode::replace, {10, 10, 4, 4, 0, 3600}, kScreen);
   EXPECT_EQ(picture({4, 4, 16, 16}), rows({
                                          ".............",
                                          ".............",
@@ -298,8 +304,8 @@ TEST_F(Ellipses, FullCircleIsSymmetricClosedAndDrawnOnce) {
                                      }));
   // Inverting draws the same pixels: no joint is drawn twice.
   const auto replaced = drawn({0, 0, 40, 40});
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_ellipse(1, PixelMode::invert, {10, 10, 4, 4, 0, 3600}, kScreen);
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_ellipse(Colour::foreground, PixelMode::invert, {10, 10, 4, 4, 0, 3600}, kScreen);
   EXPECT_EQ(drawn({0, 0, 40, 40}), replaced);
 }
 
@@ -319,7 +325,7 @@ TEST_F(Ellipses, SameAsTheirPiecesWhereverTheyAreDrawn) {
                                    : Box{between(0, 300), between(0, 150), between(300, MY_XMAX),
                                          between(150, MY_YMAX)};
     // The pieces, as plainly as can be.
-    fg_fill_box(0, PixelMode::replace, kScreen);
+    fg_fill_box(Colour::background, PixelMode::replace, kScreen);
     const double rx = arc.x_radius, ry = arc.y_radius;
     int64_t sweep = int64_t{arc.end_angle} - arc.start_angle;
     if (sweep < 0) sweep = (sweep % 3600 + 3600) % 3600;
@@ -335,12 +341,13 @@ TEST_F(Ellipses, SameAsTheirPiecesWhereverTheyAreDrawn) {
     for (int k = 0; k < pieces; ++k) {
       const auto [x1, y1] = point(k);
       const auto [x2, y2] = point(k + 1);
-      fg_draw_line(1, PixelMode::replace, LineStyle::solid, {x1, y1, x2, y2}, clip);
+      fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {x1, y1, x2, y2},
+                   clip);
     }
     const auto expected = drawn(kScreen);
     for (int time = 0; time < 2; ++time) {
-      fg_fill_box(0, PixelMode::replace, kScreen);
-      fg_draw_ellipse(1, PixelMode::replace, arc, clip);
+      fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+      fg_draw_ellipse(Colour::foreground, PixelMode::replace, arc, clip);
       ASSERT_EQ(drawn(kScreen), expected) << "arc " << i << ", time " << time;
     }
   }
@@ -348,7 +355,7 @@ TEST_F(Ellipses, SameAsTheirPiecesWhereverTheyAreDrawn) {
 
 TEST_F(Ellipses, ArcsClipsAndDegenerateSizes) {
   // A quarter arc from 0 to 90 degrees: the upper right part only, both ends drawn.
-  fg_draw_ellipse(1, PixelMode::invert, {100, 100, 20, 10, 0, 900}, kScreen);
+  fg_draw_ellipse(Colour::foreground, PixelMode::invert, {100, 100, 20, 10, 0, 900}, kScreen);
   for (auto [x, y] : drawn({50, 50, 150, 150})) {
     EXPECT_GE(x, 100);
     EXPECT_GE(y, 100);
@@ -357,22 +364,24 @@ TEST_F(Ellipses, ArcsClipsAndDegenerateSizes) {
   EXPECT_TRUE(on(100, 110));
 
   // Clipping keeps exactly the pixels of the whole ellipse that lie in the box.
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_ellipse(1, PixelMode::replace, {100, 100, 30, 20, 0, 3600}, kScreen);
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_ellipse(Colour::foreground, PixelMode::replace, {100, 100, 30, 20, 0, 3600}, kScreen);
   std::set<std::pair<int, int>> expected;
   for (auto p : drawn({60, 70, 140, 130}))
     if (p.first <= 110 && p.second >= 95) expected.insert(p);
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_ellipse(1, PixelMode::replace, {100, 100, 30, 20, 0, 3600}, {0, 95, 110, 347});
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_ellipse(Colour::foreground, PixelMode::replace, {100, 100, 30, 20, 0, 3600},
+                  {0, 95, 110, 347});
   EXPECT_EQ(drawn({60, 70, 140, 130}), expected);
 
   // Radius 0 is a dot; a huge ellipse around the screen ends quickly and draws
   // nothing inside it; one hanging off the display is cut to it.
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_ellipse(1, PixelMode::replace, {5, 5, 0, 0, 0, 3600}, kScreen);
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_ellipse(Colour::foreground, PixelMode::replace, {5, 5, 0, 0, 0, 3600}, kScreen);
   EXPECT_EQ(drawn({0, 0, 10, 10}), (std::set<std::pair<int, int>>{{5, 5}}));
-  fg_draw_ellipse(1, PixelMode::replace, {360, 170, INT_MAX, INT_MIN, INT_MIN, INT_MAX}, kScreen);
-  fg_draw_ellipse(1, PixelMode::replace, {0, 0, 10, 10, 0, 3600}, kScreen);
+  fg_draw_ellipse(Colour::foreground, PixelMode::replace,
+                  {360, 170, INT_MAX, INT_MIN, INT_MIN, INT_MAX}, kScreen);
+  fg_draw_ellipse(Colour::foreground, PixelMode::replace, {0, 0, 10, 10, 0, 3600}, kScreen);
   EXPECT_TRUE(on(10, 0));
   EXPECT_TRUE(on(0, 10));
 }
@@ -392,7 +401,7 @@ TEST_F(FloodFill, StopsAtTheBoundaryColour) {
     for (int c = 0; c < 12; ++c)
       if (room[r][c] == '#') set(10 + c, 15 - r);
   set(30, 12);
-  fg_flood_fill(11, 14, 1, 1);
+  fg_flood_fill(11, 14, Colour::foreground, Colour::foreground);
   EXPECT_EQ(picture({9, 9, 31, 16}), rows({
                                          ".......................",
                                          ".############..........",
@@ -404,7 +413,7 @@ TEST_F(FloodFill, StopsAtTheBoundaryColour) {
                                          ".......................",
                                      }));
   // Seeding on the boundary colour fills nothing.
-  fg_flood_fill(10, 10, 1, 1);
+  fg_flood_fill(10, 10, Colour::foreground, Colour::foreground);
   EXPECT_FALSE(on(11, 9));
 }
 
@@ -413,33 +422,37 @@ TEST_F(FloodFill, StopsAtTheBoundaryColour) {
 TEST(FloodFillMarks, ARoomLeftAloneForManyFillsIsFilledAgain) {
   struct TwoRooms : Device {  // one row: room, wall, room
     int written = 0;
-    int read_pixel(int x, int) override { return x == 1 ? 1 : 0; }
-    void write_pixel(int, PixelMode, int, int) override { ++written; }
+    Colour read_pixel(int x, int) override {
+      return x == 1 ? Colour::foreground : Colour::background;
+    }
+    void write_pixel(Colour, PixelMode, int, int) override { ++written; }
   };
   auto device = std::make_unique<TwoRooms>();
   TwoRooms* rooms = device.get();
-  fg_install(std::move(device), Box{0, 0, 2, 0}, Box{0, 0, 0, 0}, 0, 1, 1);
-  fg_flood_fill(2, 0, 1, 1);
-  for (int i = 0; i < 65535; ++i) fg_flood_fill(0, 0, 1, 1);
+  fg_install(std::move(device), Box{0, 0, 2, 0}, Box{0, 0, 0, 0}, Colour::background,
+             Colour::foreground, 1);
+  fg_flood_fill(2, 0, Colour::foreground, Colour::foreground);
+  for (int i = 0; i < 65535; ++i) fg_flood_fill(0, 0, Colour::foreground, Colour::foreground);
   rooms->written = 0;
-  fg_flood_fill(2, 0, 1, 1);
+  fg_flood_fill(2, 0, Colour::foreground, Colour::foreground);
   EXPECT_EQ(rooms->written, 1);
   fg_shutdown();
 }
 
 TEST_F(FloodFill, WholeScreenAndFillColourUnlikeTheBoundary) {
-  fg_flood_fill(360, 170, 1, 1);
+  fg_flood_fill(360, 170, Colour::foreground, Colour::foreground);
   EXPECT_EQ(picture(kScreen).find('.'), std::string::npos);
   // Filling with the background up to the foreground, from a background pixel,
   // repaints a region already in the fill colour: it must still end.
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_box(1, PixelMode::replace, LineStyle::solid, {100, 100, 200, 200}, kScreen);
-  fg_flood_fill(150, 150, 0, 1);
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_box(Colour::foreground, PixelMode::replace, LineStyle::solid, {100, 100, 200, 200},
+              kScreen);
+  fg_flood_fill(150, 150, Colour::background, Colour::foreground);
   EXPECT_TRUE(on(100, 150));
   EXPECT_FALSE(on(150, 150));
   // Seeds outside the display do nothing.
-  fg_flood_fill(-1, 0, 1, 1);
-  fg_flood_fill(0, 348, 1, 1);
+  fg_flood_fill(-1, 0, Colour::foreground, Colour::foreground);
+  fg_flood_fill(0, 348, Colour::foreground, Colour::foreground);
   EXPECT_FALSE(on(0, 0));
 }
 
@@ -459,7 +472,7 @@ class Text : public RamTest {
 };
 
 TEST_F(Text, GlyphSitsInItsCellTopRowUppermost) {
-  fg_draw_string(1, PixelMode::replace, 0, 20, 30, "A", kScreen);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 20, 30, "A", kScreen);
   EXPECT_EQ(picture({20, 30, 28, 43}), rows({
                                            ".........",
                                            ".........",
@@ -479,15 +492,15 @@ TEST_F(Text, GlyphSitsInItsCellTopRowUppermost) {
 }
 
 TEST_F(Text, QuarterTurnsRotateTheUnturnedLayoutAboutTheStart) {
-  fg_draw_string(1, PixelMode::replace, 0, 300, 150, "Fj", kScreen);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 300, 150, "Fj", kScreen);
   const auto unturned = offsets();
   ASSERT_FALSE(unturned.empty());
   for (auto [a, b] : unturned) {
     EXPECT_TRUE(a >= 0 && a < 18 && a % 9 != 8 && b >= 0 && b < 14) << a << "," << b;
   }
   for (int q : {1, 2, 3, -1, 5}) {
-    fg_fill_box(0, PixelMode::replace, kScreen);
-    fg_draw_string(1, PixelMode::replace, q, 300, 150, "Fj", kScreen);
+    fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+    fg_draw_string(Colour::foreground, PixelMode::replace, q, 300, 150, "Fj", kScreen);
     std::set<std::pair<int, int>> expected;
     const int turns = (q % 4 + 4) % 4;
     for (auto [a, b] : unturned) {
@@ -512,11 +525,11 @@ TEST_F(Text, ClippedTextIsTheWholeTextCutToTheBox) {
   for (int q = 0; q < 4; ++q) {
     for (int x = 10; x <= 260; x += 23) {
       for (int y = 10; y <= 260; y += 19) {
-        fg_fill_box(0, PixelMode::replace, kScreen);
-        fg_draw_string(1, PixelMode::replace, q, x, y, "ABCDEFGHIJKL", kScreen);
+        fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+        fg_draw_string(Colour::foreground, PixelMode::replace, q, x, y, "ABCDEFGHIJKL", kScreen);
         const std::string expected = picture(clip);
-        fg_fill_box(0, PixelMode::replace, kScreen);
-        fg_draw_string(1, PixelMode::replace, q, x, y, "ABCDEFGHIJKL", clip);
+        fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+        fg_draw_string(Colour::foreground, PixelMode::replace, q, x, y, "ABCDEFGHIJKL", clip);
         ASSERT_EQ(picture(clip), expected) << "rotation " << q << " at " << x << "," << y;
         ASSERT_EQ(set_pixels(), static_cast<int>(std::count(expected.begin(), expected.end(), '#')))
             << "outside the clip box: rotation " << q << " at " << x << "," << y;
@@ -526,7 +539,7 @@ TEST_F(Text, ClippedTextIsTheWholeTextCutToTheBox) {
 }
 
 TEST_F(Text, ClipBoxDisplayEdgeAndOddText) {
-  fg_draw_string(1, PixelMode::replace, 0, 20, 30, "AAAA", {20, 30, 35, 38});
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 20, 30, "AAAA", {20, 30, 35, 38});
   EXPECT_EQ(picture({20, 30, 40, 43}), rows({
                                            ".....................",
                                            ".....................",
@@ -545,13 +558,13 @@ TEST_F(Text, ClipBoxDisplayEdgeAndOddText) {
                                        }));
   // Off the display edges, far away, rotated off the bottom, blank codes and a null
   // text: nothing outside is touched and nothing fails.
-  fg_fill_box(0, PixelMode::replace, kScreen);
-  fg_draw_string(1, PixelMode::replace, 0, 715, 340, "WW", kScreen);
+  fg_fill_box(Colour::background, PixelMode::replace, kScreen);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 715, 340, "WW", kScreen);
   EXPECT_TRUE(on(715, 343));  // the left stroke of row 10 of the glyph
-  fg_draw_string(1, PixelMode::replace, 3, 5, 5, "WW", kScreen);
-  fg_draw_string(1, PixelMode::replace, 0, INT_MAX - 5, INT_MIN, "WW", kScreen);
-  fg_draw_string(1, PixelMode::replace, 0, 100, 100, "\x01\x7f\x9f", kScreen);
-  fg_draw_string(1, PixelMode::replace, 0, 100, 100, nullptr, kScreen);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 3, 5, 5, "WW", kScreen);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, INT_MAX - 5, INT_MIN, "WW", kScreen);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 100, 100, "\x01\x7f\x9f", kScreen);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 100, 100, nullptr, kScreen);
   EXPECT_EQ(picture({90, 90, 140, 120}).find('#'), std::string::npos);
 }
 
@@ -586,7 +599,7 @@ TEST_F(SavedAreas, RestoreGivesBackExactlyTheSavedPixels) {
   SavedAreaHandle area = fg_save({-10, 20, 150, 400});  // cut to the display
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->box, saved);
-  fg_fill_box(1, PixelMode::invert, {0, 0, 300, 347});
+  fg_fill_box(Colour::foreground, PixelMode::invert, {0, 0, 300, 347});
   fg_restore(std::move(area));
   EXPECT_EQ(picture(saved), inside);
   // Around it the inverted pixels stay inverted.
@@ -610,12 +623,12 @@ TEST(DeviceLife, ShutDownTwiceAndDrawWithoutADevice) {
   EXPECT_EQ(fg_device, nullptr);
   fg_shutdown();
   EXPECT_EQ(fg_display, 0);
-  fg_fill_box(1, PixelMode::replace, kScreen);
-  fg_draw_line(1, PixelMode::replace, LineStyle::solid, kScreen, kScreen);
-  fg_draw_string(1, PixelMode::replace, 0, 0, 0, "x", kScreen);
-  fg_flood_fill(1, 1, 1, 1);
-  fg_write_pixel(1, PixelMode::replace, 0, 0);
-  EXPECT_EQ(fg_read_pixel(0, 0), 0);
+  fg_fill_box(Colour::foreground, PixelMode::replace, kScreen);
+  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, kScreen, kScreen);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 0, 0, "x", kScreen);
+  fg_flood_fill(1, 1, Colour::foreground, Colour::foreground);
+  fg_write_pixel(Colour::foreground, PixelMode::replace, 0, 0);
+  EXPECT_EQ(fg_read_pixel(0, 0), Colour::background);
   EXPECT_EQ(fg_start_graphics(), 0);
 }
 
@@ -624,10 +637,10 @@ TEST(DeviceLife, ShutDownTwiceAndDrawWithoutADevice) {
 // the first device's freed rows).
 TEST(DeviceLife, ANewDeviceOfTheSameSizeGetsThePixels) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 0, 9, 0}, kScreen);
+  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, 9, 0}, kScreen);
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  EXPECT_EQ(fg_read_pixel(0, 0), 0);
-  fg_draw_lines(1, PixelMode::replace,
+  EXPECT_EQ(fg_read_pixel(0, 0), Colour::background);
+  fg_draw_lines(Colour::foreground, PixelMode::replace,
                 std::vector<StyledLine>(40, {{0, 0, 9, 0}, LineStyle::solid}).data(), 40, kScreen);
   EXPECT_EQ(fg_ram_row(0)[0], 0xFF);
   EXPECT_EQ(fg_ram_row(0)[1], 0x03);

@@ -10,7 +10,7 @@
 
 using namespace raster;
 
-void fg_draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& box,
+void fg_draw_box(Colour colour, PixelMode mode, LineStyle line_style, const Box& box,
                  const Box& clip) {
   const auto note = vector_note_draw_box(colour, mode, line_style, box, clip);
   // Each pixel of the outline is drawn once, so that an inverted outline stays whole.
@@ -38,7 +38,7 @@ void fg_draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& bo
   }
 }
 
-void fg_draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& line,
+void fg_draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Box& line,
                   const Box& clip) {
   const auto note = vector_note_draw_line(colour, mode, line_style, line, clip);
   Box c;
@@ -50,7 +50,7 @@ void fg_draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& l
   raster_line(painter, style_mask(line_style), l, false);
 }
 
-void fg_draw_lines(int colour, PixelMode mode, const StyledLine* lines, size_t count,
+void fg_draw_lines(Colour colour, PixelMode mode, const StyledLine* lines, size_t count,
                    const Box& clip) {
   const auto note = vector_note_draw_lines(colour, mode, lines, count, clip);
   Box c;

@@ -144,10 +144,12 @@ TEST(MspNoDevice, NothingToWrite) {
 TEST_F(Msp, AnIndependentReaderSeesTheSamePixels) {
   if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
     GTEST_SKIP() << "python3-pil is not installed";
-  fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 0, 719, 347}, fg_displaybox);
-  fg_draw_box(1, PixelMode::replace, static_cast<LineStyle>(3), {10, 20, 300, 200}, fg_displaybox);
-  fg_draw_string(1, PixelMode::replace, 0, 400, 300, "MSP 1.0", fg_displaybox);
-  fg_fill_box(1, PixelMode::replace, {700, 0, 719, 9});
+  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, 719, 347},
+               fg_displaybox);
+  fg_draw_box(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(3), {10, 20, 300, 200},
+              fg_displaybox);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 400, 300, "MSP 1.0", fg_displaybox);
+  fg_fill_box(Colour::foreground, PixelMode::replace, {700, 0, 719, 9});
   ASSERT_EQ(write_msp_image(path("pil.msp").c_str()), 1);
   // The reader prints '#' for black (drawn) and '.' for white, top row first.
   const std::string script =

@@ -54,11 +54,15 @@ inline uint8_t* const* device_rows() {
 // inside the display (or the rows).
 class Painter {
  public:
-  Painter(int colour, PixelMode mode) : colour_(colour), mode_(mode), rows_(device_rows()) {
+  Painter(Colour colour, PixelMode mode) : colour_(colour), mode_(mode), rows_(device_rows()) {
     if (rows_) op_ = one_bit::bit_op(colour, mode, fg_graphics.background, fg_graphics.foreground);
   }
   Painter(uint8_t* const* rows, BitOp op)
-      : colour_(0), mode_(PixelMode::replace), rows_(rows), op_(op), device_rows_(false) {}
+      : colour_(Colour::background),
+        mode_(PixelMode::replace),
+        rows_(rows),
+        op_(op),
+        device_rows_(false) {}
   ~Painter() {
     if (device_rows_ && rows_ && op_ != BitOp::none) fg_graphics.device->rows_changed();
   }
@@ -94,7 +98,7 @@ class Painter {
   BitOp op() const { return op_; }
 
  private:
-  int colour_;
+  Colour colour_;
   PixelMode mode_;
   uint8_t* const* rows_;
   BitOp op_ = BitOp::none;
@@ -102,7 +106,7 @@ class Painter {
 };
 
 // The colour of a pixel inside the display, read from the rows when there are some.
-inline int pixel_colour(uint8_t* const* rows, int x, int y) {
+inline Colour pixel_colour(uint8_t* const* rows, int x, int y) {
   if (!rows) return fg_graphics.device->read_pixel(x, y);
   return one_bit::bit_at(rows[y], x) ? fg_graphics.foreground : fg_graphics.background;
 }

@@ -28,15 +28,15 @@ namespace {
 // "equals foreground".
 class GridDevice : public Device {
  public:
-  GridDevice(int width, int height) : width_(width), pixels_(width * height, 0) {}
-  int read_pixel(int x, int y) override { return pixels_[y * width_ + x]; }
-  void write_pixel(int colour, PixelMode, int x, int y) override {
+  GridDevice(int width, int height) : width_(width), pixels_(width * height, Colour::background) {}
+  Colour read_pixel(int x, int y) override { return pixels_[y * width_ + x]; }
+  void write_pixel(Colour colour, PixelMode, int x, int y) override {
     pixels_[y * width_ + x] = colour;
   }
 
  private:
   int width_;
-  std::vector<int> pixels_;
+  std::vector<Colour> pixels_;
 };
 
 std::string read_bytes(const fs::path& path) {
@@ -84,11 +84,12 @@ class PngWriter : public ::testing::Test {
 };
 
 TEST_F(PngWriter, OddWidthPictureDecodesTopRowFirstWithBackgroundWhite) {
-  fg_install(std::make_unique<GridDevice>(11, 4), Box{0, 0, 10, 3}, Box{0, 0, 8, 13}, 0, 1, 99);
-  fg_write_pixel(1, PixelMode::replace, 0, 3);   // top left
-  fg_write_pixel(1, PixelMode::replace, 10, 0);  // bottom right, in the last byte
-  fg_write_pixel(7, PixelMode::replace, 8, 2);   // another colour is black too
-  fg_write_pixel(1, PixelMode::replace, 4, 1);
+  fg_install(std::make_unique<GridDevice>(11, 4), Box{0, 0, 10, 3}, Box{0, 0, 8, 13},
+             Colour::background, Colour::foreground, 99);
+  fg_write_pixel(Colour::foreground, PixelMode::replace, 0, 3);   // top left
+  fg_write_pixel(Colour::foreground, PixelMode::replace, 10, 0);  // bottom right, in the last byte
+  fg_write_pixel(static_cast<Colour>(7), PixelMode::replace, 8, 2);  // another colour is black too
+  fg_write_pixel(Colour::foreground, PixelMode::replace, 4, 1);
 
   const fs::path png = dir_ / "grid.png";
   ASSERT_EQ(write_png_image(png.c_str()), 1);

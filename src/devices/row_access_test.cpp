@@ -25,14 +25,16 @@ class BitDevice : public Device {
         changes_(changes),
         bits_(static_cast<size_t>(row_bytes_) * height, 0) {}
 
-  int read_pixel(int x, int y) override { return (byte(x, y) >> (x & 7)) & 1; }
-  void write_pixel(int colour, PixelMode mode, int x, int y) override {
+  Colour read_pixel(int x, int y) override {
+    return static_cast<Colour>((byte(x, y) >> (x & 7)) & 1);
+  }
+  void write_pixel(Colour colour, PixelMode mode, int x, int y) override {
     const auto bit = static_cast<uint8_t>(1u << (x & 7));
-    if (mode == PixelMode::replace && colour == 0)
+    if (mode == PixelMode::replace && colour == Colour::background)
       byte(x, y) &= static_cast<uint8_t>(~bit);
-    else if (mode == PixelMode::replace && colour == 1)
+    else if (mode == PixelMode::replace && colour == Colour::foreground)
       byte(x, y) |= bit;
-    else if (mode == PixelMode::invert && colour == 1)
+    else if (mode == PixelMode::invert && colour == Colour::foreground)
       byte(x, y) ^= bit;
   }
   uint8_t* row_bits(int y) override {
@@ -73,7 +75,7 @@ void draw_scene(uint32_t seed) {
   const int w = d.x2 + 1, h = d.y2 + 1;
   auto x = [&] { return r.between(-w / 4, w + w / 4); };
   auto y = [&] { return r.between(-h / 4, h + h / 4); };
-  auto colour = [&] { return r.below(8) == 0 ? 2 : r.below(3) == 0 ? 0 : 1; };
+  auto colour = [&] { return static_cast<Colour>(r.below(8) == 0 ? 2 : r.below(3) == 0 ? 0 : 1); };
   auto mode = [&] { return r.below(3) == 0 ? PixelMode::invert : PixelMode::replace; };
   auto style = [&] { return static_cast<LineStyle>(r.between(-1, 9)); };
   auto clip = [&] { return r.below(3) == 0 ? d : Box{x(), y(), x(), y()}; };
@@ -111,7 +113,8 @@ void draw_scene(uint32_t seed) {
         break;
       case 9:
       case 10:
-        fg_flood_fill(r.between(-1, w), r.between(-1, h), colour(), r.below(4) ? 1 : 0);
+        fg_flood_fill(r.between(-1, w), r.between(-1, h), colour(),
+                      r.below(4) ? Colour::foreground : Colour::background);
         break;
       default: {
         SavedAreaHandle saved = fg_save({x(), y(), x(), y()});
@@ -127,7 +130,8 @@ std::vector<uint8_t> scene_on_bit_device(int width, int height, bool rows, uint3
                                          int* changes) {
   auto device = std::make_unique<BitDevice>(width, height, rows, changes);
   BitDevice* raw = device.get();
-  fg_install(std::move(device), {0, 0, width - 1, height - 1}, {0, 0, 8, 13}, 0, 1, 1);
+  fg_install(std::move(device), {0, 0, width - 1, height - 1}, {0, 0, 8, 13}, Colour::background,
+             Colour::foreground, 1);
   draw_scene(seed);
   std::vector<uint8_t> bits = raw->bits();
   fg_shutdown();
@@ -167,7 +171,7 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
         const Box clip = r.below(2) ? fg_displaybox
                                     : Box{r.between(0, width), r.between(0, height),
                                           r.between(0, width), r.between(0, height)};
-        const int colour = r.below(4) == 0 ? 0 : 1;
+        const Colour colour = r.below(4) == 0 ? Colour::background : Colour::foreground;
         const PixelMode mode = r.below(4) == 0 ? PixelMode::invert : PixelMode::replace;
         fg_draw_line(colour, mode, static_cast<LineStyle>(r.between(0, 8)), line, clip);
       }
@@ -178,7 +182,8 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
         int changes = 0;
         auto device = std::make_unique<BitDevice>(width, height, rows, &changes);
         BitDevice* raw = device.get();
-        fg_install(std::move(device), {0, 0, width - 1, height - 1}, {0, 0, 8, 13}, 0, 1, 1);
+        fg_install(std::move(device), {0, 0, width - 1, height - 1}, {0, 0, 8, 13},
+                   Colour::background, Colour::foreground, 1);
         lines(seed);
         surfaces[rows] = raw->bits();
         fg_shutdown();
@@ -244,7 +249,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
       const Box clip = r.below(3) == 0 ? Box{0, 0, w - 1, h - 1}
                                        : Box{r.between(-10, w / 3), r.between(-10, h / 3),
                                              r.between(w / 2, w + 10), r.between(h / 2, h + 10)};
-      const int colour = r.below(3) ? 1 : 0;
+      const Colour colour = r.below(3) ? Colour::foreground : Colour::background;
       const PixelMode mode = r.below(3) ? PixelMode::replace : PixelMode::invert;
       std::vector<Box> background;
       for (int i = 0; i < 30; ++i) {
@@ -256,8 +261,9 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
         int changes = 0;
         auto device = std::make_unique<BitDevice>(w, h, batch && seed % 2 == 0, &changes);
         BitDevice* raw = device.get();
-        fg_install(std::move(device), {0, 0, w - 1, h - 1}, {0, 0, 8, 13}, 0, 1, 1);
-        for (const Box& b : background) fg_fill_box(1, PixelMode::replace, b);
+        fg_install(std::move(device), {0, 0, w - 1, h - 1}, {0, 0, 8, 13}, Colour::background,
+                   Colour::foreground, 1);
+        for (const Box& b : background) fg_fill_box(Colour::foreground, PixelMode::replace, b);
         if (batch) {
           fg_draw_lines(colour, mode, lines.data(), lines.size(), clip);
           // A second batch on the same display: nothing of the first is left over.
@@ -289,10 +295,11 @@ TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
       int changes = 0;
       auto device = std::make_unique<BitDevice>(203, 150, rows, &changes);
       BitDevice* raw = device.get();
-      fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, 0, 1, 1);
+      fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, Colour::background,
+                 Colour::foreground, 1);
       for (int i = 0; i < 20; ++i) {
         const Box b{r.between(0, 202), r.between(0, 149), r.between(0, 202), r.between(0, 149)};
-        fg_fill_box(1, PixelMode::replace, b);
+        fg_fill_box(Colour::foreground, PixelMode::replace, b);
       }
       std::vector<StyledLine> shapes[11];
       EllipseArc arc;
@@ -317,7 +324,7 @@ TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
         const Box clip = r.below(3) == 0 ? Box{0, 0, 202, 149}
                                          : Box{r.between(0, 100), r.between(0, 70),
                                                r.between(100, 202), r.between(70, 149)};
-        const int colour = r.below(4) == 0 ? 0 : 1;
+        const Colour colour = r.below(4) == 0 ? Colour::background : Colour::foreground;
         const PixelMode mode = r.below(3) == 0 ? PixelMode::invert : PixelMode::replace;
         if (r.below(2)) {
           // Mostly a few shapes in turn, now and then any of them.
@@ -349,7 +356,8 @@ TEST(RowAccess, ColumnsMatchDrawingPixelByPixel) {
       int changes = 0;
       auto device = std::make_unique<BitDevice>(203, 150, rows, &changes);
       BitDevice* raw = device.get();
-      fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, 0, 1, 1);
+      fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, Colour::background,
+                 Colour::foreground, 1);
       for (int i = 0; i < 40; ++i) {
         const int count = r.between(1, 120), x0 = r.between(-30, 190);
         std::vector<int> low(count), high(count);
@@ -357,7 +365,7 @@ TEST(RowAccess, ColumnsMatchDrawingPixelByPixel) {
           low[j] = r.between(-20, 160);
           high[j] = r.below(6) == 0 ? low[j] - 1 : low[j] + r.between(0, 100);
         }
-        const int colour = r.below(3) ? 1 : 0;
+        const Colour colour = r.below(3) ? Colour::foreground : Colour::background;
         const PixelMode mode = r.below(3) ? PixelMode::replace : PixelMode::invert;
         fg_fill_columns(colour, mode, x0, low.data(), high.data(), count);
       }

@@ -57,7 +57,7 @@ void fg_restore(SavedAreaHandle handle) {
       const uint8_t colour = row[x - b.x1];
       int end = x;
       while (end < visible.x2 && row[end + 1 - b.x1] == colour) ++end;
-      Painter(colour, PixelMode::replace).span(x, end, y);
+      Painter(static_cast<Colour>(colour), PixelMode::replace).span(x, end, y);
       x = end + 1;
     }
   }

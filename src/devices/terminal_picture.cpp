@@ -406,7 +406,7 @@ TextPicture render_text(const BitSurface& surface, const std::vector<TextCell>& 
   for (const TextCell& t : text) {
     const int x1 = std::max(t.x, 0), x2 = std::min(t.x + cell_width - 1, width - 1);
     for (int y = std::max(t.y, 0); y <= std::min(t.y + cell_height - 1, height - 1); ++y)
-      if (x1 <= x2) bits.fill_span(0, PixelMode::replace, x1, x2, y);
+      if (x1 <= x2) bits.fill_span(Colour::background, PixelMode::replace, x1, x2, y);
   }
 
   // Which pixel columns each dot column covers: [first[i], first[i + 1]).

@@ -23,11 +23,11 @@ BitSurface scattered(int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       seed = seed * 1103515245u + 12345u;
-      if ((seed >> 16) % 3 == 0) s.write(1, PixelMode::replace, x, y);
+      if ((seed >> 16) % 3 == 0) s.write(Colour::foreground, PixelMode::replace, x, y);
     }
-  s.write(1, PixelMode::replace, 0, 0);
-  s.write(1, PixelMode::replace, width - 1, height - 1);
-  s.write(0, PixelMode::replace, width - 1, 0);
+  s.write(Colour::foreground, PixelMode::replace, 0, 0);
+  s.write(Colour::foreground, PixelMode::replace, width - 1, height - 1);
+  s.write(Colour::background, PixelMode::replace, width - 1, 0);
   return s;
 }
 
@@ -38,7 +38,8 @@ std::vector<int> expected_pixels(const BitSurface& s, int scale) {
   std::vector<int> out(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      out[static_cast<size_t>(y) * w + x] = s.read(x / scale, s.height() - 1 - y / scale);
+      out[static_cast<size_t>(y) * w + x] =
+          static_cast<int>(s.read(x / scale, s.height() - 1 - y / scale));
   return out;
 }
 
@@ -283,7 +284,7 @@ BitSurface surface_of(std::initializer_list<const char*> rows) {
   int y = height - 1;
   for (const char* row : rows) {
     for (int x = 0; row[x]; ++x)
-      if (row[x] == '#') s.write(1, PixelMode::replace, x, y);
+      if (row[x] == '#') s.write(Colour::foreground, PixelMode::replace, x, y);
     --y;
   }
   return s;
@@ -302,7 +303,7 @@ TEST(AveragedGreyLevels, TheCoveredShareOfEachPixelInLight) {
   // where one falls half in each of two pixels), every row of them, wherever they lie.
   BitSurface lines(720, 348);
   for (int x = 5; x < 720; x += 10)
-    for (int y = 0; y < 348; ++y) lines.write(1, PixelMode::replace, x, y);
+    for (int y = 0; y < 348; ++y) lines.write(Colour::foreground, PixelMode::replace, x, y);
   const std::vector<unsigned char> levels = averaged_grey_levels(lines, 484, 233);
   for (int x = 5; x < 720; x += 10) {
     const int near = x * 484 / 720;
@@ -411,7 +412,7 @@ TEST(RenderText, EachCellTakesWholeBlocksOfCharactersWhereTheTerminalHasRoom) {
   // A 720 x 348 picture of 9 x 14 cells (80 x 25 of them) with a line of text whose
   // words start in cells 10 and 20 of row 3 from the bottom, and a box edge at cell 30.
   BitSurface s(720, 348);
-  for (int y = 0; y < 348; ++y) s.write(1, PixelMode::replace, 270, y);
+  for (int y = 0; y < 348; ++y) s.write(Colour::foreground, PixelMode::replace, 270, y);
   std::vector<TextCell> text;
   const std::string words = "Scatter   chart";
   for (size_t i = 0; i < words.size(); ++i)

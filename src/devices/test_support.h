@@ -46,6 +46,6 @@ class RamTest : public ::testing::Test {
     fg_shutdown();
     set_exit_hook(nullptr);
   }
-  static void set(int x, int y) { fg_write_pixel(1, PixelMode::replace, x, y); }
+  static void set(int x, int y) { fg_write_pixel(Colour::foreground, PixelMode::replace, x, y); }
   static bool on(int x, int y) { return fg_read_pixel(x, y) != fg_background; }
 };

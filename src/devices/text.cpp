@@ -19,7 +19,7 @@ struct Box64 {
 };
 }  // namespace
 
-void fg_draw_string(int colour, PixelMode mode, int rotation, int x, int y, const char* text,
+void fg_draw_string(Colour colour, PixelMode mode, int rotation, int x, int y, const char* text,
                     const Box& clip) {
   const auto note = vector_note_draw_string(colour, mode, rotation, x, y, text, clip);
   Box c;

@@ -48,7 +48,7 @@ struct TurnedText {
   Box box;
   std::u32string chars;
   int quarter_turns;
-  std::vector<uint8_t> pixels;
+  std::vector<Colour> pixels;
 };
 
 class TextPictureDevice : public BitSurfaceDevice {
@@ -117,10 +117,10 @@ class TextPictureDevice : public BitSurfaceDevice {
   }
 
  private:
-  std::vector<uint8_t> pixels_of(const Box& b) const {
-    std::vector<uint8_t> p;
+  std::vector<Colour> pixels_of(const Box& b) const {
+    std::vector<Colour> p;
     for (int y = b.y1; y <= b.y2; ++y)
-      for (int x = b.x1; x <= b.x2; ++x) p.push_back(static_cast<uint8_t>(surface_.read(x, y)));
+      for (int x = b.x1; x <= b.x2; ++x) p.push_back(surface_.read(x, y));
     return p;
   }
 

@@ -84,7 +84,7 @@ Recorder::Recorder() {
   recording_.text = metrics_of_cell(fg_charbox);
 }
 
-bool Recorder::paint_of(int colour, PixelMode mode, Paint& paint) const {
+bool Recorder::paint_of(Colour colour, PixelMode mode, Paint& paint) const {
   switch (one_bit::bit_op(colour, mode, fg_background, fg_foreground)) {
     case one_bit::BitOp::set:
       paint = Paint::ink;
@@ -126,7 +126,7 @@ void Recorder::add_line(Paint paint, LineStyle line_style, const Box& line, cons
   recording_.items.push_back(item);
 }
 
-Note Recorder::fill_box(int colour, PixelMode mode, const Box& box) {
+Note Recorder::fill_box(Colour colour, PixelMode mode, const Box& box) {
   if (quiet()) return Note();
   Paint paint;
   Box b;
@@ -142,7 +142,7 @@ Note Recorder::fill_box(int colour, PixelMode mode, const Box& box) {
   return Note(&quiet_);
 }
 
-Note Recorder::fill_columns(int colour, PixelMode mode, int x0, const int* low, const int* high,
+Note Recorder::fill_columns(Colour colour, PixelMode mode, int x0, const int* low, const int* high,
                             int count) {
   if (quiet()) return Note();
   Paint paint;
@@ -169,7 +169,7 @@ Note Recorder::fill_columns(int colour, PixelMode mode, int x0, const int* low, 
   return Note(&quiet_);
 }
 
-Note Recorder::draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& box,
+Note Recorder::draw_box(Colour colour, PixelMode mode, LineStyle line_style, const Box& box,
                         const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
@@ -187,7 +187,7 @@ Note Recorder::draw_box(int colour, PixelMode mode, LineStyle line_style, const 
   return Note(&quiet_);
 }
 
-Note Recorder::draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& line,
+Note Recorder::draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Box& line,
                          const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
@@ -197,7 +197,7 @@ Note Recorder::draw_line(int colour, PixelMode mode, LineStyle line_style, const
   return Note(&quiet_);
 }
 
-Note Recorder::draw_lines(int colour, PixelMode mode, const StyledLine* lines, size_t count,
+Note Recorder::draw_lines(Colour colour, PixelMode mode, const StyledLine* lines, size_t count,
                           const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
@@ -207,7 +207,7 @@ Note Recorder::draw_lines(int colour, PixelMode mode, const StyledLine* lines, s
   return Note(&quiet_);
 }
 
-Note Recorder::draw_ellipse(int colour, PixelMode mode, const EllipseArc& arc, const Box& clip) {
+Note Recorder::draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
   Box c;
@@ -224,14 +224,14 @@ Note Recorder::draw_ellipse(int colour, PixelMode mode, const EllipseArc& arc, c
   return Note(&quiet_);
 }
 
-Note Recorder::flood_fill(int x, int y, int fill_colour, int boundary_colour) {
+Note Recorder::flood_fill(int x, int y, Colour fill_colour, Colour boundary_colour) {
   if (quiet()) return Note();
   Paint paint;
   const Box d = fg_displaybox;
   if (!fg_device || !inside(d, x, y) || !paint_of(fill_colour, PixelMode::replace, paint))
     return Note(&quiet_);
   // The fill's own walk, on the pixels as they are before it: the runs it will fill.
-  const int fg = fg_foreground, bg = fg_background;
+  const Colour fg = fg_foreground, bg = fg_background;
   auto colour_at = [&](int px, int py) {
     if (const uint8_t* row = fg_device->row_bits(py)) return one_bit::bit_at(row, px) ? fg : bg;
     return fg_device->read_pixel(px, py);
@@ -268,8 +268,8 @@ Note Recorder::flood_fill(int x, int y, int fill_colour, int boundary_colour) {
   return Note(&quiet_);
 }
 
-Note Recorder::draw_string(int colour, PixelMode mode, int rotation, int x, int y, const char* text,
-                           const Box& clip) {
+Note Recorder::draw_string(Colour colour, PixelMode mode, int rotation, int x, int y,
+                           const char* text, const Box& clip) {
   if (quiet()) return Note();
   Paint paint;
   Box c;
@@ -338,7 +338,7 @@ Note Recorder::draw_string(int colour, PixelMode mode, int rotation, int x, int 
   return Note(&quiet_);
 }
 
-Note Recorder::write_pixel(int colour, PixelMode mode, int x, int y) {
+Note Recorder::write_pixel(Colour colour, PixelMode mode, int x, int y) {
   if (quiet()) return Note();
   Paint paint;
   if (fg_device && inside(fg_displaybox, x, y) && paint_of(colour, mode, paint))
@@ -358,9 +358,10 @@ Note Recorder::restore(const SavedArea* area) {
       for (int y = visible.y1; y <= visible.y2; ++y) {
         const uint8_t* row = &area->pixels[static_cast<size_t>(y - b.y1) * width];
         for (int x = visible.x1; x <= visible.x2; ++x) {
-          if (row[x - b.x1] != fg_foreground) continue;
+          if (static_cast<Colour>(row[x - b.x1]) != fg_foreground) continue;
           int end = x;
-          while (end < visible.x2 && row[end + 1 - b.x1] == fg_foreground) ++end;
+          while (end < visible.x2 && static_cast<Colour>(row[end + 1 - b.x1]) == fg_foreground)
+            ++end;
           add_rect(Paint::ink, {x, y, end, y});
           x = end;
         }
@@ -370,7 +371,8 @@ Note Recorder::restore(const SavedArea* area) {
   return Note(&quiet_);
 }
 
-Note Recorder::fill_pattern(int colour, PixelMode mode, const Box& box, const uint8_t pattern[8]) {
+Note Recorder::fill_pattern(Colour colour, PixelMode mode, const Box& box,
+                            const uint8_t pattern[8]) {
   if (quiet()) return Note();
   Paint paint;
   Box b;

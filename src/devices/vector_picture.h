@@ -98,25 +98,27 @@ class Recorder {
 
   Recording& recording() { return recording_; }
 
-  Note fill_box(int colour, PixelMode mode, const Box& box);
-  Note fill_columns(int colour, PixelMode mode, int x0, const int* low, const int* high, int count);
-  Note draw_box(int colour, PixelMode mode, LineStyle line_style, const Box& box, const Box& clip);
-  Note draw_line(int colour, PixelMode mode, LineStyle line_style, const Box& line,
+  Note fill_box(Colour colour, PixelMode mode, const Box& box);
+  Note fill_columns(Colour colour, PixelMode mode, int x0, const int* low, const int* high,
+                    int count);
+  Note draw_box(Colour colour, PixelMode mode, LineStyle line_style, const Box& box,
+                const Box& clip);
+  Note draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Box& line,
                  const Box& clip);
-  Note draw_lines(int colour, PixelMode mode, const StyledLine* lines, size_t count,
+  Note draw_lines(Colour colour, PixelMode mode, const StyledLine* lines, size_t count,
                   const Box& clip);
-  Note draw_ellipse(int colour, PixelMode mode, const EllipseArc& arc, const Box& clip);
-  Note flood_fill(int x, int y, int fill_colour, int boundary_colour);
-  Note draw_string(int colour, PixelMode mode, int rotation, int x, int y, const char* text,
+  Note draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const Box& clip);
+  Note flood_fill(int x, int y, Colour fill_colour, Colour boundary_colour);
+  Note draw_string(Colour colour, PixelMode mode, int rotation, int x, int y, const char* text,
                    const Box& clip);
-  Note write_pixel(int colour, PixelMode mode, int x, int y);
+  Note write_pixel(Colour colour, PixelMode mode, int x, int y);
   Note restore(const SavedArea* area);
-  Note fill_pattern(int colour, PixelMode mode, const Box& box, const uint8_t pattern[8]);
+  Note fill_pattern(Colour colour, PixelMode mode, const Box& box, const uint8_t pattern[8]);
 
  private:
   bool quiet() const { return quiet_ > 0; }
   // The paint of colour and mode; false for a pair that changes no pixel.
-  bool paint_of(int colour, PixelMode mode, Paint& paint) const;
+  bool paint_of(Colour colour, PixelMode mode, Paint& paint) const;
   void add_rect(Paint paint, const Box& box);
   void add_line(Paint paint, LineStyle line_style, const Box& line, const Box& cut_clip);
 
@@ -132,52 +134,55 @@ std::string shown_text(std::string_view text);
 }  // namespace vector_picture
 
 // The notes the drawing routines take at their start (see Recorder).
-inline vector_picture::Note vector_note_fill_box(int colour, PixelMode mode, const Box& box) {
+inline vector_picture::Note vector_note_fill_box(Colour colour, PixelMode mode, const Box& box) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->fill_box(colour, mode, box) : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_fill_columns(int colour, PixelMode mode, int x0,
+inline vector_picture::Note vector_note_fill_columns(Colour colour, PixelMode mode, int x0,
                                                      const int* low, const int* high, int count) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->fill_columns(colour, mode, x0, low, high, count)
                   : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_draw_box(int colour, PixelMode mode, LineStyle line_style,
-                                                 const Box& box, const Box& clip) {
+inline vector_picture::Note vector_note_draw_box(Colour colour, PixelMode mode,
+                                                 LineStyle line_style, const Box& box,
+                                                 const Box& clip) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_box(colour, mode, line_style, box, clip)
                   : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_draw_line(int colour, PixelMode mode, LineStyle line_style,
-                                                  const Box& line, const Box& clip) {
+inline vector_picture::Note vector_note_draw_line(Colour colour, PixelMode mode,
+                                                  LineStyle line_style, const Box& line,
+                                                  const Box& clip) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_line(colour, mode, line_style, line, clip)
                   : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_draw_lines(int colour, PixelMode mode,
+inline vector_picture::Note vector_note_draw_lines(Colour colour, PixelMode mode,
                                                    const StyledLine* lines, size_t count,
                                                    const Box& clip) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_lines(colour, mode, lines, count, clip) : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_draw_ellipse(int colour, PixelMode mode,
+inline vector_picture::Note vector_note_draw_ellipse(Colour colour, PixelMode mode,
                                                      const EllipseArc& arc, const Box& clip) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_ellipse(colour, mode, arc, clip) : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_flood_fill(int x, int y, int fill_colour,
-                                                   int boundary_colour) {
+inline vector_picture::Note vector_note_flood_fill(int x, int y, Colour fill_colour,
+                                                   Colour boundary_colour) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->flood_fill(x, y, fill_colour, boundary_colour)
                   : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_draw_string(int colour, PixelMode mode, int rotation, int x,
-                                                    int y, const char* text, const Box& clip) {
+inline vector_picture::Note vector_note_draw_string(Colour colour, PixelMode mode, int rotation,
+                                                    int x, int y, const char* text,
+                                                    const Box& clip) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_string(colour, mode, rotation, x, y, text, clip)
                   : vector_picture::Note();
 }
-inline vector_picture::Note vector_note_write_pixel(int colour, PixelMode mode, int x, int y) {
+inline vector_picture::Note vector_note_write_pixel(Colour colour, PixelMode mode, int x, int y) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->write_pixel(colour, mode, x, y) : vector_picture::Note();
 }
@@ -187,7 +192,7 @@ inline vector_picture::Note vector_note_restore(const SavedArea* area) {
 }
 // A fill of `box` (cut to the display) with an 8 x 8 pattern (see Pattern) in `colour`
 // and `mode`, which the caller then puts down pixel by pixel itself.
-inline vector_picture::Note vector_note_fill_pattern(int colour, PixelMode mode, const Box& box,
+inline vector_picture::Note vector_note_fill_pattern(Colour colour, PixelMode mode, const Box& box,
                                                      const uint8_t pattern[8]) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->fill_pattern(colour, mode, box, pattern) : vector_picture::Note();

@@ -62,13 +62,15 @@ TEST(VectorGeometry, ARegionOfOneRunPerRowBecomesOnePolygon) {
 
 TEST_F(VectorTest, EachOperationIsNotedOnceAndTheWholeFillStartsAfresh) {
   const Recording r = record([] {
-    fg_draw_line(1, PixelMode::replace, LineStyle::solid, {0, 0, 5, 5}, fg_displaybox);
+    fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, 5, 5},
+                 fg_displaybox);
     fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
     // Clipped, the box's edges are drawn as lines: noted as the box's four edges only.
-    fg_draw_box(1, PixelMode::replace, static_cast<LineStyle>(2), {10, 10, 30, 20},
+    fg_draw_box(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(2), {10, 10, 30, 20},
                 {0, 0, 25, 100});
-    fg_fill_box(1, PixelMode::invert, {40, 40, 50, 50});
-    fg_fill_box(7, PixelMode::replace, {40, 40, 50, 50});  // no such colour: no pixels
+    fg_fill_box(Colour::foreground, PixelMode::invert, {40, 40, 50, 50});
+    fg_fill_box(static_cast<Colour>(7), PixelMode::replace,
+                {40, 40, 50, 50});  // no such colour: no pixels
   });
   ASSERT_EQ(r.items.size(), 5u);
   EXPECT_EQ(r.items[0].kind, Kind::rect);
@@ -86,8 +88,9 @@ TEST_F(VectorTest, EachOperationIsNotedOnceAndTheWholeFillStartsAfresh) {
 }
 
 TEST_F(VectorTest, AFloodFillIsNotedAsThePixelsItFills) {
-  fg_draw_box(1, PixelMode::replace, LineStyle::solid, {0, 0, 6, 4}, fg_displaybox);
-  const Recording r = record([] { fg_flood_fill(3, 2, 1, 1); });
+  fg_draw_box(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, 6, 4},
+              fg_displaybox);
+  const Recording r = record([] { fg_flood_fill(3, 2, Colour::foreground, Colour::foreground); });
   ASSERT_EQ(r.items.size(), 1u);
   ASSERT_EQ(r.items[0].kind, Kind::region);
   const std::vector<Span>& spans = r.regions[r.items[0].index];
@@ -104,10 +107,12 @@ TEST_F(VectorTest, TextIsNotedInRunsOfShownCellsAsValidUtf8) {
   const int cw = fg_charbox.width();
   const Recording r = record([cw] {
     // The second character's cell lies outside the clip box: two runs.
-    fg_draw_string(1, PixelMode::replace, 0, 0, 0, "a<b&\x01\xE9", {0, 0, 719, 347});
-    fg_draw_string(1, PixelMode::replace, 1, 100, 100, "up", fg_displaybox);
-    fg_draw_string(1, PixelMode::replace, 0, 0, 200, "xyz", {0, 0, cw - 1, 347});
-    fg_draw_string(1, PixelMode::replace, 0, 0, 200, "xyz", {cw, 0, 3 * cw - 1, 347});
+    fg_draw_string(Colour::foreground, PixelMode::replace, 0, 0, 0, "a<b&\x01\xE9",
+                   {0, 0, 719, 347});
+    fg_draw_string(Colour::foreground, PixelMode::replace, 1, 100, 100, "up", fg_displaybox);
+    fg_draw_string(Colour::foreground, PixelMode::replace, 0, 0, 200, "xyz", {0, 0, cw - 1, 347});
+    fg_draw_string(Colour::foreground, PixelMode::replace, 0, 0, 200, "xyz",
+                   {cw, 0, 3 * cw - 1, 347});
   });
   ASSERT_EQ(r.items.size(), 4u);
   EXPECT_EQ(r.texts[r.items[0].index], "a<b&\xEF\xBF\xBD\xC3\xA9");

@@ -29,11 +29,11 @@ BitSurface::BitSurface(int width, int height)
       row_bytes_((width_ + 7) / 8),
       bits_(static_cast<size_t>(row_bytes_) * static_cast<size_t>(height_)) {}
 
-void BitSurface::write(int colour, PixelMode mode, int x, int y) {
+void BitSurface::write(Colour colour, PixelMode mode, int x, int y) {
   apply_pixel(bit_op(colour, mode), &bits_[static_cast<size_t>(y) * row_bytes_], x);
 }
 
-void BitSurface::fill_span(int colour, PixelMode mode, int x1, int x2, int y) {
+void BitSurface::fill_span(Colour colour, PixelMode mode, int x1, int x2, int y) {
   apply_span(bit_op(colour, mode), &bits_[static_cast<size_t>(y) * row_bytes_], x1, x2);
 }
 

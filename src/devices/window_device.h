@@ -28,12 +28,14 @@ class BitSurface {
   uint8_t* mutable_row(int y) { return &bits_[static_cast<size_t>(y) * row_bytes_]; }
 
   // The colour of a pixel inside the surface.
-  int read(int x, int y) const { return one_bit::bit_at(row(y), x); }
+  Colour read(int x, int y) const {
+    return one_bit::bit_at(row(y), x) ? one_bit::kForeground : one_bit::kBackground;
+  }
   // Background with replace clears the bit, foreground with replace sets it and with
   // xor inverts it; anything else changes nothing. (x, y) must be inside the surface.
-  void write(int colour, PixelMode mode, int x, int y);
+  void write(Colour colour, PixelMode mode, int x, int y);
   // The same as writing pixels x1..x2 of row y one by one, done a byte at a time.
-  void fill_span(int colour, PixelMode mode, int x1, int x2, int y);
+  void fill_span(Colour colour, PixelMode mode, int x1, int x2, int y);
 
  private:
   int width_, height_, row_bytes_;
@@ -50,16 +52,16 @@ class BitSurfaceDevice : public Device {
   BitSurfaceDevice(int width, int height, const char* module)
       : surface_(width, height), module_(module) {}
 
-  int read_pixel(int x, int y) override {
+  Colour read_pixel(int x, int y) override {
     check(x, y);
     return surface_.read(x, y);
   }
-  void write_pixel(int colour, PixelMode mode, int x, int y) override {
+  void write_pixel(Colour colour, PixelMode mode, int x, int y) override {
     check(x, y);
     surface_.write(colour, mode, x, y);
     rows_changed();
   }
-  void fill_span(int colour, PixelMode mode, int x1, int x2, int y) override {
+  void fill_span(Colour colour, PixelMode mode, int x1, int x2, int y) override {
     check(x1, y);
     check(x2, y);
     surface_.fill_span(colour, mode, x1, x2, y);

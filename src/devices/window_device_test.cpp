@@ -24,7 +24,7 @@ namespace {
 // many) leaves the same rows in both.
 TEST(BitSurface, HoldsThePixelsExactlyAsFgRam) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  fg_fill_box(0, PixelMode::replace, fg_displaybox);
+  fg_fill_box(Colour::background, PixelMode::replace, fg_displaybox);
   BitSurface surface(MY_XMAX + 1, MY_YMAX + 1);
   ASSERT_EQ(surface.row_bytes(), FG_RAM_ROW_BYTES);
 
@@ -34,7 +34,7 @@ TEST(BitSurface, HoldsThePixelsExactlyAsFgRam) {
     return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
   };
   for (int i = 0; i < 4000; ++i) {
-    const int colour = next(3);  // 2 is neither colour: changes nothing
+    const auto colour = static_cast<Colour>(next(3));  // 2 is neither colour: changes nothing
     const PixelMode mode = next(2) ? PixelMode::invert : PixelMode::replace;
     const int y = next(MY_YMAX + 1);
     const int x1 = next(MY_XMAX + 1);
@@ -57,15 +57,15 @@ TEST(BitSurface, HoldsThePixelsExactlyAsFgRam) {
 TEST(BitSurface, PixelXIsBitXMod8AndWidthsRoundUp) {
   BitSurface surface(9, 2);
   EXPECT_EQ(surface.row_bytes(), 2);
-  surface.write(1, PixelMode::replace, 3, 1);
-  surface.fill_span(1, PixelMode::replace, 7, 8, 0);
+  surface.write(Colour::foreground, PixelMode::replace, 3, 1);
+  surface.fill_span(Colour::foreground, PixelMode::replace, 7, 8, 0);
   EXPECT_EQ(surface.row(1)[0], 0x08);
   EXPECT_EQ(surface.row(0)[0], 0x80);
   EXPECT_EQ(surface.row(0)[1], 0x01);
-  surface.write(1, PixelMode::invert, 3, 1);
-  surface.write(0, PixelMode::invert, 8, 0);  // background in xor changes nothing
-  EXPECT_EQ(surface.read(3, 1), 0);
-  EXPECT_EQ(surface.read(8, 0), 1);
+  surface.write(Colour::foreground, PixelMode::invert, 3, 1);
+  surface.write(Colour::background, PixelMode::invert, 8, 0);  // background in xor changes nothing
+  EXPECT_EQ(surface.read(3, 1), Colour::background);
+  EXPECT_EQ(surface.read(8, 0), Colour::foreground);
 }
 
 TEST(WindowScaleFactor, LargestWholeFactorThatFitsAtLeastOne) {

@@ -27,7 +27,7 @@ inline bool is_set(int x, int y) {
   return fg_read_pixel(x, y) == fg_foreground;
 }
 
-inline void paint(int colour) {
+inline void paint(Colour colour) {
   fg_fill_box(colour, PixelMode::replace, fg_displaybox);
 }
 

@@ -26,7 +26,7 @@ class LineEditorTest : public menu_test::MenuTest {
 bool all_set(const Box& b) {
   for (int y = b.y1; y <= b.y2; ++y)
     for (int x = b.x1; x <= b.x2; ++x)
-      if (fg_read_pixel(x, y) == 0) return false;
+      if (fg_read_pixel(x, y) == Colour::background) return false;
   return true;
 }
 
@@ -150,20 +150,20 @@ TEST_F(LineEditorTest, PromptTypedAfterTheScriptEnds) {
 }
 
 TEST_F(LineEditorTest, PromptBoxCursorAndEscapeRestoringTheScreen) {
-  fg_fill_box(1, PixelMode::replace, Box{0, 0, 719, 347});
-  fg_fill_box(0, PixelMode::replace, Box{300, 100, 400, 200});
+  fg_fill_box(Colour::foreground, PixelMode::replace, Box{0, 0, 719, 347});
+  fg_fill_box(Colour::background, PixelMode::replace, Box{300, 100, 400, 200});
   const std::vector<uint8_t> before = snapshot();
   int waits = 0;
   device->on_key_wait = [&] {
     if (waits++ != 0) return;
     // Box outline at (45, 140)-(675, 196), blank inside, cursor block at (54, 154).
-    EXPECT_EQ(fg_read_pixel(45, 140), 1);
-    EXPECT_EQ(fg_read_pixel(675, 196), 1);
-    EXPECT_EQ(fg_read_pixel(44, 140), 1);  // the untouched chart
-    EXPECT_EQ(fg_read_pixel(46, 141), 0);
+    EXPECT_EQ(fg_read_pixel(45, 140), Colour::foreground);
+    EXPECT_EQ(fg_read_pixel(675, 196), Colour::foreground);
+    EXPECT_EQ(fg_read_pixel(44, 140), Colour::foreground);  // the untouched chart
+    EXPECT_EQ(fg_read_pixel(46, 141), Colour::background);
     EXPECT_TRUE(all_set(Box{54, 154, 63, 168}));
-    EXPECT_EQ(fg_read_pixel(64, 154), 0);
-    EXPECT_EQ(fg_read_pixel(53, 154), 0);
+    EXPECT_EQ(fg_read_pixel(64, 154), Colour::background);
+    EXPECT_EQ(fg_read_pixel(53, 154), Colour::background);
   };
   push_keys(device, "abc\x1b");
   std::string text;  // typed text is dropped on Escape
@@ -256,10 +256,10 @@ TEST_F(LineEditorTest, EndOfInputCancelsThePromptAndEndsTheInput) {
 TEST_F(LineEditorTest, BadValueMessageBoxAndLongMessages) {
   const std::vector<uint8_t> before = snapshot();
   device->on_key_wait = [&] {
-    EXPECT_EQ(fg_read_pixel(180, 224), 1);
-    EXPECT_EQ(fg_read_pixel(522, 252), 1);
-    EXPECT_EQ(fg_read_pixel(523, 252), 0);
-    EXPECT_EQ(fg_read_pixel(180, 253), 0);
+    EXPECT_EQ(fg_read_pixel(180, 224), Colour::foreground);
+    EXPECT_EQ(fg_read_pixel(522, 252), Colour::foreground);
+    EXPECT_EQ(fg_read_pixel(523, 252), Colour::background);
+    EXPECT_EQ(fg_read_pixel(180, 253), Colour::background);
   };
   push_keys(device, "k");
   EXPECT_EQ(bad_value_message(), 0);
@@ -268,9 +268,9 @@ TEST_F(LineEditorTest, BadValueMessageBoxAndLongMessages) {
 
   // Cut to 77 characters: 79 cells wide from column 0; "%s" is shown as typed.
   device->on_key_wait = [&] {
-    EXPECT_EQ(fg_read_pixel(0, 224), 1);
-    EXPECT_EQ(fg_read_pixel(711, 252), 1);
-    EXPECT_EQ(fg_read_pixel(712, 252), 0);
+    EXPECT_EQ(fg_read_pixel(0, 224), Colour::foreground);
+    EXPECT_EQ(fg_read_pixel(711, 252), Colour::foreground);
+    EXPECT_EQ(fg_read_pixel(712, 252), Colour::background);
   };
   use_script("\n");  // the key comes from the script when one runs
   EXPECT_EQ(message_box("Error writing %s%n" + std::string(100, 'n')), 0);

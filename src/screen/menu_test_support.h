@@ -39,10 +39,11 @@ class KeyQueueDevice : public Device, public KeySource {
   std::vector<uint8_t> bits = std::vector<uint8_t>(720 * 348, 0);
   std::deque<unsigned char> keys;
   std::function<void()> on_key_wait;
-  int read_pixel(int x, int y) override { return bits[y * 720 + x]; }
-  void write_pixel(int colour, PixelMode mode, int x, int y) override {
+  Colour read_pixel(int x, int y) override { return static_cast<Colour>(bits[y * 720 + x]); }
+  void write_pixel(Colour colour, PixelMode mode, int x, int y) override {
     uint8_t& b = bits[y * 720 + x];
-    b = mode == PixelMode::invert ? (b ^ (colour & 1)) : (colour & 1);
+    const int bit = static_cast<int>(colour) & 1;
+    b = static_cast<uint8_t>(mode == PixelMode::invert ? (b ^ bit) : bit);
   }
   KeySource* key_source() override { return this; }
   void before_wait() override {
@@ -62,7 +63,8 @@ class KeyQueueDevice : public Device, public KeySource {
 inline KeyQueueDevice* install_key_device() {
   auto device = std::make_unique<KeyQueueDevice>();
   KeyQueueDevice* raw = device.get();
-  fg_install(std::move(device), Box{0, 0, 719, 347}, Box{0, 0, 8, 13}, 0, 1, 1);
+  fg_install(std::move(device), Box{0, 0, 719, 347}, Box{0, 0, 8, 13}, Colour::background,
+             Colour::foreground, 1);
   program_input().plug_device_keys(raw);
   set_exit_hook(throw_on_exit);
   return raw;
