@@ -67,7 +67,7 @@ void TileCanvas::start(const Box& clip) {
 // A pixel's pattern bit depends only on its distance from the first end, so along the
 // column it repeats every 16 rows whichever run it is in.
 template <bool Invert>
-void TileCanvas::steep_line(const Box& l, uint16_t pattern) {
+void TileCanvas::steep_line(const Segment& l, uint16_t pattern) {
   LineRuns runs(l, LineRuns::Steep{});
   const int sy = runs.along_step();
   uint64_t even, odd;  // a tile column's bits in groups of even and odd number
@@ -194,7 +194,7 @@ void draw_lines_on_canvas(Painter& painter, const StyledLine* lines, size_t coun
   with_op(painter.op(), [&]<BitOp Op>() {
     canvas.start(c);
     for (size_t i = 0; i < count; ++i) {
-      Box l = lines[i].line;
+      Segment l = lines[i].line;
       const bool whole = c.contains(l.x1, l.y1) && c.contains(l.x2, l.y2);
       if (!whole && !clip_line(l, c)) continue;
       const uint16_t pattern = style_mask(lines[i].line_style);

@@ -29,7 +29,7 @@ class TileCanvas {
   // The pixels of the steep line l (|dy| > |dx|, both ends inside the clip box) as
   // walk_rows draws them, pattern starting at bit 15: inverted when Invert, else set.
   template <bool Invert>
-  void steep_line(const Box& l, uint16_t pattern);
+  void steep_line(const Segment& l, uint16_t pattern);
 
   // Applies the gathered pixels to the rows as Op, 64 columns of eight rows at a time,
   // and clears the tiles for the next batch.

@@ -176,7 +176,7 @@ class SegmentStyle {
 };
 
 StyledLine device_line(DevicePoint a, DevicePoint b, LineStyle style) {
-  return {Box{a.x, a.y, b.x, b.y}, style};
+  return {Segment{a.x, a.y, b.x, b.y}, style};
 }
 
 }  // namespace
