@@ -2,7 +2,7 @@
 // single pixels, and the abort for a failed check. The drawing routines live beside
 // this file, one job each: clip.cpp (the clipper), painter.h (rows or pixels),
 // line_raster.cpp (the plain line walk) and line_runs.cpp (its run form on rows),
-// tile_canvas.cpp and stamp.cpp (batches and markers on rows), lines.cpp, ellipse.cpp,
+// column_canvas.cpp and stamp.cpp (batches and markers on rows), lines.cpp, ellipse.cpp,
 // fills.cpp, flood_fill.cpp, text.cpp and saved_area.cpp (the fg_ operations).
 #include "devices/graphics.h"
 

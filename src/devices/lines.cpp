@@ -1,11 +1,11 @@
 // Lines, polylines and box outlines: fg_draw_line, fg_draw_lines, fg_draw_box. Each
 // clips, returns early when nothing is left, then draws through raster_line; long
-// batches on rows go through the tile canvas and markers through a stamp.
+// batches on rows go through the column canvas and markers through a stamp.
+#include "devices/column_canvas.h"
 #include "devices/graphics.h"
 #include "devices/line_raster.h"
 #include "devices/painter.h"
 #include "devices/stamp.h"
-#include "devices/tile_canvas.h"
 #include "devices/vector_picture.h"
 
 using namespace raster;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/column_canvas.h"
 #include "devices/graphics.h"
 #include "devices/stamp.h"
-#include "devices/tile_canvas.h"
 
 namespace raster {
 
@@ -72,7 +72,7 @@ struct PainterCaches {
   raster::PatternSpotTables spots;  // line patterns' spots (line_runs.cpp)
   raster::LineStamps line_stamps;   // the last few markers drawn with lines
   raster::ArcStamp arc_stamp;       // the last arc drawn through a stamp
-  raster::TileCanvas canvas;        // the steep lines of long batches
+  raster::ColumnCanvas canvas;      // the steep lines of long batches
   raster::FillMarks fill_marks;     // flood fills
   raster::ArcOffsets arc_offsets;   // the last ellipse arc's corners
 };

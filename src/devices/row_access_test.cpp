@@ -198,23 +198,45 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
 // scattered picture (clearing and inverting must meet set pixels), in every mode and
 // colour, as loose segments and as dense polylines like a long line graph's, with
 // clip boxes and displays that end inside a byte, a group of eight rows and a word.
+// A batch of lines drawn with one call (on rows: steep lines gathered by columns, the
+// others walked into the rows) against the same lines drawn one by one, pixel by pixel
+// on a device without rows. Besides lines scattered anywhere: polylines stepping a
+// column or two at a time across the display (a long series), many short steep
+// segments crowded into a few columns and long flat ones crowded into a few rows, the
+// style changing from one segment to the next (a table drawn as lines, and exchanged).
 TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
-  const struct { int width, height; } sizes[] = {{203, 150}, {720, 348}, {67, 77}};
+  const struct { int width, height; } sizes[] = {{203, 150}, {720, 348}, {67, 77}, {130, 300}};
   for (const auto& size : sizes) {
     const int w = size.width, h = size.height;
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
+    for (uint32_t seed = 1; seed <= 15; ++seed) {
       Random r(seed);
       std::vector<StyledLine> lines;
       const size_t count = seed % 4 == 1 ? static_cast<size_t>(r.between(1, 40)) : 600;
-      if (seed % 3 == 0) {
+      auto any_style = [&r] { return static_cast<LineStyle>(r.between(-1, 9)); };
+      if (seed % 5 == 0) {
         // A polyline stepping a column or two at a time across the display.
         int x = r.between(-20, 10), y = r.between(-20, h + 20);
-        const auto style = static_cast<LineStyle>(r.between(-1, 9));
+        const auto style = any_style();
         for (size_t i = 0; i < count; ++i) {
           const int nx = x + r.between(0, 2), ny = r.between(-30, h + 30);
           lines.push_back({Segment{x, y, nx, ny}, style});
           x = nx;
           y = ny;
+        }
+      } else if (seed % 5 == 2 || seed % 5 == 4) {
+        // Crowded: series of a few points each in one or two columns (seed % 5 == 2),
+        // or in one or two rows, across the display.
+        const bool steep = seed % 5 == 2;
+        const int across = steep ? w : h, along = steep ? h : w;
+        for (size_t i = 0; i < count; i += 9) {
+          int a = r.between(-5, across + 5), b = r.between(-10, along + 10);
+          for (size_t k = 0; k < 9 && i + k < count; ++k) {
+            const int na = a + r.between(-1, 1), nb = r.between(-10, along + 10);
+            const Segment line = steep ? Segment{a, b, na, nb} : Segment{b, a, nb, na};
+            lines.push_back({line, any_style()});
+            a = na;
+            b = nb;
+          }
         }
       } else {
         for (size_t i = 0; i < count; ++i) {
@@ -222,7 +244,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
           const int span = r.below(3) == 0 ? 4 : 150;
           lines.push_back(
               {Segment{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)},
-               static_cast<LineStyle>(r.between(-1, 9))});
+               any_style()});
         }
       }
       const Box clip = r.below(3) == 0 ? Box{0, 0, w - 1, h - 1}
@@ -238,7 +260,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
       std::vector<uint8_t> surfaces[2];
       for (const bool batch : {true, false}) {
         int changes = 0;
-        auto device = std::make_unique<BitDevice>(w, h, seed % 2 == 0, &changes);
+        auto device = std::make_unique<BitDevice>(w, h, batch && seed % 2 == 0, &changes);
         BitDevice* raw = device.get();
         fg_install(std::move(device), {0, 0, w - 1, h - 1}, {0, 0, 8, 13}, Colour::background,
                    Colour::foreground, 1);

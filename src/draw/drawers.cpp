@@ -5,7 +5,9 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "document/document.h"
 #include "draw/shading.h"
@@ -154,53 +156,71 @@ void draw_scatter_series(const Chart& chart, const Series& series) {
 
 namespace {
 
-// The line style of a point's shade, worked out again only when the shade changes.
+// The line style of a point's shade: the shades a table gives its points (3 onwards)
+// looked up, any other worked out.
 class SegmentStyle {
  public:
-  explicit SegmentStyle(const Chart& chart) : chart_(chart) {}
-  LineStyle operator()(int own_shade) {
-    if (!known_ || own_shade != shade_) set(own_shade);
-    return style_;
+  explicit SegmentStyle(const Chart& chart) : chart_(chart) {
+    for (unsigned shade = 0; shade < KNOWN; ++shade)
+      known_[shade] = work_out(static_cast<int>(shade));
+  }
+  LineStyle operator()(int own_shade) const {
+    return static_cast<unsigned>(own_shade) < KNOWN ? known_[own_shade] : work_out(own_shade);
   }
 
  private:
-  void set(int own_shade) {
-    known_ = true;
-    shade_ = own_shade;
-    style_ = line_style_for_shade(effective_shade(chart_, own_shade));
+  static constexpr unsigned KNOWN = 64;
+  LineStyle work_out(int own_shade) const {
+    return line_style_for_shade(effective_shade(chart_, own_shade));
   }
   const Chart& chart_;
-  bool known_ = false;
-  int shade_ = 0;
-  LineStyle style_ = LineStyle::solid;
+  LineStyle known_[KNOWN];
 };
 
 StyledLine device_line(DevicePoint a, DevicePoint b, LineStyle style) {
   return {Segment{a.x, a.y, b.x, b.y}, style};
 }
 
-}  // namespace
+// Device lines gathered across series and drawn by draw_styled_lines a batch at a
+// time. Every series line is foreground in replace mode, clipped to the outer plot
+// box, and the batch keeps their order, so drawing them a batch later gives the same
+// picture; anything else drawn in between (a label, a mean line) must flush first.
+// The buffer is kept between redraws on purpose, so that a redraw allocates nothing;
+// it holds nothing once a flush returns.
+class LineBatch {
+ public:
+  explicit LineBatch(const Chart& chart) : chart_(chart) {
+    if (kept_.empty()) kept_.resize(CAPACITY);
+    lines_ = kept_.data();
+  }
+  void add(const StyledLine& line) {
+    if (used_ == CAPACITY) flush();
+    lines_[used_++] = line;
+  }
+  void flush() {
+    if (used_ > 0) draw_styled_lines(chart_, lines_, used_);
+    used_ = 0;
+  }
 
-void draw_line_series(const Chart& chart, const Series& series) {
-  const ChartDocument& doc = chart.doc;
-  const size_t count = static_cast<size_t>(series.most_points());
-  // The segments (and 3-D drop lines) in drawing order, each end mapped as
-  // draw_chart_line maps it, drawn with one device call. A segment joins two
-  // neighbouring points that are both drawn, in the line style of the first one's
-  // shade. The buffer only grows: it holds the longest series drawn so far (a scratch
-  // buffer kept between calls on purpose, so that a redraw allocates nothing; it
-  // holds nothing once a call returns).
-  static std::vector<StyledLine> buffer;
-  const size_t most = doc.THREED ? 2 * count : count;
-  if (buffer.size() < most) buffer.resize(most);
-  StyledLine* const lines = buffer.data();
-  StyledLine* out = lines;
+ private:
+  // Long enough that putting a batch into the rows costs little beside its lines.
+  static constexpr size_t CAPACITY = size_t{1} << 15;
+  static inline std::vector<StyledLine> kept_;
+  const Chart& chart_;
+  StyledLine* lines_;
+  size_t used_ = 0;
+};
+
+// The segments (and 3-D drop lines) of a line series into `batch`, in drawing order,
+// each end mapped as draw_chart_line maps it. A segment joins two neighbouring points
+// that are both drawn, in the line style of the first one's shade.
+void add_line_segments(const Chart& chart, const Series& series, const SegmentStyle& style,
+                       LineBatch& batch) {
   const ChartToDevice to_device(chart);
-  SegmentStyle style(chart);
   // The point before the one at hand, when there is one.
   bool has_last = false;
   Point last;
-  if (doc.THREED) {
+  if (chart.doc.THREED) {
     series.for_each_point([&](const Point& to) {
       const Point from = last;
       const bool joined = has_last && !skipped(from) && !skipped(to);
@@ -210,28 +230,57 @@ void draw_line_series(const Chart& chart, const Series& series) {
       const Displaced a = displace(chart, from);
       const Displaced b = displace(chart, to);
       const DevicePoint top = to_device(a.x, a.y);
-      *out++ = device_line(to_device(a.x, a.floor), top, line_style_for_shade(0));
-      *out++ = device_line(top, to_device(b.x, b.y), style(from.shade));
+      batch.add(device_line(to_device(a.x, a.floor), top, line_style_for_shade(0)));
+      batch.add(device_line(top, to_device(b.x, b.y), style(from.shade)));
     });
-  } else {
-    // Run by run of drawn points; each point is mapped once, as it ends one segment
-    // and starts the next.
-    DevicePoint start{};
-    series.for_each_point([&](const Point& p) {
-      if (skipped(p)) {
-        has_last = false;
-        return;
-      }
-      const DevicePoint end = to_device(p.x, p.y);
-      if (has_last) *out++ = device_line(start, end, style(last.shade));
-      start = end;
-      last = p;
-      has_last = true;
-    });
+    // Every point got its drop line with the segment starting at it; the last point
+    // has no such segment.
+    if (has_last && !skipped(last)) {
+      const Displaced d = displace(chart, last);
+      batch.add(device_line(to_device(d.x, d.floor), to_device(d.x, d.y), line_style_for_shade(0)));
+    }
+    return;
   }
-  draw_styled_lines(chart, lines, static_cast<size_t>(out - lines));
-  // In 3-D every point got its drop line with the segment starting at it; the last
-  // point has no such segment.
-  if (doc.THREED && has_last && !skipped(last)) draw_drop_line(chart, displace(chart, last));
+  // Run by run of drawn points; each point is mapped once, as it ends one segment and
+  // starts the next.
+  DevicePoint start{};
+  series.for_each_point([&](const Point& p) {
+    if (skipped(p)) {
+      has_last = false;
+      return;
+    }
+    const DevicePoint end = to_device(p.x, p.y);
+    if (has_last) batch.add(device_line(start, end, style(last.shade)));
+    start = end;
+    last = p;
+    has_last = true;
+  });
+}
+
+// Whether the series draws anything besides its segments: series lines or a label.
+bool draws_more_than_segments(const Chart& chart, const Series& series) {
+  const ChartDocument& doc = chart.doc;
+  return doc.YONX || doc.XONY || doc.MEAN || label_text(chart, series) != nullptr;
+}
+
+}  // namespace
+
+void draw_line_series(const Chart& chart, const Series& series) {
+  LineBatch batch(chart);
+  add_line_segments(chart, series, SegmentStyle(chart), batch);
+  batch.flush();
   draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
+}
+
+void draw_line_series_list(const Chart& chart, const SeriesList& list) {
+  LineBatch batch(chart);
+  const SegmentStyle style(chart);
+  for (const Series& series : list) {
+    add_line_segments(chart, series, style, batch);
+    if (draws_more_than_segments(chart, series)) {
+      batch.flush();
+      draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
+    }
+  }
+  batch.flush();
 }

@@ -10,3 +10,6 @@ void draw_bar_series(const Chart& chart, const Series& series);
 void draw_bar_series_list(const Chart& chart, const SeriesList& list);
 void draw_scatter_series(const Chart& chart, const Series& series);
 void draw_line_series(const Chart& chart, const Series& series);
+// draw_line_series for every series of the list in turn, the segments of many series
+// drawn with one device call: the same picture, faster for many short series.
+void draw_line_series_list(const Chart& chart, const SeriesList& list);

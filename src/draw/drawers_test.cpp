@@ -420,4 +420,63 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
   }
 }
 
+// The whole line chart drawn with the segments of many series batched together must be
+// the picture of draw_line_series on every series in turn. Random charts mix long and
+// short series (many series of a few points to a pixel column, as a long table draws
+// them as lines), omitted points, all shades, 3-D, series lines and labels (which clear
+// under them), and now and then a series longer than one batch.
+TEST_F(DrawersTest, BatchedLineSeriesMatchSeriesDrawnOneByOne) {
+  auto surface = [] {
+    std::vector<uint8_t> bits;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+    return bits;
+  };
+  doc.row_titles = {std::string("Row"), std::string("X")};
+  uint32_t state = 5;
+  auto below = [&state](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  for (int round = 0; round < 60; ++round) {
+    doc.THREED = round % 3 == 2;
+    doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
+    doc.YONX = below(4) == 0;
+    doc.MEAN = below(4) == 0;
+    doc.XTITLES = below(3) == 0;
+    set_ranges(below(3) == 0 ? real(-5, 5) : -10, 10);
+    doc.MAXX = below(2) ? 10 : real(10, 2000);
+    compute_scale_factors(chart);
+    std::vector<Series> list;
+    for (int s = below(round % 10 == 4 ? 400 : 30) + 1; s > 0; --s) {
+      std::vector<Point> points;
+      // Most series a few points in a narrow stretch of x; now and then one longer
+      // than a batch of lines.
+      const float from = real(-1, 11), width = below(3) == 0 ? real(0.5f, 12) : real(0, 0.05f);
+      const int n = round == 7 && s == 1 ? 40000 : below(12);
+      for (int k = 0; k < n; ++k) {
+        Point p{from + width * static_cast<float>(k) / 12, real(-14, 14), real(0, 2),
+                below(14) - 1};
+        if (below(15) == 0) p.y = OMIT;
+        points.push_back(p);
+      }
+      Series series = series_of(points);
+      series.name = TitleRef{TitleRef::Kind::row, below(3)};
+      series.label_position = real(0, 10);
+      series.given_lines->MEAN = {0, real(-10, 10), 10, 0, 3, true};
+      series.given_lines->MEAN.y2 = series.given_lines->MEAN.y1;
+      series.given_lines->YONX = series.given_lines->MEAN;
+      series.given_lines->YONX.y2 = real(-10, 10);
+      list.push_back(series);
+    }
+    clear_display();
+    for (const Series& series : list) draw_line_series(chart, series);
+    const auto one_by_one = surface();
+    clear_display();
+    draw_line_series_list(chart, SeriesList(list));
+    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,202 @@
+#include "devices/column_canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+
+#include "devices/line_runs.h"
+#include "devices/painter.h"
+
+namespace raster {
+
+namespace {
+
+// An 8 x 8 matrix of bits (byte i, bit j: row i, column j), transposed: bit j of byte i
+// trades places with bit i of byte j.
+inline uint64_t transpose_bits(uint64_t x) {
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  x ^= t ^ (t << 28);
+  return x;
+}
+
+unsigned rotr16(unsigned v, int n) {
+  return ((v >> n) | (v << (16 - n))) & 0xFFFFu;
+}
+unsigned rotl16(unsigned v, int n) {
+  return ((v << n) | (v >> (16 - n))) & 0xFFFFu;
+}
+
+// A line pattern laid along 16 rows of a column: bit j of `down` is pattern bit
+// 15 - j (going down), bit j of `up` pattern bit 15 - (-j mod 16) (going up).
+struct ColumnPattern {
+  unsigned down = 0, up = 0;
+};
+
+constexpr ColumnPattern column_pattern(unsigned pattern) {
+  ColumnPattern p;
+  for (int j = 0; j < 16; ++j) {
+    if ((pattern >> (15 - j)) & 1u) p.down |= 1u << j;
+    if ((pattern >> (15 - ((16 - j) & 15))) & 1u) p.up |= 1u << j;
+  }
+  return p;
+}
+
+// The column patterns of the line styles, and of the solid line for any other style.
+constexpr std::array<ColumnPattern, 10> kColumnPatterns = [] {
+  std::array<ColumnPattern, 10> t{};
+  for (size_t s = 0; s < 9; ++s) t[s] = column_pattern(FG_LINE_STYLE_MASKS[s]);
+  t[9] = column_pattern(kSolid);
+  return t;
+}();
+
+const ColumnPattern& column_pattern_of(LineStyle style) {
+  const auto s = static_cast<unsigned>(style);
+  return kColumnPatterns[s < 9 ? s : 9];
+}
+
+}  // namespace
+
+void ColumnCanvas::start(const Box& clip) {
+  clip_ = clip;
+  x0_ = clip.x1 & ~7;
+  y0_ = clip.y1 & ~63;
+  height_ = ((clip.y2 - y0_) >> 6) + 1;
+  // Whole bytes of columns, so that eight neighbouring columns can be taken together.
+  const int columns = (clip.x2 | 7) - x0_ + 1;
+  const size_t size = static_cast<size_t>(columns) * static_cast<size_t>(height_);
+  if (words_.size() < size) words_.resize(size);
+  low_x_ = INT_MAX;
+  high_x_ = INT_MIN;
+}
+
+// A pixel's pattern bit depends only on its distance from the first end, so along the
+// column it repeats every 16 rows whichever run it is in; a column's word starts at a
+// multiple of 64 rows, so every word takes the same bits.
+template <bool Invert>
+void ColumnCanvas::steep_line(const Segment& l, LineStyle style) {
+  const ColumnPattern& pattern = column_pattern_of(style);
+  // Row r takes pattern bit 15 - (r - y1) going down and 15 - (y1 - r) going up.
+  const bool down = l.y2 > l.y1;
+  const unsigned drawn = down ? rotr16(pattern.down, (-l.y1) & 15) : rotl16(pattern.up, l.y1 & 15);
+  const uint64_t bits = drawn * uint64_t{0x0001000100010001u};
+  low_x_ = std::min({low_x_, l.x1, l.x2});
+  high_x_ = std::max({high_x_, l.x1, l.x2});
+  const int dx = l.x2 - l.x1;
+  if (dx == 0) {
+    lay<Invert>(l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2), bits);
+    return;
+  }
+  if (dx == 1 || dx == -1) {
+    // Two runs side by side, the first (dy + 1) / 2 pixels long (the run arithmetic of
+    // LineRuns with one step across): most lines of a dense chart.
+    const int run = (std::abs(l.y2 - l.y1) + 1) / 2;
+    if (down) {
+      lay<Invert>(l.x1, l.y1, l.y1 + run - 1, bits);
+      lay<Invert>(l.x2, l.y1 + run, l.y2, bits);
+    } else {
+      lay<Invert>(l.x1, l.y1 - run + 1, l.y1, bits);
+      lay<Invert>(l.x2, l.y2, l.y1 - run, bits);
+    }
+    return;
+  }
+  LineRuns runs(l, LineRuns::Steep{});
+  const int sy = runs.along_step();
+  while (runs.remaining() > 0) {
+    const int run = runs.run(), y = runs.along();
+    const int lo = sy > 0 ? y : y - run + 1;
+    lay<Invert>(runs.across(), lo, lo + run - 1, bits);
+    runs.advance(run);
+  }
+}
+
+template <BitOp Op>
+void ColumnCanvas::put_into(uint8_t* const* rows) {
+  if (high_x_ < low_x_) return;
+  const size_t height = static_cast<size_t>(height_);
+  for (int group = (low_x_ - x0_) >> 3; group <= (high_x_ - x0_) >> 3; ++group) {
+    uint64_t* columns = &words_[static_cast<size_t>(8 * group) * height];
+    const int byte = (x0_ >> 3) + group;
+    for (int w = 0; w < height_; ++w) {
+      uint64_t c[8], any = 0;
+      for (size_t j = 0; j < 8; ++j) {
+        c[j] = columns[j * height + static_cast<size_t>(w)];
+        columns[j * height + static_cast<size_t>(w)] = 0;
+        any |= c[j];
+      }
+      if (any == 0) continue;
+      for (int m = 0; m < 8; ++m) {
+        // Rows 8 m to 8 m + 7 of the word, column j in byte j, turned into rows.
+        uint64_t block = 0;
+        for (int j = 0; j < 8; ++j) block |= ((c[j] >> (8 * m)) & 0xFFu) << (8 * j);
+        if (block == 0) continue;
+        block = transpose_bits(block);
+        uint8_t* const* at = rows + (y0_ + 64 * w + 8 * m);
+        for (int i = 0; i < 8; ++i)
+          if (const auto b = static_cast<unsigned>((block >> (8 * i)) & 0xFFu))
+            apply_bits<Op>(at[i][byte], b);
+      }
+    }
+  }
+  low_x_ = INT_MAX;
+  high_x_ = INT_MIN;
+}
+
+// Rows lo..hi of column x take `bits`, the same in every word.
+template <bool Invert>
+void ColumnCanvas::lay(int x, int lo, int hi, uint64_t bits) {
+  uint64_t* column = &words_[static_cast<size_t>(x - x0_) * static_cast<size_t>(height_)];
+  const int first = (lo - y0_) >> 6, last = (hi - y0_) >> 6;
+  const uint64_t head = ~uint64_t{0} << ((lo - y0_) & 63);
+  const uint64_t tail = ~uint64_t{0} >> (63 - ((hi - y0_) & 63));
+  auto put = [](uint64_t& word, uint64_t b) {
+    if constexpr (Invert)
+      word ^= b;
+    else
+      word |= b;
+  };
+  if (first == last) {
+    put(column[first], bits & head & tail);
+    return;
+  }
+  put(column[first], bits & head);
+  for (int w = first + 1; w < last; ++w) put(column[w], bits);
+  put(column[last], bits & tail);
+}
+
+void draw_lines_on_canvas(Painter& painter, const StyledLine* lines, size_t count, const Box& c) {
+  uint8_t* const* rows = painter.rows();
+  ColumnCanvas& canvas = painter_caches().canvas;
+  // c.contains, as one unsigned comparison a coordinate.
+  const auto width = static_cast<uint64_t>(int64_t{c.x2} - c.x1);
+  const auto height = static_cast<uint64_t>(int64_t{c.y2} - c.y1);
+  auto inside = [&](int x, int y) {
+    return static_cast<uint64_t>(int64_t{x} - c.x1) <= width &&
+           static_cast<uint64_t>(int64_t{y} - c.y1) <= height;
+  };
+  with_op(painter.op(), [&]<BitOp Op>() {
+    canvas.start(c);
+    for (size_t i = 0; i < count; ++i) {
+      Segment l = lines[i].line;
+      const bool whole = inside(l.x1, l.y1) && inside(l.x2, l.y2);
+      if (!whole && !clip_line(l, c)) continue;
+      if (std::abs(l.y2 - l.y1) > std::abs(l.x2 - l.x1)) {
+        canvas.steep_line<Op == BitOp::invert>(l, lines[i].line_style);
+        continue;
+      }
+      const uint16_t pattern = style_mask(lines[i].line_style);
+      if (pattern == kSolid && l.y1 == l.y2)
+        painter.span(std::min(l.x1, l.x2), std::max(l.x1, l.x2), l.y1);
+      else
+        walk_rows<Op>(painter, rows, pattern, l, false);
+    }
+    canvas.put_into<Op>(rows);
+  });
+}
+
+}  // namespace raster
