@@ -174,7 +174,7 @@ void pattern_row(uint8_t* row, int lo, int hi, uint64_t repeated, int o) {
 }  // namespace
 
 template <BitOp Op>
-void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l,
+void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Segment& l,
                bool skip_first) {
   LineRuns runs(l);
   if (skip_first) {
@@ -231,8 +231,8 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
   }
 }
 
-template void walk_rows<BitOp::clear>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
-template void walk_rows<BitOp::set>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
-template void walk_rows<BitOp::invert>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
+template void walk_rows<BitOp::clear>(Painter&, uint8_t* const*, uint16_t, const Segment&, bool);
+template void walk_rows<BitOp::set>(Painter&, uint8_t* const*, uint16_t, const Segment&, bool);
+template void walk_rows<BitOp::invert>(Painter&, uint8_t* const*, uint16_t, const Segment&, bool);
 
 }  // namespace raster

@@ -19,7 +19,7 @@ namespace raster {
 // walk's error term seen from the along axis, so that one formula serves both.
 class LineRuns {
  public:
-  explicit LineRuns(const Box& l) {
+  explicit LineRuns(const Segment& l) {
     const int dx = std::abs(l.x2 - l.x1), dy = std::abs(l.y2 - l.y1);
     const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
     steep_ = dy > dx;
@@ -32,7 +32,7 @@ class LineRuns {
 
   // The runs of a line known to be steep (|dy| > |dx|), without deciding it again.
   struct Steep {};
-  LineRuns(const Box& l, Steep) : steep_(true) {
+  LineRuns(const Segment& l, Steep) : steep_(true) {
     set(std::abs(l.y2 - l.y1), std::abs(l.x2 - l.x1), l.y1, l.x1, l.y1 < l.y2 ? 1 : -1,
         l.x1 < l.x2 ? 1 : -1);
   }
@@ -106,12 +106,14 @@ class LineRuns {
 // runs go through `painter` (whose rows they are). With skip_first the first pixel is
 // stepped over and takes no pattern bit.
 template <BitOp Op>
-void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l,
+void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Segment& l,
                bool skip_first);
 
-extern template void walk_rows<BitOp::clear>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
-extern template void walk_rows<BitOp::set>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
-extern template void walk_rows<BitOp::invert>(Painter&, uint8_t* const*, uint16_t, const Box&,
+extern template void walk_rows<BitOp::clear>(Painter&, uint8_t* const*, uint16_t, const Segment&,
+                                             bool);
+extern template void walk_rows<BitOp::set>(Painter&, uint8_t* const*, uint16_t, const Segment&,
+                                           bool);
+extern template void walk_rows<BitOp::invert>(Painter&, uint8_t* const*, uint16_t, const Segment&,
                                               bool);
 
 }  // namespace raster
