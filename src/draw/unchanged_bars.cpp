@@ -72,7 +72,7 @@ bool BarBatch::start_unchanged_tests() {
   for (int r = 0; r < 64; ++r) scratch[r] = bytes[r];
   {
     raster::Painter painter(scratch, one_bit::BitOp::set);
-    raster_line(painter, raster::style_mask(line_style_for_shade(0)), Box{0, 0, dx, dy}, false);
+    raster_line(painter, raster::style_mask(line_style_for_shade(0)), Segment{0, 0, dx, dy}, false);
   }
   parts_.clear();
   parts_.push_back({0, 0, 0});  // the block
