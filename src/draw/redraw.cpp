@@ -38,6 +38,8 @@ void redraw_chart(const Chart& chart, Screen& screen) {
   // series rather than reading past the table.
   if (doc.chart_type == ChartType::bar) {
     draw_bar_series_list(chart, series_list);  // draw_bar_series on each, merging narrow bars
+  } else if (doc.chart_type == ChartType::scatter) {
+    draw_scatter_series_list(chart, series_list);  // draw_scatter_series on each, batched
   } else if (doc.chart_type == ChartType::line) {
     draw_line_series_list(chart, series_list);  // draw_line_series on each, in long batches
   } else if (const int type = static_cast<int>(doc.chart_type); type >= 0 && type < DRAWER_COUNT) {
