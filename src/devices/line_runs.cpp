@@ -176,6 +176,31 @@ void pattern_row(uint8_t* row, int lo, int hi, uint64_t repeated, int o) {
 template <BitOp Op>
 void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l,
                bool skip_first) {
+  const int dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+  if (!skip_first && (dy == 0 || ((dy == 1 || dy == -1) && dx != 0))) {
+    // A flat line of one run, or two on neighbouring rows, the first (|dx| + 1) / 2
+    // pixels long (the run arithmetic with one step across): most lines of a dense
+    // chart. The pattern stands the same along the whole line, its origin at the first
+    // end.
+    const bool solid = pattern == kSolid;
+    const int step = dx > 0 ? 1 : -1;
+    const uint64_t repeated = row_sequence(pattern, step) * uint64_t{0x0001000100010001u};
+    const int run = dy == 0 ? std::abs(dx) + 1 : (std::abs(dx) + 1) / 2;
+    auto lay = [&](int lo, int hi, int y) {
+      if (solid)
+        painter.span(lo, hi, y);
+      else
+        pattern_row<Op>(rows[y], lo, hi, repeated, l.x1);
+    };
+    if (step > 0) {
+      lay(l.x1, l.x1 + run - 1, l.y1);
+      if (run <= dx) lay(l.x1 + run, l.x2, l.y2);
+    } else {
+      lay(l.x1 - run + 1, l.x1, l.y1);
+      if (run <= -dx) lay(l.x2, l.x1 - run, l.y2);
+    }
+    return;
+  }
   LineRuns runs(l);
   if (skip_first) {
     if (runs.remaining() == 1) return;
@@ -199,26 +224,6 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
     return;
   }
   const uint64_t repeated = row_sequence(pattern, step) * uint64_t{0x0001000100010001u};
-  if (runs.minor() <= 1 && !skip_first) {
-    // One run, or two (on neighbouring rows), the first (dx + 1) / 2 pixels long (the
-    // run arithmetic with one step across): most lines of a dense chart. The pattern
-    // stands the same along the whole line, its origin at the first end.
-    const int run = runs.minor() == 0 ? runs.remaining() : (runs.remaining() / 2);
-    auto lay = [&](int lo, int hi, int y) {
-      if (solid)
-        painter.span(lo, hi, y);
-      else
-        pattern_row<Op>(rows[y], lo, hi, repeated, l.x1);
-    };
-    if (step > 0) {
-      lay(l.x1, l.x1 + run - 1, l.y1);
-      if (run <= l.x2 - l.x1) lay(l.x1 + run, l.x2, l.y2);
-    } else {
-      lay(l.x1 - run + 1, l.x1, l.y1);
-      if (run <= l.x1 - l.x2) lay(l.x2, l.x1 - run, l.y2);
-    }
-    return;
-  }
   while (runs.remaining() > 0) {
     const int run = runs.run(), x = runs.along(), y = runs.across();
     const int lo = step > 0 ? x : x - run + 1, hi = step > 0 ? x + run - 1 : x;
