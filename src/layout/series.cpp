@@ -335,7 +335,11 @@ SeriesLines Series::lines() const {
 }
 
 Series SeriesList::operator[](size_t i) const {
-  if (layout_ == Layout::LISTED) return listed_[i];
+  // Made in place: one return of one named series, no copy.
+  return layout_ == Layout::LISTED ? listed_[i] : table_series(i);
+}
+
+Series SeriesList::table_series(size_t i) const {
   Series series;
   PointSource& points = series.points;
   const double width = static_cast<double>(width_);
