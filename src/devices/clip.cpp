@@ -54,7 +54,7 @@ bool in_short_range(int64_t v) {
 
 }  // namespace
 
-bool clip_line(Box& line, const Box& clip_box) {
+bool clip_line(Segment& line, const Box& clip_box) {
   const Box c = raster::normalized(clip_box);
   // Both ends inside: nothing to move (the crossings below would leave them as they are).
   if (c.contains(line.x1, line.y1) && c.contains(line.x2, line.y2)) return true;

@@ -79,7 +79,7 @@ void ColumnCanvas::start(const Box& clip) {
 // column it repeats every 16 rows whichever run it is in; a column's word starts at a
 // multiple of 64 rows, so every word takes the same bits.
 template <bool Invert>
-void ColumnCanvas::steep_line(const Box& l, LineStyle style) {
+void ColumnCanvas::steep_line(const Segment& l, LineStyle style) {
   const ColumnPattern& pattern = column_pattern_of(style);
   // Row r takes pattern bit 15 - (r - y1) going down and 15 - (y1 - r) going up.
   const bool down = l.y2 > l.y1;
@@ -182,7 +182,7 @@ void draw_lines_on_canvas(Painter& painter, const StyledLine* lines, size_t coun
   with_op(painter.op(), [&]<BitOp Op>() {
     canvas.start(c);
     for (size_t i = 0; i < count; ++i) {
-      Box l = lines[i].line;
+      Segment l = lines[i].line;
       const bool whole = inside(l.x1, l.y1) && inside(l.x2, l.y2);
       if (!whole && !clip_line(l, c)) continue;
       if (std::abs(l.y2 - l.y1) > std::abs(l.x2 - l.x1)) {

@@ -32,7 +32,7 @@ class ColumnCanvas {
   // walk_rows draws them in the pattern of `style` (style_mask), starting at bit 15:
   // inverted when Invert, else set.
   template <bool Invert>
-  [[gnu::always_inline]] inline void steep_line(const Box& l, LineStyle style);
+  [[gnu::always_inline]] inline void steep_line(const Segment& l, LineStyle style);
 
   // Applies the gathered pixels to the rows as Op, eight columns by eight rows at a
   // time, and clears the canvas for the next batch.

@@ -37,7 +37,7 @@ void draw_arc_pieces(Painter& painter, const Corner& point, int pieces, bool ful
       point(k, qx, qy);
     }
     if (qx == px && qy == py) continue;
-    Box piece = {px, py, qx, qy};
+    Segment piece = {px, py, qx, qy};
     if (clip_line(piece, c)) {
       const bool skip = piece.x1 == px && piece.y1 == py && joint_drawn;
       raster_line(painter, kSolid, piece, skip);

@@ -34,6 +34,12 @@ struct Box {
 // the one-bit rows.
 enum class Colour : int { background = 0, foreground = 1 };
 
+// A line between two pixels, both ends included: from (x1, y1) to (x2, y2).
+struct Segment {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool operator==(const Segment&) const = default;
+};
+
 // Pixel modes: replace (mode 0), or invert (exclusive or, mode 3).
 enum class PixelMode : int { replace = 0, invert = 3 };
 
@@ -165,12 +171,12 @@ void fg_draw_box(Colour colour, PixelMode mode, LineStyle line_style, const Box&
 // The visible part of the segment line.x1,y1 - line.x2,y2 in a line style, clipped to
 // `clip` by clip_line; the style pattern restarts at bit 15 at the first end after
 // clipping.
-void fg_draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Box& line,
+void fg_draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Segment& line,
                   const Box& clip);
 
 // One line of fg_draw_lines and its line style.
 struct StyledLine {
-  Box line;
+  Segment line;
   LineStyle line_style = LineStyle::solid;
 };
 
@@ -218,7 +224,7 @@ void fg_restore(SavedAreaHandle handle);
 // The program's clipper: rejects a segment whose ends are both left of, right of,
 // below or above `clip`; otherwise moves outside ends onto the box edge (slope in
 // 32-bit floats, truncated toward zero). True when something remains.
-bool clip_line(Box& line, const Box& clip);
+bool clip_line(Segment& line, const Box& clip);
 
 // Shuts the device down and ends the program with the library's abort message for a
 // failed check ("FG ABORT - FATAL ERROR:\r\n<condition>\r\nIn <file> line <n>").

@@ -23,9 +23,9 @@ constexpr Box kScreen = {0, 0, MY_XMAX, MY_YMAX};
 
 struct ClipCase {
   const char* name;
-  Box line;
+  Segment line;
   bool kept;
-  Box expected;
+  Segment expected;
 };
 
 TEST(ClipLine, CrossingsAndRejections) {
@@ -60,7 +60,7 @@ TEST(ClipLine, CrossingsAndRejections) {
       {"one far end", {10, 10, 1000000000, 1000000000}, true, {10, 10, 99, 99}},
   };
   for (const ClipCase& c : cases) {
-    Box line = c.line;
+    Segment line = c.line;
     EXPECT_EQ(clip_line(line, clip), c.kept) << c.name;
     if (c.kept && clip_line(line = c.line, clip)) {
       EXPECT_EQ(line, c.expected) << c.name << ": got " << line.x1 << "," << line.y1 << " "
@@ -77,7 +77,7 @@ TEST(ClipLine, KeptEndsAlwaysLieInTheBox) {
   std::uniform_int_distribution<int> near(-400, 700), any(INT_MIN, INT_MAX);
   for (int i = 0; i < 20000; ++i) {
     auto pick = [&] { return i % 4 == 3 ? any(random) : near(random); };
-    Box line = {pick(), pick(), pick(), pick()};
+    Segment line = {pick(), pick(), pick(), pick()};
     if (!clip_line(line, clip)) continue;
     for (auto [x, y] : {std::pair{line.x1, line.y1}, std::pair{line.x2, line.y2}}) {
       ASSERT_TRUE(x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2) << x << "," << y;
@@ -172,7 +172,7 @@ TEST_F(Lines, VerticalLinesEitherWayAndClipped) {
 // (every one, or those the style's bits keep), each inverted exactly once, at every
 // slope and in every direction.
 TEST_F(Lines, LinesAtEverySlopeMatchThePixelSteps) {
-  auto reference = [](Box l, uint16_t mask) {
+  auto reference = [](Segment l, uint16_t mask) {
     std::set<std::pair<int, int>> pixels;
     int bit = 15;
     int x = l.x1, y = l.y1;
@@ -191,7 +191,8 @@ TEST_F(Lines, LinesAtEverySlopeMatchThePixelSteps) {
   const Box area = {0, 0, 80, 80};
   for (int ex = 0; ex <= 80; ex += 4) {
     for (int ey : {0, 1, 7, 13, 40, 79, 80}) {
-      for (const Box line : {Box{40, 40, ex, ey}, Box{ex, ey, 40, 40}, Box{ey, ex, 40, 40}}) {
+      for (const Segment line :
+           {Segment{40, 40, ex, ey}, Segment{ex, ey, 40, 40}, Segment{ey, ex, 40, 40}}) {
         for (int style : {0, 3, 5}) {
           fg_fill_box(Colour::background, PixelMode::replace, kScreen);
           fg_draw_line(Colour::foreground, PixelMode::invert, static_cast<LineStyle>(style), line,
@@ -624,7 +625,8 @@ TEST(DeviceLife, ShutDownTwiceAndDrawWithoutADevice) {
   fg_shutdown();
   EXPECT_EQ(fg_display, 0);
   fg_fill_box(Colour::foreground, PixelMode::replace, kScreen);
-  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, kScreen, kScreen);
+  fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, MY_XMAX, MY_YMAX},
+               kScreen);
   fg_draw_string(Colour::foreground, PixelMode::replace, 0, 0, 0, "x", kScreen);
   fg_flood_fill(1, 1, Colour::foreground, Colour::foreground);
   fg_write_pixel(Colour::foreground, PixelMode::replace, 0, 0);

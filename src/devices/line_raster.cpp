@@ -46,7 +46,7 @@ class RunWriter {
 
 }  // namespace
 
-void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_first) {
+void raster_line(Painter& painter, uint16_t pattern, const Segment& l, bool skip_first) {
   // Solid level and upright lines are runs: the walk below would visit the same
   // pixels one by one.
   if (pattern == kSolid && (l.y1 == l.y2 || l.x1 == l.x2)) {

@@ -13,6 +13,6 @@ namespace raster {
 // over (it belongs to the previous piece of a polyline) and takes no pattern bit.
 // On rows the walk is taken a run at a time (walk_rows, line_runs.cpp); the plain
 // walk pixel by pixel (line_raster.cpp) is the form it must match.
-void raster_line(Painter& painter, uint16_t pattern, const Box& l, bool skip_first);
+void raster_line(Painter& painter, uint16_t pattern, const Segment& l, bool skip_first);
 
 }  // namespace raster

@@ -97,7 +97,7 @@ void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count,
 }  // namespace
 
 template <BitOp Op>
-void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l,
+void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Segment& l,
                bool skip_first) {
   if (!skip_first && flat_runs<Op>(painter, rows, pattern, l)) return;
   LineRuns runs(l);
@@ -135,8 +135,8 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const B
   }
 }
 
-template void walk_rows<BitOp::clear>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
-template void walk_rows<BitOp::set>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
-template void walk_rows<BitOp::invert>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
+template void walk_rows<BitOp::clear>(Painter&, uint8_t* const*, uint16_t, const Segment&, bool);
+template void walk_rows<BitOp::set>(Painter&, uint8_t* const*, uint16_t, const Segment&, bool);
+template void walk_rows<BitOp::invert>(Painter&, uint8_t* const*, uint16_t, const Segment&, bool);
 
 }  // namespace raster

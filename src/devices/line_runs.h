@@ -22,7 +22,7 @@ namespace raster {
 // walk's error term seen from the along axis, so that one formula serves both.
 class LineRuns {
  public:
-  explicit LineRuns(const Box& l) {
+  explicit LineRuns(const Segment& l) {
     const int dx = std::abs(l.x2 - l.x1), dy = std::abs(l.y2 - l.y1);
     const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
     steep_ = dy > dx;
@@ -35,7 +35,7 @@ class LineRuns {
 
   // The runs of a line known to be steep (|dy| > |dx|), without deciding it again.
   struct Steep {};
-  LineRuns(const Box& l, Steep) : steep_(true) {
+  LineRuns(const Segment& l, Steep) : steep_(true) {
     set(std::abs(l.y2 - l.y1), std::abs(l.x2 - l.x1), l.y1, l.x1, l.y1 < l.y2 ? 1 : -1,
         l.x1 < l.x2 ? 1 : -1);
   }
@@ -187,7 +187,7 @@ inline void pattern_row(uint8_t* row, int lo, int hi, uint64_t repeated, int o) 
 // lines of a dense chart. The pattern stands the same along the whole line, its origin
 // at the first end.
 template <BitOp Op>
-inline bool flat_runs(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l) {
+inline bool flat_runs(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Segment& l) {
   const int dx = l.x2 - l.x1, dy = l.y2 - l.y1;
   if (!(dy == 0 || ((dy == 1 || dy == -1) && dx != 0))) return false;
   const bool solid = pattern == kSolid;
@@ -215,12 +215,14 @@ inline bool flat_runs(Painter& painter, uint8_t* const* rows, uint16_t pattern, 
 // runs go through `painter` (whose rows they are). With skip_first the first pixel is
 // stepped over and takes no pattern bit.
 template <BitOp Op>
-void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Box& l,
+void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Segment& l,
                bool skip_first);
 
-extern template void walk_rows<BitOp::clear>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
-extern template void walk_rows<BitOp::set>(Painter&, uint8_t* const*, uint16_t, const Box&, bool);
-extern template void walk_rows<BitOp::invert>(Painter&, uint8_t* const*, uint16_t, const Box&,
+extern template void walk_rows<BitOp::clear>(Painter&, uint8_t* const*, uint16_t, const Segment&,
+                                             bool);
+extern template void walk_rows<BitOp::set>(Painter&, uint8_t* const*, uint16_t, const Segment&,
+                                           bool);
+extern template void walk_rows<BitOp::invert>(Painter&, uint8_t* const*, uint16_t, const Segment&,
                                               bool);
 
 }  // namespace raster

@@ -13,7 +13,7 @@ namespace {
 using Pixels = std::vector<std::pair<int, int>>;
 
 // The walk of raster_line's plain form, pixel by pixel.
-Pixels walk(const Box& l) {
+Pixels walk(const Segment& l) {
   Pixels out;
   int x = l.x1, y = l.y1;
   const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
@@ -36,7 +36,7 @@ Pixels walk(const Box& l) {
 }
 
 // The runs of LineRuns, pixel by pixel; with skip the first pixel stepped over.
-Pixels runs_of(const Box& l, bool skip) {
+Pixels runs_of(const Segment& l, bool skip) {
   Pixels out;
   raster::LineRuns runs(l);
   if (skip) runs.skip_pixel();
@@ -57,7 +57,7 @@ Pixels runs_of(const Box& l, bool skip) {
 TEST(LineRuns, RunsAreThePixelWalkAtEverySlope) {
   for (int dx = -40; dx <= 40; ++dx) {
     for (int dy = -40; dy <= 40; ++dy) {
-      const Box l = {100, 200, 100 + dx, 200 + dy};
+      const Segment l = {100, 200, 100 + dx, 200 + dy};
       const Pixels expected = walk(l);
       ASSERT_EQ(runs_of(l, false), expected) << dx << "," << dy;
       if (expected.size() > 1) {
@@ -69,8 +69,8 @@ TEST(LineRuns, RunsAreThePixelWalkAtEverySlope) {
 }
 
 TEST(LineRuns, LongNearlyUprightAndNearlyLevelLines) {
-  for (const Box& l : {Box{0, 0, 1, 719}, Box{3, 700, 0, 0}, Box{0, 5, 719, 0}, Box{719, 0, 0, 347},
-                       Box{10, 10, 11, 12}})
+  for (const Segment& l : {Segment{0, 0, 1, 719}, Segment{3, 700, 0, 0}, Segment{0, 5, 719, 0},
+                           Segment{719, 0, 0, 347}, Segment{10, 10, 11, 12}})
     EXPECT_EQ(runs_of(l, false), walk(l));
 }
 

@@ -38,12 +38,12 @@ void fg_draw_box(Colour colour, PixelMode mode, LineStyle line_style, const Box&
   }
 }
 
-void fg_draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Box& line,
+void fg_draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Segment& line,
                   const Box& clip) {
   const auto note = vector_note_draw_line(colour, mode, line_style, line, clip);
   Box c;
   if (!fg_graphics.device || !cut_to_display(clip, c)) return;
-  Box l = line;
+  Segment l = line;
   const bool whole = c.contains(l.x1, l.y1) && c.contains(l.x2, l.y2);
   if (!whole && !clip_line(l, c)) return;
   Painter painter(colour, mode);
@@ -64,7 +64,7 @@ void fg_draw_lines(Colour colour, PixelMode mode, const StyledLine* lines, size_
       draw_lines_stamped(painter, lines, count, c))
     return;
   for (size_t i = 0; i < count; ++i) {
-    Box l = lines[i].line;
+    Segment l = lines[i].line;
     const bool whole = c.contains(l.x1, l.y1) && c.contains(l.x2, l.y2);
     if (!whole && !clip_line(l, c)) continue;
     raster_line(painter, style_mask(lines[i].line_style), l, false);

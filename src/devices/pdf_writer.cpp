@@ -115,7 +115,7 @@ class PdfPainter {
   }
 
   void line(const Item& item) {
-    const Stroke s = line_stroke(item.box, static_cast<LineStyle>(item.style), h_);
+    const Stroke s = line_stroke(item.line, static_cast<LineStyle>(item.style), h_);
     if (!s.dashed) {
       start_group(Group::lines, item.paint);
       c_.cairo_move_to(cr_, s.from.x, s.from.y);

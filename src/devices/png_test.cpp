@@ -113,7 +113,7 @@ TEST_F(PngWriter, RowsMatchTheMspPictureOfTheSameDrawing) {
   fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
   fg_write_pixel(fg_foreground, PixelMode::replace, 0, MY_YMAX);
   fg_write_pixel(fg_foreground, PixelMode::replace, MY_XMAX, 0);
-  fg_draw_line(fg_foreground, PixelMode::replace, LineStyle::solid, Box{10, 20, 600, 300},
+  fg_draw_line(fg_foreground, PixelMode::replace, LineStyle::solid, Segment{10, 20, 600, 300},
                fg_displaybox);
   fg_fill_box(fg_foreground, PixelMode::replace, Box{100, 100, 140, 130});
   fg_draw_string(fg_foreground, PixelMode::replace, 0, 200, 50, "PNG 123", fg_displaybox);

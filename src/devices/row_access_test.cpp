@@ -88,7 +88,7 @@ void draw_scene(uint32_t seed) {
         break;
       case 3: {  // level and upright lines, the runs drawn whole
         const int a = x(), b = y();
-        const Box line = r.below(2) ? Box{a, b, x(), b} : Box{a, b, a, y()};
+        const Segment line = r.below(2) ? Segment{a, b, x(), b} : Segment{a, b, a, y()};
         fg_draw_line(colour(), mode(), r.below(2) ? LineStyle::solid : style(), line, clip());
         break;
       }
@@ -167,7 +167,7 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
       for (int i = 0; i < 3000; ++i) {
         const int span = r.below(4) == 0 ? 3 : r.below(2) ? 40 : 400;
         const int x1 = r.between(-20, width + 20), y1 = r.between(-20, height + 20);
-        const Box line{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)};
+        const Segment line{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)};
         const Box clip = r.below(2) ? fg_displaybox
                                     : Box{r.between(0, width), r.between(0, height),
                                           r.between(0, width), r.between(0, height)};
@@ -219,7 +219,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
         const auto style = any_style();
         for (size_t i = 0; i < count; ++i) {
           const int nx = x + r.between(0, 2), ny = r.between(-30, h + 30);
-          lines.push_back({Box{x, y, nx, ny}, style});
+          lines.push_back({Segment{x, y, nx, ny}, style});
           x = nx;
           y = ny;
         }
@@ -232,7 +232,7 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
           int a = r.between(-5, across + 5), b = r.between(-10, along + 10);
           for (size_t k = 0; k < 9 && i + k < count; ++k) {
             const int na = a + r.between(-1, 1), nb = r.between(-10, along + 10);
-            const Box line = steep ? Box{a, b, na, nb} : Box{b, a, nb, na};
+            const Segment line = steep ? Segment{a, b, na, nb} : Segment{b, a, nb, na};
             lines.push_back({line, any_style()});
             a = na;
             b = nb;
@@ -243,7 +243,8 @@ TEST(RowAccess, LinesInOneCallMatchLinesOneByOne) {
           const int x1 = r.between(-40, w + 40), y1 = r.between(-40, h + 40);
           const int span = r.below(3) == 0 ? 4 : 150;
           lines.push_back(
-              {Box{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)}, any_style()});
+              {Segment{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)},
+               any_style()});
         }
       }
       const Box clip = r.below(3) == 0 ? Box{0, 0, w - 1, h - 1}
@@ -309,8 +310,8 @@ TEST(RowAccess, RepeatedSmallShapesMatchDrawingPixelByPixel) {
             shape.clear();
             const int n = r.between(1, 8), reach = r.below(4) == 0 ? 40 : 6;
             for (int k = 0; k < n; ++k)
-              shape.push_back({Box{r.between(-reach, reach), r.between(-reach, reach),
-                                   r.between(-reach, reach), r.between(-reach, reach)},
+              shape.push_back({Segment{r.between(-reach, reach), r.between(-reach, reach),
+                                       r.between(-reach, reach), r.between(-reach, reach)},
                                static_cast<LineStyle>(r.between(-1, 9))});
           }
           arc = {0,

@@ -75,8 +75,8 @@ void Stamp::put_as(uint8_t* const* rows, int x, int y) const {
     Painter scratch(cache.stamp.scratch(), key.gather);
     for (size_t i = 0; i < key.count; ++i) {
       const int* d = &key.v[5 * i];
-      const Box moved = {d[0] + Stamp::kOrigin, d[1] + Stamp::kOrigin, d[2] + Stamp::kOrigin,
-                         d[3] + Stamp::kOrigin};
+      const Segment moved = {d[0] + Stamp::kOrigin, d[1] + Stamp::kOrigin, d[2] + Stamp::kOrigin,
+                             d[3] + Stamp::kOrigin};
       raster_line(scratch, static_cast<uint16_t>(d[4]), moved, false);
     }
   }
@@ -93,7 +93,7 @@ bool draw_lines_stamped(const Painter& painter, const StyledLine* lines, size_t 
   key.count = count;
   key.gather = gathering(painter.op());
   for (size_t i = 0; i < count; ++i) {
-    const Box& l = lines[i].line;
+    const Segment& l = lines[i].line;
     if (!c.contains(l.x1, l.y1) || !c.contains(l.x2, l.y2)) return false;
     // Rows start at (0, 0) (see device_rows), so points inside the clip box are
     // nonnegative ints and their differences fit an int.

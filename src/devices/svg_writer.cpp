@@ -248,7 +248,7 @@ class SvgWriter {
   }
 
   void put_line(const Item& item) {
-    const Stroke s = line_stroke(item.box, static_cast<LineStyle>(item.style), h_);
+    const Stroke s = line_stroke(item.line, static_cast<LineStyle>(item.style), h_);
     if (!s.dashed) {
       open_group(Group::lines, item.paint);
       put_point("M", s.from);

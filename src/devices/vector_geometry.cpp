@@ -69,7 +69,7 @@ std::vector<int> dash_runs(LineStyle line_style) {
   return runs;
 }
 
-Stroke line_stroke(const Box& line, LineStyle line_style, int height) {
+Stroke line_stroke(const Segment& line, LineStyle line_style, int height) {
   Stroke s;
   s.from = pixel_centre(line.x1, line.y1, height);
   s.to = pixel_centre(line.x2, line.y2, height);

@@ -45,7 +45,7 @@ struct Stroke {
   double step = 1;
   bool dashed = false;
 };
-Stroke line_stroke(const Box& line, LineStyle line_style, int height);
+Stroke line_stroke(const Segment& line, LineStyle line_style, int height);
 
 // An ellipse arc in picture units; angles in radians counterclockwise as seen.
 struct EllipseShape {

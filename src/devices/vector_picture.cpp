@@ -109,8 +109,8 @@ void Recorder::add_rect(Paint paint, const Box& box) {
   recording_.items.push_back(item);
 }
 
-void Recorder::add_line(Paint paint, LineStyle line_style, const Box& line, const Box& c) {
-  Box l = line;
+void Recorder::add_line(Paint paint, LineStyle line_style, const Segment& line, const Box& c) {
+  Segment l = line;
   const bool whole = inside(c, l.x1, l.y1) && inside(c, l.x2, l.y2);
   if (!whole && !clip_line(l, c)) return;
   if (l.x1 == l.x2 && l.y1 == l.y2) {
@@ -122,7 +122,7 @@ void Recorder::add_line(Paint paint, LineStyle line_style, const Box& line, cons
   item.paint = paint;
   const int style = static_cast<int>(line_style);
   item.style = static_cast<uint8_t>(style >= 0 && style <= 8 ? style : 0);
-  item.box = l;
+  item.line = l;
   recording_.items.push_back(item);
 }
 
@@ -187,7 +187,7 @@ Note Recorder::draw_box(Colour colour, PixelMode mode, LineStyle line_style, con
   return Note(&quiet_);
 }
 
-Note Recorder::draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Box& line,
+Note Recorder::draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Segment& line,
                          const Box& clip) {
   if (quiet()) return Note();
   Paint paint;

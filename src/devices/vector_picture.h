@@ -23,7 +23,7 @@ enum class Paint : uint8_t { ink, paper, invert };
 
 enum class Kind : uint8_t {
   rect,     // the pixels of `box` (corner order)
-  line,     // a line from box.x1,y1 to box.x2,y2 (pixel centres) in line style `style`
+  line,     // `line`, between pixel centres, in line style `style`
   ellipse,  // `arc`, its outline, cut to `box` when `clipped`
   region,   // regions[index]: the pixels a flood fill filled
   pattern,  // patterns[index] repeated over the pixels of `box`
@@ -39,6 +39,7 @@ struct Item {
   uint32_t index = 0;
   Box box;
   Box box2;
+  Segment line;
   EllipseArc arc;
 };
 
@@ -103,7 +104,7 @@ class Recorder {
                     int count);
   Note draw_box(Colour colour, PixelMode mode, LineStyle line_style, const Box& box,
                 const Box& clip);
-  Note draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Box& line,
+  Note draw_line(Colour colour, PixelMode mode, LineStyle line_style, const Segment& line,
                  const Box& clip);
   Note draw_lines(Colour colour, PixelMode mode, const StyledLine* lines, size_t count,
                   const Box& clip);
@@ -120,7 +121,7 @@ class Recorder {
   // The paint of colour and mode; false for a pair that changes no pixel.
   bool paint_of(Colour colour, PixelMode mode, Paint& paint) const;
   void add_rect(Paint paint, const Box& box);
-  void add_line(Paint paint, LineStyle line_style, const Box& line, const Box& cut_clip);
+  void add_line(Paint paint, LineStyle line_style, const Segment& line, const Box& cut_clip);
 
   Recording recording_;
   int quiet_ = 0;
@@ -152,7 +153,7 @@ inline vector_picture::Note vector_note_draw_box(Colour colour, PixelMode mode,
                   : vector_picture::Note();
 }
 inline vector_picture::Note vector_note_draw_line(Colour colour, PixelMode mode,
-                                                  LineStyle line_style, const Box& line,
+                                                  LineStyle line_style, const Segment& line,
                                                   const Box& clip) {
   vector_picture::Recorder* const recorder = fg_graphics.recorder;
   return recorder ? recorder->draw_line(colour, mode, line_style, line, clip)

@@ -75,11 +75,11 @@ TEST_F(VectorTest, EachOperationIsNotedOnceAndTheWholeFillStartsAfresh) {
   ASSERT_EQ(r.items.size(), 5u);
   EXPECT_EQ(r.items[0].kind, Kind::rect);
   EXPECT_EQ(r.items[0].paint, Paint::paper);
-  const Box edges[] = {{10, 10, 25, 10}, {10, 20, 25, 20}, {10, 11, 10, 19}};
+  const Segment edges[] = {{10, 10, 25, 10}, {10, 20, 25, 20}, {10, 11, 10, 19}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(r.items[1 + i].kind, Kind::line);
     EXPECT_EQ(r.items[1 + i].style, 2);
-    EXPECT_EQ(r.items[1 + i].box, edges[i]);
+    EXPECT_EQ(r.items[1 + i].line, edges[i]);
   }
   // The right edge lies outside the clip box: left out. Then the inverted box.
   EXPECT_EQ(r.items[4].kind, Kind::rect);

@@ -178,7 +178,7 @@ class SegmentStyle {
 };
 
 StyledLine device_line(DevicePoint a, DevicePoint b, LineStyle style) {
-  return {Box{a.x, a.y, b.x, b.y}, style};
+  return {Segment{a.x, a.y, b.x, b.y}, style};
 }
 
 // Device lines gathered across series and drawn by draw_styled_lines a batch at a

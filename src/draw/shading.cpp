@@ -97,7 +97,9 @@ void add_marker_lines(int x, int y, long long k, StyledLine* lines, int& n) {
   const int qx = cell_width() / 4, hx = cell_width() / 2;
   const int qy = cell_height() / 4, hy = cell_height() / 2;
   const LineStyle solid = line_style_for_shade(0);
-  auto line = [&](int x1, int y1, int x2, int y2) { lines[n++] = {Box{x1, y1, x2, y2}, solid}; };
+  auto line = [&](int x1, int y1, int x2, int y2) {
+    lines[n++] = {Segment{x1, y1, x2, y2}, solid};
+  };
   switch (k) {
     case 0:  // plus
       line(x - qx, y, x - qx + hx, y);
@@ -318,7 +320,7 @@ bool BarBatch::add_narrow_3d(const Box& b) {
     if (word & bit) return;
     if (word == 0) marked_words_.push_back(at >> 6);
     word |= bit;
-    const StyledLine edge{Box{x, y, x + dx, y + dy}, solid};
+    const StyledLine edge{Segment{x, y, x + dx, y + dy}, solid};
     draw_styled_lines(chart_, &edge, 1);
   };
   edge_from(b.x1, b.y2);

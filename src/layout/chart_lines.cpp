@@ -14,8 +14,8 @@ LineStyle line_style_for_shade(int shade) {
 }
 
 void draw_styled_line(const Chart& chart, int x1, int y1, int x2, int y2, int shade) {
-  fg_draw_line(fg_foreground, PixelMode::replace, line_style_for_shade(shade), Box{x1, y1, x2, y2},
-               chart.outer_plot_box);
+  fg_draw_line(fg_foreground, PixelMode::replace, line_style_for_shade(shade),
+               Segment{x1, y1, x2, y2}, chart.outer_plot_box);
 }
 
 void draw_chart_line(const Chart& chart, float x1, float y1, float x2, float y2, int shade) {

@@ -73,7 +73,7 @@ TEST_F(MenuRecordTest, EmptyLineTakesItsRow) {
 
 TEST_F(MenuRecordTest, ShowThenHideRestoresExactlyThePixelsUnderneath) {
   for (int i = 0; i < 720; i += 3)
-    fg_draw_line(fg_foreground, PixelMode::replace, LineStyle::solid, Box{i, 0, 719 - i, 347},
+    fg_draw_line(fg_foreground, PixelMode::replace, LineStyle::solid, Segment{i, 0, 719 - i, 347},
                  fg_displaybox);
   const std::vector<uint8_t> before = snapshot();
   MenuRecord& menu = screen.menu_table[MenuIndex::main];
