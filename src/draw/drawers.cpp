@@ -102,19 +102,43 @@ void draw_lines_and_label(Canvas& canvas, const Chart& chart, const Series& seri
 
 namespace {
 
-// The bars of a series through `draw_box` (shade_chart_box or a BarBatch's add).
+// A bar through `draw_box` (shade_chart_box or a BarBatch's add).
+template <typename DrawBox>
+void draw_bar(const Chart& chart, const Point& p, DrawBox&& draw_box) {
+  if (skipped(p)) return;
+  // Every bar stands on 0 and is |z| wide, centred on x.
+  double half = std::fabs(static_cast<double>(p.z)) / 2;
+  float x1 = narrow_to_float(p.x - half);
+  float x2 = narrow_to_float(p.x + half);
+  float y1 = p.y < 0 ? p.y : 0.0f;
+  float y2 = p.y > 0 ? p.y : 0.0f;
+  draw_box(x1, y1, x2, y2, effective_shade(chart, p.shade));
+}
+
+// The bars of a series through `draw_box`.
 template <typename DrawBox>
 void draw_bars(const Chart& chart, const Series& series, DrawBox&& draw_box) {
-  series.for_each_point([&](const Point& p) {
-    if (skipped(p)) return;
-    // Every bar stands on 0 and is |z| wide, centred on x.
-    double half = std::fabs(static_cast<double>(p.z)) / 2;
-    float x1 = narrow_to_float(p.x - half);
-    float x2 = narrow_to_float(p.x + half);
-    float y1 = p.y < 0 ? p.y : 0.0f;
-    float y2 = p.y > 0 ? p.y : 0.0f;
-    draw_box(x1, y1, x2, y2, effective_shade(chart, p.shade));
-  });
+  series.for_each_point([&](const Point& p) { draw_bar(chart, p, draw_box); });
+}
+
+// The bars of a grouped series (see PointSource::for_each) into the batch, passing
+// over those the batch knows to change nothing without making their points.
+void add_grouped_bars(const Chart& chart, const PointSource& points, BarBatch& batch) {
+  auto add = [&batch](float x1, float y1, float x2, float y2, int shade) {
+    batch.add(x1, y1, x2, y2, shade);
+  };
+  const size_t count = points.count > 0 ? static_cast<size_t>(points.count) : 0;
+  for (size_t j = 0; j < count; ++j) {
+    const float* cell = points.cells + j * points.stride;
+    j += batch.unchanged_run(points.base + static_cast<double>(j) + 1, cell, points.stride,
+                             count - j);
+    if (j == count) break;
+    cell = points.cells + j * points.stride;
+    const float v = *cell;
+    const double n = points.base + static_cast<int>(j) + 1;
+    if (series_cells::is_missing(v) || batch.changes_nothing(n, v)) continue;
+    draw_bar(chart, Point{static_cast<float>(n), v, 1.0f, static_cast<int>(j) + 3}, add);
+  }
 }
 
 }  // namespace
@@ -127,8 +151,23 @@ void draw_bar_series(Canvas& canvas, const Chart& chart, const Series& series) {
 }
 
 void draw_bar_series_list(Canvas& canvas, const Chart& chart, const SeriesList& list) {
+  const ChartDocument& doc = chart.doc;
   BarBatch batch(canvas, chart);
-  for (const Series& series : list) {
+  // Long grouped tables in 3-D: most bars are passed over (see changes_nothing), and
+  // a series is made whole only when its lines or its label need it.
+  const bool pass_over = batch.start_unchanged_tests() && !doc.YONX && !doc.XONY && !doc.MEAN;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (pass_over) {
+      if (const PointSource points = list.points_of(i); points.kind == PointSource::Kind::GROUPED) {
+        add_grouped_bars(chart, points, batch);
+        if (doc.XTITLES && title_text(doc, list.name_of(i)) != nullptr) {
+          batch.flush();
+          draw_label(canvas, chart, list[i], BAR_LINE_LABEL_DROP);
+        }
+        continue;
+      }
+    }
+    const Series series = list[i];
     draw_bars(chart, series, [&batch](float x1, float y1, float x2, float y2, int shade) {
       batch.add(x1, y1, x2, y2, shade);
     });

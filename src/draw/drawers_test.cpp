@@ -480,4 +480,123 @@ TEST_F(DrawersTest, BatchedLineSeriesMatchSeriesDrawnOneByOne) {
   }
 }
 
+// A long grouped table in 3-D has most of its bars passed over without being drawn
+// (their pixel column is solid up to them already); the picture must still be that of
+// every bar drawn one by one. Random tables, mostly dense, mix values above and below
+// 0, 0 and -0, missing and omitted cells and values far beyond the plot box, in scales
+// that cut the bars at either end, with row labels (which clear under them) and
+// exchanged layouts; some charts are flat or show a mean line.
+TEST_F(DrawersTest, PassedOverBarsMatchBarsDrawnOneByOne) {
+  auto surface = [] {
+    std::vector<uint8_t> bits;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+    return bits;
+  };
+  uint32_t state = 11;
+  auto below = [&state](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  for (int round = 0; round < 40; ++round) {
+    const int columns = 1 + below(12);
+    // From a few bars to a pixel column (a ragged picture) to thousands (a solid one).
+    const int rows = round % 3 == 0 ? 20 + below(200) : 300 + below(1500);
+    const float low = below(3) == 0 ? real(-100, 0) : real(0, 20);
+    const float high = real(30, 100);
+    // Mostly low bars and now and then a tall one; or a few heights about a pixel
+    // apart, so that a column's next bar often stands one pixel higher.
+    const int kind = below(3);
+    const float step = (high - low) / 250;
+    std::vector<std::vector<float>> table(static_cast<size_t>(rows));
+    for (std::vector<float>& row : table)
+      for (int c = 0; c < columns; ++c) {
+        const float u = real(0, 1);
+        float v = kind == 0   ? low + (high - low) * u * u * u * u
+                  : kind == 1 ? high - step * below(4)
+                              : low + (high - low) * u;
+        switch (below(60)) {
+          case 0:
+            v = MISSING_VALUE;
+            break;
+          case 1:
+            v = OMIT_VALUE;
+            break;
+          case 2:
+            v = 0.0f;
+            break;
+          case 3:
+            v = -0.0f;
+            break;
+          case 4:
+            v = below(2) ? 1e30f : -1e30f;
+            break;
+          default:
+            break;
+        }
+        row.push_back(v);
+      }
+    set_table(table, std::vector<TitleSlot>(static_cast<size_t>(columns) + 1, std::string("T")));
+    if (below(4) == 0)
+      for (int r = 0; r < rows && r < 100; r += 1 + below(20)) doc.row_titles[r] = "R";
+    doc.data_layout = below(4) == 0 ? DataLayout::gcr : DataLayout::grc;
+    doc.THREED = round % 8 != 7;
+    doc.MEAN = round % 8 == 6;
+    doc.XTITLES = 1;
+    doc.SHADE = 0;
+    build_series(chart);
+    if (below(3) == 0) {
+      doc.MINY = real(-50, 40);
+      doc.MAXY = doc.MINY + real(10, 150);
+    }
+    if (below(4) == 0) {
+      const float span = doc.MAXX - doc.MINX;
+      doc.MINX += real(-0.2f, 0.3f) * span;
+      doc.MAXX = doc.MINX + real(0.2f, 1.2f) * span;
+    }
+    compute_scale_factors(chart);
+    clear_display();
+    for (const Series& series : chart.series_list) draw_bar_series(canvas, chart, series);
+    const auto one_by_one = surface();
+    clear_display();
+    draw_bar_series_list(canvas, chart, chart.series_list);
+    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+  }
+}
+
+// A pixel column of bars alone in the picture: bars no higher than those drawn are
+// passed over, one a pixel or two higher must still be drawn whole (its block, top,
+// depth edges and side face).
+TEST_F(DrawersTest, BarAPixelHigherThanItsColumnIsDrawn) {
+  auto surface = [] {
+    std::vector<uint8_t> bits;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+    return bits;
+  };
+  doc.THREED = 1;
+  doc.XTITLES = 0;
+  for (int m = 0; m <= 12; ++m) {
+    // 6000 rows, three chart units each, 60 units to a pixel: rows 3000 to 3005 share
+    // one pixel column, all other cells are missing.
+    std::vector<std::vector<float>> table(6000, std::vector<float>{MISSING_VALUE});
+    const float heights[] = {50, 40, 50, 50 + 0.1f * static_cast<float>(m), 45, 50};
+    for (int i = 0; i < 6; ++i) table[3000 + static_cast<size_t>(i)][0] = heights[i];
+    set_table(table, {std::string("T"), std::string("A")});
+    build_series(chart);
+    doc.MINX = 0;
+    doc.MAXX = 36000;
+    doc.MINY = 0;
+    doc.MAXY = 100;
+    compute_scale_factors(chart);
+    clear_display();
+    for (const Series& series : chart.series_list) draw_bar_series(canvas, chart, series);
+    const auto one_by_one = surface();
+    clear_display();
+    draw_bar_series_list(canvas, chart, chart.series_list);
+    ASSERT_EQ(surface(), one_by_one) << "a bar higher by " << 0.1f * static_cast<float>(m);
+  }
+}
+
 }  // namespace

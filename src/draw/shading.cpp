@@ -271,6 +271,8 @@ void BarBatch::start_columns(const Box& d) {
   const size_t width = static_cast<size_t>(d.x2 - d.x1) + 1;
   low_.assign(width, 0);
   high_.assign(width, -1);
+  checked_.assign(width, 0);
+  checked_at_.assign(width, flushes_ - 1);
 }
 
 bool BarBatch::add_3d(Box box) {
@@ -371,6 +373,9 @@ void BarBatch::flush() {
   // What is drawn after a flush may clear the edges drawn so far.
   for (size_t w : marked_words_) edge_starts_[w] = 0;
   marked_words_.clear();
+  // Nor are the checked columns known to be foreground any longer.
+  ++flushes_;
+  column_ = NarrowColumn{};
 }
 
 void BarBatch::fill_kept() {

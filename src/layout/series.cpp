@@ -349,33 +349,29 @@ SeriesLines Series::lines() const {
 Series SeriesList::operator[](size_t i) const {
   if (layout_ == Layout::LISTED) return listed_[i];
   Series series;
-  PointSource& points = series.points;
+  series.points = points_of(i);
+  series.name = name_of(i);
   const double width = static_cast<double>(width_);
-  // A series of no cells reads none: a table without rows may hold no block.
-  points.cells = width_ > 0 ? table_.data() + (by_rows_ ? i * columns_ : i) : nullptr;
-  points.stride = by_rows_ ? 1 : columns_;
-  points.count = width_;
-  series.name = by_rows_ ? row_title_ref(i) : TitleRef{TitleRef::Kind::column, static_cast<int>(i)};
   const double at = static_cast<double>(i);
   if (layout_ == Layout::GROUPED) {
-    points.kind = PointSource::Kind::GROUPED;
-    points.base = (width + 1) * at;
-    series.label_position = position(points.base + 1);
-    series.line_from = position(points.base + 0.3);
+    series.label_position = position(series.points.base + 1);
+    series.line_from = position(series.points.base + 0.3);
     series.line_to = position((width + 1) * (at + 1) - 0.3);
     series.line_shade = static_cast<int>(i) + 3;
     series.regression = true;
   } else {
-    points.kind = PointSource::Kind::SINGLE;
-    points.x = position(2.0 * at + 1);
-    points.shade = 3;
-    series.label_position = points.x;
+    series.label_position = series.points.x;
     series.line_from = position(2.0 * at + 0.3);
     series.line_to = position(2.0 * at + 1.7);
     series.line_shade = 3;
     series.regression = false;
   }
   return series;
+}
+
+TitleRef SeriesList::name_of(size_t i) const {
+  if (layout_ == Layout::LISTED) return listed_[i].name;
+  return by_rows_ ? row_title_ref(i) : TitleRef{TitleRef::Kind::column, static_cast<int>(i)};
 }
 
 void SeriesList::clear() {

@@ -112,6 +112,10 @@ class SeriesList {
   bool empty() const { return size() == 0; }
   // Series i (i < size()).
   Series operator[](size_t i) const;
+  // The points and the name of series i alone, as (*this)[i] has them, for drawers
+  // that walk a long list and need nothing else of most series.
+  PointSource points_of(size_t i) const;
+  TitleRef name_of(size_t i) const;
 
   class iterator {
    public:
@@ -151,6 +155,25 @@ class SeriesList {
   int width_ = 0;
   size_t columns_ = 0;
 };
+
+inline PointSource SeriesList::points_of(size_t i) const {
+  if (layout_ == Layout::LISTED) return listed_[i].points;
+  PointSource points;
+  // A series of no cells reads none: a table without rows may hold no block.
+  points.cells = width_ > 0 ? table_.data() + (by_rows_ ? i * columns_ : i) : nullptr;
+  points.stride = by_rows_ ? 1 : columns_;
+  points.count = width_;
+  const double at = static_cast<double>(i);
+  if (layout_ == Layout::GROUPED) {
+    points.kind = PointSource::Kind::GROUPED;
+    points.base = (static_cast<double>(width_) + 1) * at;
+  } else {
+    points.kind = PointSource::Kind::SINGLE;
+    points.x = static_cast<float>(2.0 * at + 1);
+    points.shade = 3;
+  }
+  return points;
+}
 
 struct Chart;
 
