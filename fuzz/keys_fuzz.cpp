@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz_start_display(session);
       fuzz_read_chart(session, reinterpret_cast<const uint8_t*>(chart.data()), chart.size(),
                       "CHART.TXT");
-      show_menu(session.screen.menu_table[MenuIndex::main]);
+      show_menu(session.screen.canvas, session.screen.menu_table[MenuIndex::main]);
       main_menu_loop(session.chart, session.screen);
     } catch (const std::bad_alloc&) {
       // The program reports "Out of memory" here.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "devices/canvas_testing.h"
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
 #include "document/document.h"
@@ -29,11 +30,14 @@ class DrawingTest : public ::testing::Test {
 
   Chart chart;
   ChartDocument& doc = chart.doc;
-  Screen screen;
+  Screen screen{graphics_canvas()};
+  Canvas& canvas = screen.canvas;
 
-  static void clear_display() { fg_fill_box(fg_background, PixelMode::replace, fg_displaybox); }
+  static void clear_display() {
+    fg_fill_box(graphics_canvas().background(), PixelMode::replace, graphics_canvas().displaybox());
+  }
 
-  static bool drawn(int x, int y) { return fg_read_pixel(x, y) != fg_background; }
+  static bool drawn(int x, int y) { return fg_read_pixel(x, y) != graphics_canvas().background(); }
 
   // Rows of '#' (drawn) and '.' for the box, top row first.
   static std::string picture(const Box& box) { return chart_canvas::picture(box); }
@@ -43,8 +47,8 @@ class DrawingTest : public ::testing::Test {
   // Sets drawn pixels outside `inside` (within the display).
   static int count_drawn_outside(const Box& inside) {
     int count = 0;
-    for (int y = fg_displaybox.y1; y <= fg_displaybox.y2; ++y)
-      for (int x = fg_displaybox.x1; x <= fg_displaybox.x2; ++x) {
+    for (int y = graphics_canvas().displaybox().y1; y <= graphics_canvas().displaybox().y2; ++y)
+      for (int x = graphics_canvas().displaybox().x1; x <= graphics_canvas().displaybox().x2; ++x) {
         bool in = x >= inside.x1 && x <= inside.x2 && y >= inside.y1 && y <= inside.y2;
         if (!in) count += drawn(x, y);
       }

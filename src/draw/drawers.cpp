@@ -52,24 +52,25 @@ Displaced displace(const Chart& chart, const Point& p) {
 }
 
 // The solid line joining the displaced zero level to the displaced point.
-void draw_drop_line(const Chart& chart, const Displaced& d) {
-  draw_chart_line(chart, d.x, d.floor, d.x, d.y, 0);
+void draw_drop_line(Canvas& canvas, const Chart& chart, const Displaced& d) {
+  draw_chart_line(canvas, chart, d.x, d.floor, d.x, d.y, 0);
 }
 
-void draw_series_line(const Chart& chart, const LineRecord& line) {
+void draw_series_line(Canvas& canvas, const Chart& chart, const LineRecord& line) {
   if (!line.valid) return;
-  draw_chart_line(chart, line.x1, line.y1, line.x2, line.y2, effective_shade(chart, line.shade));
+  draw_chart_line(canvas, chart, line.x1, line.y1, line.x2, line.y2,
+                  effective_shade(chart, line.shade));
 }
 
 // Regression and mean lines, in the fixed order: foreground pixels only. They are
 // worked out only when one of them is shown.
-void draw_series_lines(const Chart& chart, const Series& series) {
+void draw_series_lines(Canvas& canvas, const Chart& chart, const Series& series) {
   const ChartDocument& doc = chart.doc;
   if (!doc.YONX && !doc.XONY && !doc.MEAN) return;
   const SeriesLines lines = series.lines();
-  if (doc.YONX) draw_series_line(chart, lines.YONX);
-  if (doc.XONY) draw_series_line(chart, lines.XONY);
-  if (doc.MEAN) draw_series_line(chart, lines.MEAN);
+  if (doc.YONX) draw_series_line(canvas, chart, lines.YONX);
+  if (doc.XONY) draw_series_line(canvas, chart, lines.XONY);
+  if (doc.MEAN) draw_series_line(canvas, chart, lines.MEAN);
 }
 
 // The text of the series' category label, or null when it draws none (an absent or
@@ -79,7 +80,7 @@ const std::string* label_text(const Chart& chart, const Series& series) {
 }
 
 // The category label under the series; it clears the box under its text first.
-void draw_label(const Chart& chart, const Series& series, double label_drop) {
+void draw_label(Canvas& canvas, const Chart& chart, const Series& series, double label_drop) {
   const ChartDocument& doc = chart.doc;
   const std::string* title = label_text(chart, series);
   if (title == nullptr) return;
@@ -88,13 +89,14 @@ void draw_label(const Chart& chart, const Series& series, double label_drop) {
   const float range = doc.MAXY - doc.MINY;
   float y =
       narrow_to_float(static_cast<double>(doc.MINY) - static_cast<double>(range) * label_drop);
-  draw_chart_text(chart, series.label_position, y, 0, title->c_str());
+  draw_chart_text(canvas, chart, series.label_position, y, 0, title->c_str());
 }
 
 // The series lines, then the category label.
-void draw_lines_and_label(const Chart& chart, const Series& series, double label_drop) {
-  draw_series_lines(chart, series);
-  draw_label(chart, series, label_drop);
+void draw_lines_and_label(Canvas& canvas, const Chart& chart, const Series& series,
+                          double label_drop) {
+  draw_series_lines(canvas, chart, series);
+  draw_label(canvas, chart, series, label_drop);
 }
 
 }  // namespace
@@ -142,16 +144,16 @@ void add_grouped_bars(const Chart& chart, const PointSource& points, BarBatch& b
 
 }  // namespace
 
-void draw_bar_series(const Chart& chart, const Series& series) {
-  draw_bars(chart, series, [&chart](float x1, float y1, float x2, float y2, int shade) {
-    shade_chart_box(chart, x1, y1, x2, y2, shade);
+void draw_bar_series(Canvas& canvas, const Chart& chart, const Series& series) {
+  draw_bars(chart, series, [&canvas, &chart](float x1, float y1, float x2, float y2, int shade) {
+    shade_chart_box(canvas, chart, x1, y1, x2, y2, shade);
   });
-  draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
+  draw_lines_and_label(canvas, chart, series, BAR_LINE_LABEL_DROP);
 }
 
-void draw_bar_series_list(const Chart& chart, const SeriesList& list) {
+void draw_bar_series_list(Canvas& canvas, const Chart& chart, const SeriesList& list) {
   const ChartDocument& doc = chart.doc;
-  BarBatch batch(chart);
+  BarBatch batch(canvas, chart);
   // Long grouped tables in 3-D: most bars are passed over (see changes_nothing), and
   // a series is made whole only when its lines or its label need it.
   const bool pass_over = batch.start_unchanged_tests() && !doc.YONX && !doc.XONY && !doc.MEAN;
@@ -161,7 +163,7 @@ void draw_bar_series_list(const Chart& chart, const SeriesList& list) {
         add_grouped_bars(chart, points, batch);
         if (doc.XTITLES && title_text(doc, list.name_of(i)) != nullptr) {
           batch.flush();
-          draw_label(chart, list[i], BAR_LINE_LABEL_DROP);
+          draw_label(canvas, chart, list[i], BAR_LINE_LABEL_DROP);
         }
         continue;
       }
@@ -172,32 +174,32 @@ void draw_bar_series_list(const Chart& chart, const SeriesList& list) {
     });
     // The lines are foreground pixels only, as BarBatch allows; a label clears the
     // box under its text, so the kept-back bars go first.
-    draw_series_lines(chart, series);
+    draw_series_lines(canvas, chart, series);
     if (label_text(chart, series) != nullptr) {
       batch.flush();
-      draw_label(chart, series, BAR_LINE_LABEL_DROP);
+      draw_label(canvas, chart, series, BAR_LINE_LABEL_DROP);
     }
   }
 }
 
-void draw_scatter_series(const Chart& chart, const Series& series) {
-  series.for_each_point([&chart](const Point& p) {
+void draw_scatter_series(Canvas& canvas, const Chart& chart, const Series& series) {
+  series.for_each_point([&canvas, &chart](const Point& p) {
     if (skipped(p)) return;
     if (chart.doc.THREED) {
       Displaced d = displace(chart, p);
-      draw_drop_line(chart, d);
-      draw_chart_marker(chart, d.x, d.y, effective_shade(chart, p.shade));
+      draw_drop_line(canvas, chart, d);
+      draw_chart_marker(canvas, chart, d.x, d.y, effective_shade(chart, p.shade));
     } else {
-      draw_chart_marker(chart, p.x, p.y, effective_shade(chart, p.shade));
+      draw_chart_marker(canvas, chart, p.x, p.y, effective_shade(chart, p.shade));
     }
   });
-  draw_lines_and_label(chart, series, SCATTER_LABEL_DROP);
+  draw_lines_and_label(canvas, chart, series, SCATTER_LABEL_DROP);
 }
 
-void draw_scatter_series_list(const Chart& chart, const SeriesList& list) {
-  MarkerBatch batch(chart);
+void draw_scatter_series_list(Canvas& canvas, const Chart& chart, const SeriesList& list) {
+  MarkerBatch batch(canvas, chart);
   if (!batch.ready()) {
-    for (const Series& series : list) draw_scatter_series(chart, series);
+    for (const Series& series : list) draw_scatter_series(canvas, chart, series);
     return;
   }
   // Every series' markers kept back; its lines are foreground pixels only, as the
@@ -229,7 +231,8 @@ void draw_scatter_series_list(const Chart& chart, const SeriesList& list) {
           continue;
         }
         for (const size_t end = j + run; j < end;) {
-          j += batch.keep_run(points.cells + j * points.stride, points.stride, &shapes[j], end - j);
+          j += batch.keep_run(points.cells + j * points.stride, points.stride, shapes.data() + j,
+                              end - j);
           if (j < end) add(static_cast<int>(j++));
         }
       }
@@ -245,10 +248,10 @@ void draw_scatter_series_list(const Chart& chart, const SeriesList& list) {
     const bool label = doc.XTITLES && title_text(doc, list.name_of(i)) != nullptr;
     if (!doc.YONX && !doc.XONY && !doc.MEAN && !label) continue;
     const Series series = list[i];
-    draw_series_lines(chart, series);
+    draw_series_lines(canvas, chart, series);
     if (label) {
       batch.flush();
-      draw_label(chart, series, SCATTER_LABEL_DROP);
+      draw_label(canvas, chart, series, SCATTER_LABEL_DROP);
     }
   }
 }
@@ -288,7 +291,7 @@ StyledLine device_line(DevicePoint a, DevicePoint b, LineStyle style) {
 // it holds nothing once a flush returns.
 class LineBatch {
  public:
-  explicit LineBatch(const Chart& chart) : chart_(chart) {
+  LineBatch(Canvas& canvas, const Chart& chart) : canvas_(canvas), chart_(chart) {
     if (kept_.empty()) kept_.resize(CAPACITY);
     lines_ = kept_.data();
   }
@@ -297,7 +300,7 @@ class LineBatch {
     lines_[used_++] = line;
   }
   void flush() {
-    if (used_ > 0) draw_styled_lines(chart_, lines_, used_);
+    if (used_ > 0) draw_styled_lines(canvas_, chart_, lines_, used_);
     used_ = 0;
   }
 
@@ -305,6 +308,7 @@ class LineBatch {
   // Long enough that putting a batch into the rows costs little beside its lines.
   static constexpr size_t CAPACITY = size_t{1} << 15;
   static inline std::vector<StyledLine> kept_;
+  Canvas& canvas_;
   const Chart& chart_;
   StyledLine* lines_;
   size_t used_ = 0;
@@ -364,21 +368,21 @@ bool draws_more_than_segments(const Chart& chart, const Series& series) {
 
 }  // namespace
 
-void draw_line_series(const Chart& chart, const Series& series) {
-  LineBatch batch(chart);
+void draw_line_series(Canvas& canvas, const Chart& chart, const Series& series) {
+  LineBatch batch(canvas, chart);
   add_line_segments(chart, series, SegmentStyle(chart), batch);
   batch.flush();
-  draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
+  draw_lines_and_label(canvas, chart, series, BAR_LINE_LABEL_DROP);
 }
 
-void draw_line_series_list(const Chart& chart, const SeriesList& list) {
-  LineBatch batch(chart);
+void draw_line_series_list(Canvas& canvas, const Chart& chart, const SeriesList& list) {
+  LineBatch batch(canvas, chart);
   const SegmentStyle style(chart);
   for (const Series& series : list) {
     add_line_segments(chart, series, style, batch);
     if (draws_more_than_segments(chart, series)) {
       batch.flush();
-      draw_lines_and_label(chart, series, BAR_LINE_LABEL_DROP);
+      draw_lines_and_label(canvas, chart, series, BAR_LINE_LABEL_DROP);
     }
   }
   batch.flush();

@@ -46,13 +46,13 @@ class DrawersTest : public DrawingTest {
   void draw(ChartType chart_type, const Series& s) {
     switch (chart_type) {
       case ChartType::bar:
-        draw_bar_series(chart, s);
+        draw_bar_series(canvas, chart, s);
         break;
       case ChartType::scatter:
-        draw_scatter_series(chart, s);
+        draw_scatter_series(canvas, chart, s);
         break;
       default:
-        draw_line_series(chart, s);
+        draw_line_series(canvas, chart, s);
         break;
     }
   }
@@ -74,10 +74,10 @@ TEST_F(DrawersTest, BarStandsOnZeroAndIsAbsZWide) {
   };
   for (const Case& c : cases) {
     clear_display();
-    draw_bar_series(chart, series_of({c.point}));
+    draw_bar_series(canvas, chart, series_of({c.point}));
     const Box& b = c.box;
     int width = b.x2 - b.x1 + 1, height = b.y2 - b.y1 + 1;
-    EXPECT_EQ(count_drawn(fg_displaybox), 2 * (width + height) - 4)
+    EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 2 * (width + height) - 4)
         << c.point.y << " " << c.point.z;
     for (auto [x, y] : {std::pair{b.x1, b.y1}, {b.x2, b.y1}, {b.x1, b.y2}, {b.x2, b.y2}})
       EXPECT_TRUE(drawn(x, y)) << x << "," << y;
@@ -87,15 +87,15 @@ TEST_F(DrawersTest, BarStandsOnZeroAndIsAbsZWide) {
 TEST_F(DrawersTest, ShadeOverridesThePointsOwnIndex) {
   const Series s = series_of({{5, 4, 2, 3}});
   const Box inside{301, 175, 419, 225};
-  draw_bar_series(chart, s);
+  draw_bar_series(canvas, chart, s);
   EXPECT_GT(count_drawn(inside), 0);  // hatched with pattern 0
   doc.SHADE = 1;
   clear_display();
-  draw_bar_series(chart, s);
+  draw_bar_series(canvas, chart, s);
   EXPECT_EQ(count_drawn(inside), 0);
   doc.SHADE = 2;
   clear_display();
-  draw_bar_series(chart, s);
+  draw_bar_series(canvas, chart, s);
   EXPECT_EQ(count_drawn(inside), 119 * 51);
 }
 
@@ -107,7 +107,7 @@ TEST_F(DrawersTest, OmittedCoordinatesDrawNothing) {
       doc.THREED = threed;
       clear_display();
       draw(type, s);
-      EXPECT_EQ(count_drawn(fg_displaybox), 0)
+      EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 0)
           << "type " << static_cast<int>(type) << " 3-D " << threed;
     }
   }
@@ -116,8 +116,9 @@ TEST_F(DrawersTest, OmittedCoordinatesDrawNothing) {
 TEST_F(DrawersTest, LineSegmentsSkipOmittedNeighbours) {
   doc.SHADE = 2;  // solid lines
   // Only the segment from (3, 1) to (4, 1) has two drawable ends: device row 187, x 240..300.
-  draw_line_series(chart, series_of({{1, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, 1, 3}, {4, 1, 1, 3}}));
-  EXPECT_EQ(count_drawn(fg_displaybox), 61);
+  draw_line_series(canvas, chart,
+                   series_of({{1, 1, 1, 3}, {2, OMIT, 1, 3}, {3, 1, 1, 3}, {4, 1, 1, 3}}));
+  EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 61);
   EXPECT_EQ(count_drawn({240, 187, 300, 187}), 61);
 }
 
@@ -139,7 +140,7 @@ TEST_F(DrawersTest, ThreeDLinesGetDropLines) {
   };
   for (const Case& c : cases) {
     clear_display();
-    draw_line_series(chart, series_of(c.points));
+    draw_line_series(canvas, chart, series_of(c.points));
     EXPECT_EQ(drawn(225, 150), c.at_225) << c.name;
     EXPECT_EQ(drawn(345, 150), c.at_345) << c.name;
     EXPECT_EQ(drawn(465, 150), c.at_465) << c.name;
@@ -147,29 +148,29 @@ TEST_F(DrawersTest, ThreeDLinesGetDropLines) {
 
   // One point: no segment, but its drop line, solid from y 104 to 234.
   clear_display();
-  draw_line_series(chart, series_of({{2, 5, 1, 3}}));
-  EXPECT_EQ(count_drawn(fg_displaybox), 131);
+  draw_line_series(canvas, chart, series_of({{2, 5, 1, 3}}));
+  EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 131);
   EXPECT_EQ(count_drawn({225, 104, 225, 234}), 131);
   doc.THREED = 0;
   clear_display();
-  draw_line_series(chart, series_of({{2, 5, 1, 3}}));
-  EXPECT_EQ(count_drawn(fg_displaybox), 0);
-  draw_line_series(chart, series_of({}));
+  draw_line_series(canvas, chart, series_of({{2, 5, 1, 3}}));
+  EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 0);
+  draw_line_series(canvas, chart, series_of({}));
   doc.THREED = 1;
-  draw_line_series(chart, series_of({}));
-  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+  draw_line_series(canvas, chart, series_of({}));
+  EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 0);
 }
 
 TEST_F(DrawersTest, ThreeDScatterMovesTheMarkerUpAndRight) {
   set_ranges(0, 10);
   doc.SHADE = 2;  // plus marker: its horizontal arm crosses the centre row
   const Series s = series_of({{2, 5, 1, 3}});
-  draw_scatter_series(chart, s);
+  draw_scatter_series(canvas, chart, s);
   EXPECT_TRUE(drawn(180, 174));  // (2, 5) -> (180, 174)
   EXPECT_FALSE(drawn(225, 150));
   doc.THREED = 1;
   clear_display();
-  draw_scatter_series(chart, s);
+  draw_scatter_series(canvas, chart, s);
   EXPECT_FALSE(drawn(180, 174));
   EXPECT_TRUE(drawn(225, 234));  // displaced centre
   EXPECT_TRUE(drawn(225, 104));  // foot of the drop line
@@ -190,7 +191,7 @@ TEST_F(DrawersTest, SeriesLinesFollowTheirSwitches) {
     doc.XONY = c.xony;
     doc.MEAN = c.mean;
     clear_display();
-    draw_scatter_series(chart, s);
+    draw_scatter_series(canvas, chart, s);
     EXPECT_EQ(drawn(300, 200), c.yonx != 0);
     EXPECT_EQ(drawn(300, 226), c.xony != 0);
     EXPECT_EQ(drawn(300, 252), c.mean != 0);
@@ -199,7 +200,7 @@ TEST_F(DrawersTest, SeriesLinesFollowTheirSwitches) {
   doc.YONX = doc.XONY = doc.MEAN = 1;
   s.given_lines->XONY.valid = false;
   clear_display();
-  draw_bar_series(chart, s);
+  draw_bar_series(canvas, chart, s);
   EXPECT_TRUE(drawn(300, 200));
   EXPECT_FALSE(drawn(300, 226));
   EXPECT_TRUE(drawn(300, 252));
@@ -213,31 +214,31 @@ TEST_F(DrawersTest, CategoryLabelSitsLowerUnderScatterCharts) {
   s.label_position = 1;
   // Bars and lines: y = -10/12 -> device 22; scatter: y = -1 -> 17. Both at x = 120.
   const Box bar_label{118, 22, 142, 40}, scatter_label{118, 17, 142, 35};
-  draw_bar_series(chart, s);
+  draw_bar_series(canvas, chart, s);
   const std::string bar = picture(bar_label);
   EXPECT_GT(count_drawn(bar_label), 0);
   EXPECT_EQ(count_drawn({0, 0, 719, 21}), 0);
   clear_display();
-  draw_line_series(chart, s);
+  draw_line_series(canvas, chart, s);
   EXPECT_EQ(picture(bar_label), bar);
   clear_display();
-  draw_scatter_series(chart, s);
+  draw_scatter_series(canvas, chart, s);
   EXPECT_EQ(picture(scatter_label), bar);
 
   // No label when XTITLES is off or the series names no title.
   doc.XTITLES = 0;
   clear_display();
-  draw_bar_series(chart, s);
-  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+  draw_bar_series(canvas, chart, s);
+  EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 0);
   doc.XTITLES = 1;
   s.name = {};
-  draw_bar_series(chart, s);
-  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+  draw_bar_series(canvas, chart, s);
+  EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 0);
 }
 
 TEST_F(DrawersTest, HugeBarIsCutAtThePlotBox) {
   doc.SHADE = 1;
-  draw_bar_series(chart, series_of({{5, 1e30f, 2, 3}}));
+  draw_bar_series(canvas, chart, series_of({{5, 1e30f, 2, 3}}));
   EXPECT_TRUE(drawn(360, 304));
   EXPECT_FALSE(drawn(360, 305));
   EXPECT_TRUE(drawn(300, 250));
@@ -345,20 +346,20 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
         float ax, ay, af, bx, by, bf;
         displaced(from, ax, ay, af);
         displaced(to, bx, by, bf);
-        draw_chart_line(chart, ax, af, ax, ay, 0);
-        draw_chart_line(chart, ax, ay, bx, by, shade);
+        draw_chart_line(canvas, chart, ax, af, ax, ay, 0);
+        draw_chart_line(canvas, chart, ax, ay, bx, by, shade);
       } else {
-        draw_chart_line(chart, from.x, from.y, to.x, to.y, shade);
+        draw_chart_line(canvas, chart, from.x, from.y, to.x, to.y, shade);
       }
     }
     if (doc.THREED && count > 0 && !skipped(points[count - 1])) {
       float x, y, floor;
       displaced(points[count - 1], x, y, floor);
-      draw_chart_line(chart, x, floor, x, y, 0);
+      draw_chart_line(canvas, chart, x, floor, x, y, 0);
     }
     const auto one_by_one = surface();
     clear_display();
-    draw_line_series(chart, series);
+    draw_line_series(canvas, chart, series);
     ASSERT_EQ(surface(), one_by_one) << "round " << round;
   }
 }
@@ -412,10 +413,10 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
       list.push_back(series);
     }
     clear_display();
-    for (const Series& series : list) draw_bar_series(chart, series);
+    for (const Series& series : list) draw_bar_series(canvas, chart, series);
     const auto one_by_one = surface();
     clear_display();
-    draw_bar_series_list(chart, SeriesList(list));
+    draw_bar_series_list(canvas, chart, SeriesList(list));
     ASSERT_EQ(surface(), one_by_one) << "chart " << round;
   }
 }
@@ -471,10 +472,10 @@ TEST_F(DrawersTest, BatchedLineSeriesMatchSeriesDrawnOneByOne) {
       list.push_back(series);
     }
     clear_display();
-    for (const Series& series : list) draw_line_series(chart, series);
+    for (const Series& series : list) draw_line_series(canvas, chart, series);
     const auto one_by_one = surface();
     clear_display();
-    draw_line_series_list(chart, SeriesList(list));
+    draw_line_series_list(canvas, chart, SeriesList(list));
     ASSERT_EQ(surface(), one_by_one) << "chart " << round;
   }
 }
@@ -556,10 +557,10 @@ TEST_F(DrawersTest, PassedOverBarsMatchBarsDrawnOneByOne) {
     }
     compute_scale_factors(chart);
     clear_display();
-    for (const Series& series : chart.series_list) draw_bar_series(chart, series);
+    for (const Series& series : chart.series_list) draw_bar_series(canvas, chart, series);
     const auto one_by_one = surface();
     clear_display();
-    draw_bar_series_list(chart, chart.series_list);
+    draw_bar_series_list(canvas, chart, chart.series_list);
     ASSERT_EQ(surface(), one_by_one) << "chart " << round;
   }
 }
@@ -590,10 +591,10 @@ TEST_F(DrawersTest, BarAPixelHigherThanItsColumnIsDrawn) {
     doc.MAXY = 100;
     compute_scale_factors(chart);
     clear_display();
-    for (const Series& series : chart.series_list) draw_bar_series(chart, series);
+    for (const Series& series : chart.series_list) draw_bar_series(canvas, chart, series);
     const auto one_by_one = surface();
     clear_display();
-    draw_bar_series_list(chart, chart.series_list);
+    draw_bar_series_list(canvas, chart, chart.series_list);
     ASSERT_EQ(surface(), one_by_one) << "a bar higher by " << 0.1f * static_cast<float>(m);
   }
 }
@@ -646,10 +647,10 @@ TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
       }
       doc.row_titles = {std::string("Row"), std::string("X")};
       clear_display();
-      for (const Series& series : list) draw_scatter_series(chart, series);
+      for (const Series& series : list) draw_scatter_series(canvas, chart, series);
       const auto one_by_one = surface();
       clear_display();
-      draw_scatter_series_list(chart, SeriesList(list));
+      draw_scatter_series_list(canvas, chart, SeriesList(list));
       ASSERT_EQ(surface(), one_by_one) << "chart " << round;
       continue;
     }
@@ -698,10 +699,10 @@ TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
     }
     compute_scale_factors(chart);
     clear_display();
-    for (const Series& series : chart.series_list) draw_scatter_series(chart, series);
+    for (const Series& series : chart.series_list) draw_scatter_series(canvas, chart, series);
     const auto one_by_one = surface();
     clear_display();
-    draw_scatter_series_list(chart, chart.series_list);
+    draw_scatter_series_list(canvas, chart, chart.series_list);
     ASSERT_EQ(surface(), one_by_one) << "chart " << round;
   }
 }

@@ -26,11 +26,11 @@ constexpr int NO_KEY_WIDTH = 8;
 // Only this many entries get their title written into the key text.
 constexpr int ENTRY_TEXT_LIMIT = 100;
 
-int cell_width() {
-  return fg_charbox.width();
+int cell_width(Canvas& canvas) {
+  return canvas.charbox().width();
 }
-int cell_height() {
-  return fg_charbox.height();
+int cell_height(Canvas& canvas) {
+  return canvas.charbox().height();
 }
 
 std::string_view stripped(const std::string& title) {
@@ -121,14 +121,14 @@ void build_text(Chart& chart) {
 }
 
 // The key cell position for KEYPOS; other values keep the last one.
-void place_key(Chart& chart) {
+void place_key(Canvas& canvas, Chart& chart) {
   const ChartDocument& doc = chart.doc;
   const Box& p = chart.plot_box;
-  const Box& d = fg_displaybox;
+  const Box& d = canvas.displaybox();
   const int n = chart.key_entry_count;
   if (doc.KEYPOS >= 1 && doc.KEYPOS <= 4) {
-    const float cw = static_cast<float>(cell_width());
-    const float ch = static_cast<float>(cell_height());
+    const float cw = static_cast<float>(cell_width(canvas));
+    const float ch = static_cast<float>(cell_height(canvas));
     const float entry_rows = 2.0f * static_cast<float>(n);
     const bool left = doc.KEYPOS == 1 || doc.KEYPOS == 3;
     const bool top = doc.KEYPOS == 1 || doc.KEYPOS == 2;
@@ -140,8 +140,8 @@ void place_key(Chart& chart) {
     chart.key_column = to_pixel(column);
     chart.key_row = to_pixel(row);
   } else if (doc.KEYPOS == 5) {
-    const double cw = cell_width();
-    const double ch = cell_height();
+    const double cw = cell_width(canvas);
+    const double ch = cell_height(canvas);
     double column = (0.6 * p.x1 + 0.4 * p.x2 - d.x1) / cw;
     double row = (0.3 * p.y1 + 0.7 * p.y2 - d.y1) / ch - 2.0 * n - 1.0;
     chart.key_column = to_pixel(column);
@@ -150,31 +150,32 @@ void place_key(Chart& chart) {
 }
 
 // A rising line three cells wide whose middle lies at the middle of the text line.
-void draw_line_sample(const Chart& chart, int x, int y, int shade) {
-  const int cw = cell_width();
-  const double middle = y - 0.5 * cell_height();
-  draw_styled_line(chart, x, to_pixel(middle), x + 3 * cw, to_pixel(middle + 3 * cw), shade);
+void draw_line_sample(Canvas& canvas, const Chart& chart, int x, int y, int shade) {
+  const int cw = cell_width(canvas);
+  const double middle = y - 0.5 * cell_height(canvas);
+  draw_styled_line(canvas, chart, x, to_pixel(middle), x + 3 * cw, to_pixel(middle + 3 * cw),
+                   shade);
 }
 
 // One sample at the lower left corner (x, y) of an entry's text line.
-void draw_key_sample(const Chart& chart, int x, int y, int shade) {
+void draw_key_sample(Canvas& canvas, const Chart& chart, int x, int y, int shade) {
   const ChartDocument& doc = chart.doc;
-  const int cw = cell_width();
-  const int ch = cell_height();
+  const int cw = cell_width(canvas);
+  const int ch = cell_height(canvas);
   switch (doc.chart_type) {
     case ChartType::bar: {
       Box box{x, y, x + 2 * cw, y + ch};
-      shade_box(chart, box, shade);
+      shade_box(canvas, chart, box, shade);
       break;
     }
     case ChartType::scatter:
-      draw_marker(chart, x + cw, to_pixel(y + 0.5 * ch), shade);
+      draw_marker(canvas, chart, x + cw, to_pixel(y + 0.5 * ch), shade);
       if (doc.data_layout == DataLayout::xy && (doc.MEAN || doc.YONX || doc.XONY)) {
-        draw_line_sample(chart, x, y, shade);
+        draw_line_sample(canvas, chart, x, y, shade);
       }
       break;
     case ChartType::line:
-      draw_line_sample(chart, x, y, shade);
+      draw_line_sample(canvas, chart, x, y, shade);
       break;
     default:
       break;
@@ -184,27 +185,29 @@ void draw_key_sample(const Chart& chart, int x, int y, int shade) {
 }  // namespace
 
 void build_key_text(Chart& chart, Screen& screen) {
+  Canvas& canvas = screen.canvas;
   try {
     build_text(chart);
   } catch (const std::bad_alloc&) {
     report_error("Out of memory (realloc failed)");
   }
-  place_key(chart);
+  place_key(canvas, chart);
   MenuRecord& box = screen.menu_table[MenuIndex::key_box];
-  init_menu_record(box, chart.key_column, chart.key_row, chart.key_width,
+  init_menu_record(canvas, box, chart.key_column, chart.key_row, chart.key_width,
                    2 * chart.key_entry_count + 1, chart.key_text.c_str());
   box.save_under = 0;
 }
 
 void draw_key(const Chart& chart, Screen& screen) {
+  Canvas& canvas = screen.canvas;
   if (!chart.doc.KEY) return;
   MenuRecord& box = screen.menu_table[MenuIndex::key_box];
-  show_menu(box);
-  const int cw = cell_width();
-  const long long ch = cell_height();
+  show_menu(canvas, box);
+  const int cw = cell_width(canvas);
+  const long long ch = cell_height(canvas);
   for (int i = 0; i < chart.key_entry_count; ++i) {
     const int shade = effective_shade(chart, i + 3);
     const int y = to_pixel(static_cast<double>(box.box.y2 - (i + 1LL) * 2 * ch));
-    draw_key_sample(chart, box.box.x1 + cw, y, shade);
+    draw_key_sample(canvas, chart, box.box.x1 + cw, y, shade);
   }
 }

@@ -146,7 +146,7 @@ TEST_F(KeyTest, KeyOffPaintsNothingButKeepsPlacement) {
   build_key_text(chart, screen);
   clear_display();
   draw_key(chart, screen);
-  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+  EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 0);
   EXPECT_EQ(chart.key_column, 57);
   EXPECT_EQ(chart.key_entry_count, 3);
 }

@@ -17,18 +17,18 @@ constexpr double kExactLimit = 4503599627370496.0;  // 2^52
 
 }  // namespace
 
-MarkerBatch::MarkerBatch(const Chart& chart) : chart_(chart) {
+MarkerBatch::MarkerBatch(Canvas& canvas, const Chart& chart) : canvas_(canvas), chart_(chart) {
   std::fill(std::begin(shade_shape_), std::end(shade_shape_), -1);
-  const Box& d = fg_displaybox;
+  const Box& d = canvas.displaybox();
   // The places are kept by the rows' own columns and rows, which start at 0.
-  if (d.x1 != 0 || d.y1 != 0 || chart.doc.THREED != 0 || fg_device == nullptr ||
-      fg_graphics.recorder != nullptr || fg_device->text_cells() != nullptr ||
+  if (d.x1 != 0 || d.y1 != 0 || chart.doc.THREED != 0 || canvas.device() == nullptr ||
+      canvas.recording() || canvas.device()->text_cells() != nullptr ||
       !raster::cut_to_display(chart.outer_plot_box, clip_))
     return;
   // Markers set their pixels to the foreground (or clear them, on a device whose
   // foreground is its background): the same in any order, and again.
-  const one_bit::BitOp op =
-      one_bit::bit_op(fg_foreground, PixelMode::replace, fg_background, fg_foreground);
+  const one_bit::BitOp op = one_bit::bit_op(canvas.foreground(), PixelMode::replace,
+                                            canvas.background(), canvas.foreground());
   if (raster::device_rows() == nullptr ||
       (op != one_bit::BitOp::set && op != one_bit::BitOp::clear))
     return;
@@ -75,12 +75,12 @@ void MarkerBatch::make_shape(long long k) {
   Shape& shape = shapes_[k];
   shape.usable = false;
   if (k == MARKER_ELLIPSE) {
-    shape.usable = raster::ellipse_stamp(marker_ellipse(0, 0), shape.stamp, shape.reach);
+    shape.usable = raster::ellipse_stamp(marker_ellipse(canvas_, 0, 0), shape.stamp, shape.reach);
   } else {
     StyledLine lines[6];
     int n = 0;
     constexpr int o = raster::Stamp::kOrigin;
-    add_marker_lines(o, o, k, lines, n);
+    add_marker_lines(canvas_, o, o, k, lines, n);
     shape.reach = {0, 0, 0, 0};
     for (int i = 0; i < n; ++i) {
       const Segment& l = lines[i].line;
@@ -106,7 +106,10 @@ void MarkerBatch::make_shape(long long k) {
     shape.stamp.keep();
     shape.usable = true;
   }
-  if (shape.usable) shape.places.assign(words_ * static_cast<size_t>(display_.height()), 0);
+  if (shape.usable) {
+    shape.places.assign(words_ * static_cast<size_t>(display_.height()), 0);
+    places_[k] = shape.places.data();
+  }
 }
 
 void MarkerBatch::add(int x, int y, int shade) {
@@ -120,7 +123,7 @@ void MarkerBatch::add(int x, int y, int shade) {
       return;
     }
   }
-  draw_marker(chart_, x, y, shade);
+  draw_marker(canvas_, chart_, x, y, shade);
 }
 
 int MarkerBatch::marker_x(double n) const {
@@ -165,13 +168,11 @@ bool MarkerBatch::find_column(double n) {
 }
 
 void MarkerBatch::flush() {
-  if (!ready_) return;
-  bool any = false;
-  for (const Shape& shape : shapes_) any = any || shape.kept;
-  if (!any) return;
-  raster::Painter painter(fg_foreground, PixelMode::replace);
+  if (!kept_) return;
+  kept_ = false;
+  raster::Painter painter(canvas_.foreground(), PixelMode::replace);
   for (Shape& shape : shapes_)
-    if (shape.kept) put_down(shape, painter.rows(), painter.op());
+    if (shape.usable) put_down(shape, painter.rows(), painter.op());
 }
 
 // The shape at every place kept for it: each row of places is spread by each row of
@@ -237,5 +238,4 @@ void MarkerBatch::put_down(Shape& shape, uint8_t* const* rows, one_bit::BitOp op
     }
     std::fill(places + first, places + last + 1, 0);
   }
-  shape.kept = false;
 }

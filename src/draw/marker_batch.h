@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/canvas.h"
 #include "devices/graphics.h"
 #include "devices/stamp.h"
 #include "layout/chart.h"
@@ -21,7 +22,7 @@
 
 class MarkerBatch {
  public:
-  explicit MarkerBatch(const Chart& chart);
+  MarkerBatch(Canvas& canvas, const Chart& chart);
   MarkerBatch(const MarkerBatch&) = delete;
   MarkerBatch& operator=(const MarkerBatch&) = delete;
   ~MarkerBatch() { flush(); }
@@ -34,12 +35,13 @@ class MarkerBatch {
   // draw_marker(chart, x, y, shade), perhaps kept back.
   void add(int x, int y, int shade);
 
-  // The shape of each shade index for keep(): a shape that can be kept back, or -1.
+  // The shape of each shade index for keep_run(): one that can be kept back, or -1.
   int shape_of(int shade) const {
     return static_cast<unsigned>(shade) < kShades ? shade_shape_[shade] : -1;
   }
   // How many points from the one of n on (n, n + 1, ...: whole numbers, as x grows)
-  // fall in one pixel column where keep() may keep their markers back, at most `count`.
+  // fall in one pixel column where keep_run() may keep their markers back, at most
+  // `count`.
   size_t column_run(double n, size_t count) {
     if (!(n >= column_.first && n <= column_.last) && !find_column(n)) return 0;
     // Inside a column's points n is less than 2^52 either way: whole when its integer is.
@@ -58,6 +60,7 @@ class MarkerBatch {
     const float low = column_.low, above = column_.above;
     const size_t word = column_.word, words = words_;
     const uint64_t bit = column_.bit;
+    uint64_t* const* places = places_;
     size_t i = 0;
     for (; i < count; ++i, cells += stride) {
       const int k = shapes[i];
@@ -66,10 +69,9 @@ class MarkerBatch {
       // The pixel row is device_y truncated toward zero: inside the rows of the
       // column exactly when device_y lies from `low` to just below `above` (NaN never).
       if (!(device_y >= low && device_y < above)) break;
-      Shape& shape = shapes_[k];
-      shape.places[static_cast<size_t>(static_cast<int>(device_y)) * words + word] |= bit;
-      shape.kept = true;
+      places[k][static_cast<size_t>(static_cast<int>(device_y)) * words + word] |= bit;
     }
+    if (i != 0) kept_ = true;
     return i;
   }
 
@@ -85,30 +87,32 @@ class MarkerBatch {
     raster::Stamp stamp;           // its pixels around the origin
     Box reach;                     // the box its lines' ends or corners reach from the centre
     std::vector<uint64_t> places;  // a bit for each pixel of the display, row by row
-    bool kept = false;             // some place holds a bit
   };
 
   void make_shape(long long k);
   void mark(Shape& shape, int x, int y) {
     const size_t at = static_cast<size_t>(x);
     shape.places[static_cast<size_t>(y) * words_ + (at >> 6)] |= uint64_t{1} << (at & 63);
-    shape.kept = true;
+    kept_ = true;
   }
   void put_down(Shape& shape, uint8_t* const* rows, one_bit::BitOp op);
   bool find_column(double n);
   int marker_x(double n) const;
 
+  Canvas& canvas_;
   const Chart& chart_;
   bool ready_ = false;
-  bool columns_ = false;  // x grows with n: keep() may look for runs of one column
+  bool columns_ = false;  // x grows with n: column_run() may find runs of one column
   Box clip_;              // the outer plot box cut to the display
   Box display_;
   size_t words_ = 0;  // words of places in a row
   Shape shapes_[kShapes];
+  uint64_t* places_[kShapes] = {};  // each shape's places (null: not usable)
+  bool kept_ = false;               // some place holds a bit
   Box whole_;                 // centres where every usable shape lies whole inside the clip box
   int shade_shape_[kShades];  // usable shape of a shade index, or -1
 
-  // keep(): the points from n = first to last, all in pixel column x, and the rows of
+  // keep_run(): the points from n = first to last, all in pixel column x, and the rows of
   // that column where every usable shape lies whole.
   struct Column {
     double first = 1, last = 0;  // none

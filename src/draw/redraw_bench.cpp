@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "devices/canvas_testing.h"
 #include "devices/fg_ram.h"
 #include "document/document.h"
 #include "draw/key.h"
@@ -18,13 +19,13 @@ namespace {
 struct RamChart {
   RamChart() {
     fg_ram_start();
-    place_plot_boxes(chart, fg_displaybox, fg_charbox);
+    place_plot_boxes(chart, graphics_canvas().displaybox(), graphics_canvas().charbox());
     init_menu_table(screen, chart.doc);
   }
   ~RamChart() { fg_shutdown(); }
 
   Chart chart;
-  Screen screen;
+  Screen screen{graphics_canvas()};
 };
 
 // Values that vary over the range without a pattern the eye would catch.

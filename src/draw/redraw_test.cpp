@@ -14,7 +14,7 @@ class RedrawTest : public DrawingTest {
     doc.first_titleg = "Region";
     set_table({{4, 5, 6}, {1, 2, 3}}, {"North", "South", "West"});
   }
-  std::string whole_picture() { return picture(fg_displaybox); }
+  std::string whole_picture() { return picture(graphics_canvas().displaybox()); }
 };
 
 TEST_F(RedrawTest, GroupedBarsStandAtTheirPositions) {
@@ -128,7 +128,7 @@ TEST_F(RedrawTest, EmptySeriesListDrawsOnlyTheKeyBox) {
 
   doc.KEY = 0;
   redraw_chart(chart, screen);
-  EXPECT_EQ(count_drawn(fg_displaybox), 0);
+  EXPECT_EQ(count_drawn(graphics_canvas().displaybox()), 0);
 }
 
 TEST_F(RedrawTest, ChartTypeOutsideTheTableDrawsNoSeries) {
@@ -138,11 +138,11 @@ TEST_F(RedrawTest, ChartTypeOutsideTheTableDrawsNoSeries) {
   rebuild_series_and_key(chart, screen);
   doc.chart_type = ChartType::bar;
   redraw_chart(chart, screen);
-  const int with_bars = count_drawn(fg_displaybox);
+  const int with_bars = count_drawn(graphics_canvas().displaybox());
   for (int type : {3, -1, 1000}) {
     doc.chart_type = static_cast<ChartType>(type);
     redraw_chart(chart, screen);
-    EXPECT_LT(count_drawn(fg_displaybox), with_bars) << type;
+    EXPECT_LT(count_drawn(graphics_canvas().displaybox()), with_bars) << type;
     EXPECT_FALSE(drawn(130, 100)) << type;  // inside the first bar
   }
 }
@@ -154,13 +154,13 @@ TEST_F(RedrawTest, MainMenuStaysShownAndSavesTheNewChart) {
   const std::string bar_chart = whole_picture();
 
   MenuRecord& menu = screen.menu_table[MenuIndex::main];
-  show_menu(menu);
+  show_menu(canvas, menu);
   ASSERT_EQ(menu.shown, 1);
   doc.chart_type = ChartType::line;
   redraw_chart(chart, screen);
   EXPECT_EQ(menu.shown, 1);
   const std::string line_chart_with_menu = whole_picture();
-  hide_menu(menu);
+  hide_menu(canvas, menu);
   const std::string line_chart = whole_picture();
   EXPECT_NE(line_chart, bar_chart);
   EXPECT_NE(line_chart, line_chart_with_menu);

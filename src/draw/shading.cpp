@@ -21,11 +21,11 @@ const unsigned char HATCH_PATTERNS[8][8] = {
 
 namespace {
 
-int cell_width() {
-  return fg_charbox.width();
+int cell_width(Canvas& canvas) {
+  return canvas.charbox().width();
 }
-int cell_height() {
-  return fg_charbox.height();
+int cell_height(Canvas& canvas) {
+  return canvas.charbox().height();
 }
 
 bool inside(const Box& b, int x, int y) {
@@ -37,32 +37,33 @@ int mod8(int v) {
   return v & 7;
 }
 
-void solid_line(const Chart& chart, int x1, int y1, int x2, int y2) {
-  draw_styled_line(chart, x1, y1, x2, y2, 0);
+void solid_line(Canvas& canvas, const Chart& chart, int x1, int y1, int x2, int y2) {
+  draw_styled_line(canvas, chart, x1, y1, x2, y2, 0);
 }
 
 // The 2x2 dot: not clipped to the outer plot box (its centre was tested), but a pixel
 // that would leave the surface is skipped, since the device rejects such writes.
-void draw_dot(int x, int y) {
+void draw_dot(Canvas& canvas, int x, int y) {
   const int xs[2] = {x, x + 1};
   const int ys[2] = {y, y + 1};
   for (int py : ys)
     for (int px : xs)
-      if (inside(fg_displaybox, px, py)) fg_write_pixel(fg_foreground, PixelMode::replace, px, py);
+      if (inside(canvas.displaybox(), px, py))
+        canvas.write_pixel(canvas.foreground(), PixelMode::replace, px, py);
 }
 
 // Sets the pixels of hatch pattern k strictly inside `b`. Each row of a pattern
 // repeats every 8 pixels, so the row's set pixels are gathered into runs and each run
 // is written as one span: the same pixels as testing every pixel against the pattern.
-void hatch_interior(const Box& b, int k) {
-  if (fg_device == nullptr) return;
+void hatch_interior(Canvas& canvas, const Box& b, int k) {
+  if (canvas.device() == nullptr) return;
   const auto note =
-      vector_note_fill_pattern(fg_foreground, PixelMode::replace,
+      vector_note_fill_pattern(canvas.foreground(), PixelMode::replace,
                                {b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1}, HATCH_PATTERNS[k]);
-  const int x_lo = std::max(b.x1 + 1, fg_displaybox.x1);
-  const int x_hi = std::min(b.x2 - 1, fg_displaybox.x2);
-  const int y_lo = std::max(b.y1 + 1, fg_displaybox.y1);
-  const int y_hi = std::min(b.y2 - 1, fg_displaybox.y2);
+  const int x_lo = std::max(b.x1 + 1, canvas.displaybox().x1);
+  const int x_hi = std::min(b.x2 - 1, canvas.displaybox().x2);
+  const int y_lo = std::max(b.y1 + 1, canvas.displaybox().y1);
+  const int y_hi = std::min(b.y2 - 1, canvas.displaybox().y2);
   if (x_lo > x_hi) return;
   for (int y = y_lo; y <= y_hi; ++y) {
     const unsigned bit = 0x80u >> mod8(y);
@@ -71,7 +72,7 @@ void hatch_interior(const Box& b, int k) {
       if (HATCH_PATTERNS[k][j] & bit) row |= 1u << j;
     if (row == 0) continue;
     if (row == 0xFFu) {
-      fg_device->fill_span(fg_foreground, PixelMode::replace, x_lo, x_hi, y);
+      canvas.device()->fill_span(canvas.foreground(), PixelMode::replace, x_lo, x_hi, y);
       continue;
     }
     int x = x_lo;
@@ -82,7 +83,7 @@ void hatch_interior(const Box& b, int k) {
       }
       const int start = x;
       while (x <= x_hi && ((row >> mod8(x)) & 1u) != 0) ++x;
-      fg_device->fill_span(fg_foreground, PixelMode::replace, start, x - 1, y);
+      canvas.device()->fill_span(canvas.foreground(), PixelMode::replace, start, x - 1, y);
     }
   }
 }
@@ -91,9 +92,9 @@ void hatch_interior(const Box& b, int k) {
 
 // The solid lines of marker k (0 to 7, but 6, the ellipse) centred on x, y, in the
 // order they are drawn, appended to `lines`.
-void add_marker_lines(int x, int y, long long k, StyledLine* lines, int& n) {
-  const int qx = cell_width() / 4, hx = cell_width() / 2;
-  const int qy = cell_height() / 4, hy = cell_height() / 2;
+void add_marker_lines(Canvas& canvas, int x, int y, long long k, StyledLine* lines, int& n) {
+  const int qx = cell_width(canvas) / 4, hx = cell_width(canvas) / 2;
+  const int qy = cell_height(canvas) / 4, hy = cell_height(canvas) / 2;
   const LineStyle solid = line_style_for_shade(0);
   auto line = [&](int x1, int y1, int x2, int y2) {
     lines[n++] = {Segment{x1, y1, x2, y2}, solid};
@@ -130,8 +131,8 @@ void add_marker_lines(int x, int y, long long k, StyledLine* lines, int& n) {
       line(x - qy, y - qy, x + qy, y - qy);
       break;
     default:  // star: both triangles
-      add_marker_lines(x, y, 4, lines, n);
-      add_marker_lines(x, y, 5, lines, n);
+      add_marker_lines(canvas, x, y, 4, lines, n);
+      add_marker_lines(canvas, x, y, 5, lines, n);
       break;
   }
 }
@@ -145,41 +146,42 @@ long long marker_shape(int shade) {
   return k < 0 ? MARKER_NONE : k;
 }
 
-EllipseArc marker_ellipse(int x, int y) {
-  return {x, y, cell_width() / 2, cell_height() / 4, 0, 3600};
+EllipseArc marker_ellipse(Canvas& canvas, int x, int y) {
+  return {x, y, cell_width(canvas) / 2, cell_height(canvas) / 4, 0, 3600};
 }
 
-void draw_marker(const Chart& chart, int x, int y, int shade) {
+void draw_marker(Canvas& canvas, const Chart& chart, int x, int y, int shade) {
   const Box& outer_plot_box = chart.outer_plot_box;
   if (!inside(outer_plot_box, x, y)) return;
   const long long k = marker_shape(shade);
   if (k == MARKER_DOT) {
-    draw_dot(x, y);
+    draw_dot(canvas, x, y);
     return;
   }
   if (k == MARKER_NONE) return;
 
   if (k == MARKER_ELLIPSE) {
-    fg_draw_ellipse(fg_foreground, PixelMode::replace, marker_ellipse(x, y), outer_plot_box);
+    canvas.draw_ellipse(canvas.foreground(), PixelMode::replace, marker_ellipse(canvas, x, y),
+                        outer_plot_box);
     return;
   }
   // The marker's lines in one call: the same pixels as one call per line.
   StyledLine lines[6];
   int n = 0;
-  add_marker_lines(x, y, k, lines, n);
-  draw_styled_lines(chart, lines, static_cast<size_t>(n));
+  add_marker_lines(canvas, x, y, k, lines, n);
+  draw_styled_lines(canvas, chart, lines, static_cast<size_t>(n));
 }
 
-void draw_chart_marker(const Chart& chart, float x, float y, int shade) {
+void draw_chart_marker(Canvas& canvas, const Chart& chart, float x, float y, int shade) {
   float dx, dy;
   map_to_device(chart, x, y, dx, dy);
-  draw_marker(chart, to_pixel(dx), to_pixel(dy), shade);
+  draw_marker(canvas, chart, to_pixel(dx), to_pixel(dy), shade);
 }
 
 // Shade indexes of 0 and below (only from a negative SHADE) name no pattern: such a
 // bar gets its outline alone. A box that lies wholly outside the plot box is empty or
 // inverted after the cut and draws nothing.
-void shade_box(const Chart& chart, Box& box, int shade) {
+void shade_box(Canvas& canvas, const Chart& chart, Box& box, int shade) {
   const Box& plot_box = chart.plot_box;
   const Box& outer_plot_box = chart.outer_plot_box;
   box.x1 = std::max(box.x1, plot_box.x1);
@@ -188,28 +190,29 @@ void shade_box(const Chart& chart, Box& box, int shade) {
   box.y2 = std::min(box.y2, plot_box.y2);
   if (box.x1 > box.x2 || box.y1 > box.y2) return;
 
-  if (box.x1 != box.x2 && box.y1 != box.y2) fg_fill_box(fg_background, PixelMode::replace, box);
+  if (box.x1 != box.x2 && box.y1 != box.y2)
+    canvas.fill_box(canvas.background(), PixelMode::replace, box);
 
   // The box now lies inside the plot box, so these sums cannot overflow.
-  const int dx = cell_width();
-  const int dy = cell_height() / 2;
+  const int dx = cell_width(canvas);
+  const int dy = cell_height(canvas) / 2;
   const bool three_d = chart.doc.THREED != 0;
   if (three_d) {
-    solid_line(chart, box.x1, box.y2, box.x1 + dx, box.y2 + dy);
-    solid_line(chart, box.x2, box.y2, box.x2 + dx, box.y2 + dy);
-    solid_line(chart, box.x2, box.y1, box.x2 + dx, box.y1 + dy);
-    solid_line(chart, box.x1 + dx, box.y2 + dy, box.x2 + dx, box.y2 + dy);
-    solid_line(chart, box.x2 + dx, box.y1 + dy, box.x2 + dx, box.y2 + dy);
+    solid_line(canvas, chart, box.x1, box.y2, box.x1 + dx, box.y2 + dy);
+    solid_line(canvas, chart, box.x2, box.y2, box.x2 + dx, box.y2 + dy);
+    solid_line(canvas, chart, box.x2, box.y1, box.x2 + dx, box.y1 + dy);
+    solid_line(canvas, chart, box.x1 + dx, box.y2 + dy, box.x2 + dx, box.y2 + dy);
+    solid_line(canvas, chart, box.x2 + dx, box.y1 + dy, box.x2 + dx, box.y2 + dy);
   }
 
-  auto outline = [&box, &plot_box] {
-    fg_draw_box(fg_foreground, PixelMode::replace, LineStyle::solid, box, plot_box);
+  auto outline = [&canvas, &box, &plot_box] {
+    canvas.draw_box(canvas.foreground(), PixelMode::replace, LineStyle::solid, box, plot_box);
   };
   if (shade == 2) {
     outline();
-    fg_fill_box(fg_foreground, PixelMode::replace, box);
+    canvas.fill_box(canvas.foreground(), PixelMode::replace, box);
   } else if (shade >= 3) {
-    hatch_interior(box, (shade - 3) % 8);
+    hatch_interior(canvas, box, (shade - 3) % 8);
     outline();
   } else {
     outline();  // 1: outline only; 0 and below: see above
@@ -221,7 +224,7 @@ void shade_box(const Chart& chart, Box& box, int shade) {
   const bool seed_in_face = static_cast<long long>(box.y2 - 1 - box.y1) * dx > dy;
   if (three_d && box.y1 != box.y2 && seed_in_face && box.x2 + dx <= outer_plot_box.x2 &&
       box.y2 + dy <= outer_plot_box.y2)
-    fg_flood_fill(box.x2 + 1, box.y2 - 1, fg_foreground, fg_foreground);
+    canvas.flood_fill(box.x2 + 1, box.y2 - 1, canvas.foreground(), canvas.foreground());
 }
 
 namespace {
@@ -235,22 +238,23 @@ Box chart_box_on_device(const Chart& chart, float x1, float y1, float x2, float 
 
 }  // namespace
 
-void shade_chart_box(const Chart& chart, float x1, float y1, float x2, float y2, int shade) {
+void shade_chart_box(Canvas& canvas, const Chart& chart, float x1, float y1, float x2, float y2,
+                     int shade) {
   Box box = chart_box_on_device(chart, x1, y1, x2, y2);
-  shade_box(chart, box, shade);
+  shade_box(canvas, chart, box, shade);
 }
 
 void BarBatch::add(float x1, float y1, float x2, float y2, int shade) {
   Box box = chart_box_on_device(chart_, x1, y1, x2, y2);
   const Box& plot_box = chart_.plot_box;
-  if (chart_.doc.THREED == 0 && fg_device != nullptr) {
+  if (chart_.doc.THREED == 0 && canvas_.device() != nullptr) {
     // shade_box's cut; an empty box draws nothing.
     Box cut{std::max(box.x1, plot_box.x1), std::max(box.y1, plot_box.y1),
             std::min(box.x2, plot_box.x2), std::min(box.y2, plot_box.y2)};
     if (cut.x1 > cut.x2 || cut.y1 > cut.y2) return;
     // At most two pixels wide, the outline (drawn whole inside the display) leaves no
     // pixel for the clearing or the hatching to show: the bar is a solid block.
-    const Box& d = fg_displaybox;
+    const Box& d = canvas_.displaybox();
     if (cut.x2 - cut.x1 <= 1 && cut.x1 >= d.x1 && cut.x2 <= d.x2 && cut.y1 >= d.y1 &&
         cut.y2 <= d.y2) {
       if (!(display_ == d)) start_columns(d);
@@ -258,12 +262,12 @@ void BarBatch::add(float x1, float y1, float x2, float y2, int shade) {
       if (cut.x2 != cut.x1) keep(cut.x2, cut.y1, cut.y2);
       return;
     }
-  } else if (fg_device != nullptr && chart_.doc.THREED != 0) [[unlikely]] {
+  } else if (canvas_.device() != nullptr && chart_.doc.THREED != 0) [[unlikely]] {
     if (add_3d(box)) return;
   }
   // Anything else may clear pixels: the kept-back bars go first.
   flush();
-  shade_box(chart_, box, shade);
+  shade_box(canvas_, chart_, box, shade);
 }
 
 void BarBatch::start_columns(const Box& d) {
@@ -281,7 +285,7 @@ bool BarBatch::add_3d(Box box) {
   Box cut{std::max(box.x1, plot_box.x1), std::max(box.y1, plot_box.y1),
           std::min(box.x2, plot_box.x2), std::min(box.y2, plot_box.y2)};
   if (cut.x1 > cut.x2 || cut.y1 > cut.y2) return true;  // shade_box draws nothing
-  const Box& d = fg_displaybox;
+  const Box& d = canvas_.displaybox();
   if (!(cut.x2 - cut.x1 <= 1 && cut.x1 >= d.x1 && cut.x2 <= d.x2 && cut.y1 >= d.y1 &&
         cut.y2 <= d.y2))
     return false;
@@ -298,13 +302,13 @@ bool BarBatch::add_3d(Box box) {
 // clipped, or the device keeps text or a vector picture is recorded (their fills
 // must come as shade_box makes them).
 bool BarBatch::add_narrow_3d(const Box& b) {
-  const int dx = cell_width();
-  const int dy = cell_height() / 2;
+  const int dx = cell_width(canvas_);
+  const int dy = cell_height(canvas_) / 2;
   const Box& outer = chart_.outer_plot_box;
-  const Box& d = fg_displaybox;
+  const Box& d = canvas_.displaybox();
   if (dx < 0 || dy < 0 || b.x2 + dx > std::min(outer.x2, d.x2) ||
-      b.y2 + dy > std::min(outer.y2, d.y2) || fg_graphics.recorder != nullptr ||
-      fg_device->text_cells() != nullptr)
+      b.y2 + dy > std::min(outer.y2, d.y2) || canvas_.recording() ||
+      canvas_.device()->text_cells() != nullptr)
     return false;
   // A bit for every pixel of the display, made when the first 3-D bar needs it (all
   // clear after every flush).
@@ -328,7 +332,7 @@ bool BarBatch::add_narrow_3d(const Box& b) {
     if (word == 0) marked_words_.push_back(at >> 6);
     word |= bit;
     const StyledLine edge{Segment{x, y, x + dx, y + dy}, solid};
-    draw_styled_lines(chart_, &edge, 1);
+    draw_styled_lines(canvas_, chart_, &edge, 1);
   };
   edge_from(b.x1, b.y2);
   if (b.x2 != b.x1) edge_from(b.x2, b.y2);
@@ -339,9 +343,9 @@ bool BarBatch::add_narrow_3d(const Box& b) {
   const int sx = b.x2 + 1, sy = b.y2 - 1;
   const size_t i = static_cast<size_t>(sx - display_.x1);
   if (low_[i] <= sy && sy <= high_[i]) return true;
-  if (fg_read_pixel(sx, sy) == fg_foreground) return true;
+  if (canvas_.read_pixel(sx, sy) == canvas_.foreground()) return true;
   fill_kept();
-  fg_flood_fill(sx, sy, fg_foreground, fg_foreground);
+  canvas_.flood_fill(sx, sy, canvas_.foreground(), canvas_.foreground());
   return true;
 }
 
@@ -366,7 +370,7 @@ void BarBatch::keep(int x, int y1, int y2) {
 
 void BarBatch::fill(int x) {
   const size_t i = static_cast<size_t>(x - display_.x1);
-  fg_fill_box(fg_foreground, PixelMode::replace, {x, low_[i], x, high_[i]});
+  canvas_.fill_box(canvas_.foreground(), PixelMode::replace, {x, low_[i], x, high_[i]});
 }
 
 void BarBatch::flush() {
@@ -384,8 +388,8 @@ void BarBatch::fill_kept() {
   // All kept-back columns in one call, which fills them a byte of eight at a time.
   const auto [first, last] = std::minmax_element(pending_.begin(), pending_.end());
   const size_t from = static_cast<size_t>(*first - display_.x1);
-  fg_fill_columns(fg_foreground, PixelMode::replace, *first, &low_[from], &high_[from],
-                  *last - *first + 1);
+  canvas_.fill_columns(canvas_.foreground(), PixelMode::replace, *first, &low_[from], &high_[from],
+                       *last - *first + 1);
   for (int x : pending_) {
     const size_t i = static_cast<size_t>(x - display_.x1);
     low_[i] = 0;

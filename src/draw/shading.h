@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/canvas.h"
 #include "devices/graphics.h"
 #include "layout/chart.h"
 #include "layout/scales.h"
@@ -17,8 +18,8 @@ extern const unsigned char HATCH_PATTERNS[8][8];
 
 // The marker of a shade index centred on a device point (nothing when the centre lies
 // outside the outer plot box).
-void draw_marker(const Chart& chart, int x, int y, int shade);
-void draw_chart_marker(const Chart& chart, float x, float y, int shade);
+void draw_marker(Canvas& canvas, const Chart& chart, int x, int y, int shade);
+void draw_chart_marker(Canvas& canvas, const Chart& chart, float x, float y, int shade);
 
 // The marker a shade index draws: a shape 0 to 7 (6 the ellipse, the others lines),
 // the 2x2 dot, or none.
@@ -26,13 +27,14 @@ constexpr long long MARKER_DOT = -1, MARKER_NONE = -2, MARKER_ELLIPSE = 6;
 long long marker_shape(int shade);
 // The lines of shape k (not the ellipse) centred on x, y, appended to `lines` (six
 // at most), and the ellipse centred on x, y.
-void add_marker_lines(int x, int y, long long k, StyledLine* lines, int& n);
-EllipseArc marker_ellipse(int x, int y);
+void add_marker_lines(Canvas& canvas, int x, int y, long long k, StyledLine* lines, int& n);
+EllipseArc marker_ellipse(Canvas& canvas, int x, int y);
 
 // One bar: cut to the plot box (in place), cleared, filled/hatched, outlined, and in
 // 3-D given depth edges and a filled side face.
-void shade_box(const Chart& chart, Box& box, int shade);
-void shade_chart_box(const Chart& chart, float x1, float y1, float x2, float y2, int shade);
+void shade_box(Canvas& canvas, const Chart& chart, Box& box, int shade);
+void shade_chart_box(Canvas& canvas, const Chart& chart, float x1, float y1, float x2, float y2,
+                     int shade);
 
 // Bars drawn one after another with shade_chart_box, where a bar that shade box would
 // make a solid block in the foreground (at most two pixels wide after the cut: its
@@ -45,7 +47,7 @@ void shade_chart_box(const Chart& chart, float x1, float y1, float x2, float y2,
 // picture after flush is the one shade_chart_box would have drawn.
 class BarBatch {
  public:
-  explicit BarBatch(const Chart& chart) : chart_(chart) {}
+  BarBatch(Canvas& canvas, const Chart& chart) : canvas_(canvas), chart_(chart) {}
   BarBatch(const BarBatch&) = delete;
   BarBatch& operator=(const BarBatch&) = delete;
   ~BarBatch() { flush(); }
@@ -104,6 +106,7 @@ class BarBatch {
   bool add_3d(Box box);
   bool add_narrow_3d(const Box& b);
 
+  Canvas& canvas_;
   const Chart& chart_;
   Box display_{0, 0, -1, -1};    // the display the columns below were made for (none yet)
   std::vector<int> low_, high_;  // kept-back rows of each column, none when low > high

@@ -40,21 +40,22 @@ int BarBatch::bar_x2(double n) const {
 bool BarBatch::start_unchanged_tests() {
   unchanged_ready_ = false;
   column_ = NarrowColumn{};
-  const Box& d = fg_displaybox;
+  const Box& d = canvas_.displaybox();
   const Box& plot = chart_.plot_box;
   const Box& outer = chart_.outer_plot_box;
-  const int dx = fg_charbox.width(), dy = fg_charbox.height() / 2;
+  const int dx = canvas_.charbox().width(), dy = canvas_.charbox().height() / 2;
   // Only where add() keeps narrow 3-D bars back (add_narrow_3d), on a device whose
   // rows are read and set directly; the columns are found by stepping x, which needs
   // a scale that grows to the right.
-  if (chart_.doc.THREED == 0 || fg_device == nullptr || fg_graphics.recorder != nullptr ||
-      fg_device->text_cells() != nullptr || dx < 0 || dy < 0 || dx > 63 || dy > 63 ||
+  if (chart_.doc.THREED == 0 || canvas_.device() == nullptr || canvas_.recording() ||
+      canvas_.device()->text_cells() != nullptr || dx < 0 || dy < 0 || dx > 63 || dy > 63 ||
       !(chart_.x_pixels_per_unit > 0) || !std::isfinite(chart_.x_pixels_per_unit) ||
       !std::isfinite(chart_.doc.MINX))
     return false;
   rows_ = raster::device_rows();
-  if (rows_ == nullptr || one_bit::bit_op(fg_foreground, PixelMode::replace, fg_background,
-                                          fg_foreground) != one_bit::BitOp::set)
+  if (rows_ == nullptr ||
+      one_bit::bit_op(canvas_.foreground(), PixelMode::replace, canvas_.background(),
+                      canvas_.foreground()) != one_bit::BitOp::set)
     return false;
   float device_x, device_y;
   map_to_device(chart_, 0.0f, 0.0f, device_x, device_y);
@@ -111,7 +112,7 @@ bool BarBatch::start_unchanged_tests() {
 
 bool BarBatch::find_column(double n) {
   column_ = NarrowColumn{};
-  const Box& d = fg_displaybox;
+  const Box& d = canvas_.displaybox();
   const Box& plot = chart_.plot_box;
   const Box& outer = chart_.outer_plot_box;
   const int x = bar_x1(n);
@@ -152,7 +153,7 @@ bool BarBatch::find_column(double n) {
 // would draw is foreground or kept back already.
 bool BarBatch::check_column(int h) {
   if (h < y0_) return true;  // cut away whole by the plot box: draws nothing
-  const Box& d = fg_displaybox;
+  const Box& d = canvas_.displaybox();
   if (h > highest_ || !(display_ == d)) return false;
   const int from = column_.checked < y0_ ? INT_MIN : column_.checked;
   for (const ColumnPart& part : parts_) {

@@ -63,31 +63,31 @@ int label_decimals(float increment) {
   return d;
 }
 
-void draw_axes(const Chart& chart) {
+void draw_axes(Canvas& canvas, const Chart& chart) {
   const ChartDocument& doc = chart.doc;
   const float y_cross = (doc.MINY > 0 || doc.MAXY < 0) ? doc.MINY : 0.0f;
   const float x_cross = (doc.MINX > 0 || doc.MAXX < 0) ? doc.MINX : 0.0f;
   const float x_range = doc.MAXX - doc.MINX;
   const float y_range = doc.MAXY - doc.MINY;
 
-  if (doc.XAXIS) draw_chart_line(chart, doc.MINX, y_cross, doc.MAXX, y_cross, 0);
-  if (doc.YAXIS) draw_chart_line(chart, x_cross, doc.MINY, x_cross, doc.MAXY, 0);
+  if (doc.XAXIS) draw_chart_line(canvas, chart, doc.MINX, y_cross, doc.MAXX, y_cross, 0);
+  if (doc.YAXIS) draw_chart_line(canvas, chart, x_cross, doc.MINY, x_cross, doc.MAXY, 0);
 
   if (doc.XTICKS) {
     const float foot = y_cross - y_range / 50;
     for_each_tick(doc.MINX, doc.MAXX, doc.XINC,
-                  [&](float t) { draw_chart_line(chart, t, foot, t, y_cross, 0); });
+                  [&](float t) { draw_chart_line(canvas, chart, t, foot, t, y_cross, 0); });
   }
   if (doc.YTICKS) {
     const float left = x_cross - x_range / 150;
     for_each_tick(doc.MINY, doc.MAXY, doc.YINC,
-                  [&](float t) { draw_chart_line(chart, left, t, x_cross, t, 0); });
+                  [&](float t) { draw_chart_line(canvas, chart, left, t, x_cross, t, 0); });
   }
   if (doc.XSCALE) {
     const int d = label_decimals(doc.XINC);
     const float label_y = doc.MINY - y_range / 12;
     for_each_tick(doc.MINX, doc.MAXX, doc.XINC, [&](float t) {
-      draw_chart_text(chart, t - x_range / 80, label_y, 0, label_text(t, d).c_str());
+      draw_chart_text(canvas, chart, t - x_range / 80, label_y, 0, label_text(t, d).c_str());
     });
   }
   if (doc.YSCALE) {
@@ -95,7 +95,7 @@ void draw_axes(const Chart& chart) {
     // 0.03 is a double constant: the position is worked in doubles, then narrowed.
     const float label_x = static_cast<float>(doc.MINX - 0.03 * x_range);
     for_each_tick(doc.MINY, doc.MAXY, doc.YINC, [&](float t) {
-      draw_chart_text(chart, label_x, t - y_range / 25, 90, label_text(t, d).c_str());
+      draw_chart_text(canvas, chart, label_x, t - y_range / 25, 90, label_text(t, d).c_str());
     });
   }
 }

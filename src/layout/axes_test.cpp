@@ -54,38 +54,38 @@ TEST_F(Axes, AxesCrossAtZeroOrRunAlongTheLowEdge) {
       {-50, -10, 0, 10, 44, 60},
   };
   for (const auto& c : cases) {
-    paint(fg_background);
+    paint(graphics_canvas().background());
     set_ranges(c.minx, c.maxx, 10, c.miny, c.maxy, 10);
     doc.XTICKS = doc.YTICKS = 0;
-    draw_axes(chart);
+    draw_axes(canvas, chart);
     // MAXX maps to 661 and MAXY to 305, one pixel past the plot box.
     EXPECT_EQ(count_set({60, c.row, 661, c.row}), 602) << c.miny << " " << c.maxy;
     EXPECT_EQ(count_set({c.column, 44, c.column, 305}), 262) << c.minx << " " << c.maxx;
-    EXPECT_EQ(count_set(fg_displaybox), 602 + 262 - 1);
+    EXPECT_EQ(count_set(graphics_canvas().displaybox()), 602 + 262 - 1);
   }
 }
 
 TEST_F(Axes, XTicksHangBelowTheAxis) {
   set_ranges(0, 40, 10, 0, 10, 1);
   only(&ChartDocument::XTICKS);
-  draw_axes(chart);
+  draw_axes(canvas, chart);
   // Ticks at 0, 10, ..., 40 from y = -0.2 (38.78) to y = 0 (44).
   EXPECT_EQ(set_in_row(40), (std::set<int>{60, 210, 360, 510, 661}));
-  EXPECT_EQ(count_set(fg_displaybox), 5 * 7);
+  EXPECT_EQ(count_set(graphics_canvas().displaybox()), 5 * 7);
   EXPECT_EQ(count_set({0, 38, 719, 44}), 5 * 7);
 }
 
 TEST_F(Axes, YTicksFollowFloatAccumulation) {
   set_ranges(0, 40, 10, 0, 1, 0.1f);
   only(&ChartDocument::YTICKS);
-  draw_axes(chart);
+  draw_axes(canvas, chart);
   // The tenth step gives 1.0000001 > 1: no tick at 1 (row 305).
   EXPECT_EQ(set_in_column(57), (std::set<int>{44, 70, 96, 122, 148, 174, 200, 226, 252, 278}));
   EXPECT_EQ(set_in_row(278), (std::set<int>{55, 56, 57, 58, 59, 60}));
 
-  paint(fg_background);
+  paint(graphics_canvas().background());
   set_ranges(0, 40, 10, 0, 1, 0.2f);
-  draw_axes(chart);
+  draw_axes(canvas, chart);
   EXPECT_EQ(set_in_column(57), (std::set<int>{44, 96, 148, 200, 252, 305}));
 }
 
@@ -98,8 +98,8 @@ TEST_F(Axes, NumberLabelsStandBelowAndLeftOfThePlotBox) {
                                                                {352, 22, 0, "20"},
                                                                {503, 22, 0, "30"},
                                                                {653, 22, 0, "40"}});
-  paint(fg_foreground);
-  draw_axes(chart);
+  paint(graphics_canvas().foreground());
+  draw_axes(canvas, chart);
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 
   set_ranges(0, 40, 10, 0, 1, 0.25f);
@@ -110,8 +110,8 @@ TEST_F(Axes, NumberLabelsStandBelowAndLeftOfThePlotBox) {
                                                           {41, 164, 1, "0.50"},
                                                           {41, 229, 1, "0.75"},
                                                           {41, 294, 1, "1.00"}});
-  paint(fg_foreground);
-  draw_axes(chart);
+  paint(graphics_canvas().foreground());
+  draw_axes(canvas, chart);
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 }
 
@@ -121,8 +121,8 @@ TEST_F(Axes, TheLabelAtZeroHasNoSign) {
   only(&ChartDocument::XSCALE);
   const auto expected = chart_canvas::expected_text_over_foreground(
       {{127, 22, 0, "0"}, {277, 22, 0, "10"}, {428, 22, 0, "20"}, {578, 22, 0, "30"}});
-  paint(fg_foreground);
-  draw_axes(chart);
+  paint(graphics_canvas().foreground());
+  draw_axes(canvas, chart);
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 }
 
@@ -132,8 +132,8 @@ TEST_F(Axes, LongLabelsAreDrawnWhole) {
   only(&ChartDocument::XSCALE);
   const auto expected = chart_canvas::expected_text_over_foreground(
       {{52, 22, 0, "0"}, {352, 22, 0, "562949953421312"}, {653, 22, 0, "1125899906842624"}});
-  paint(fg_foreground);
-  draw_axes(chart);
+  paint(graphics_canvas().foreground());
+  draw_axes(canvas, chart);
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 }
 
@@ -146,16 +146,16 @@ TEST_F(Axes, LoopsEndForEveryIncrement) {
       {0, 1e30f, 1e-30f}, {-1e30f, 1e30f, 1},
   };
   for (const auto& c : cases) {
-    paint(fg_background);
+    paint(graphics_canvas().background());
     doc.XSCALE = doc.YSCALE = 1;
     set_ranges(c.low, c.high, c.increment, c.low, c.high, c.increment);
-    draw_axes(chart);
+    draw_axes(canvas, chart);
   }
   // An increment too small to move t: one tick at the start, then the loop stops.
-  paint(fg_background);
+  paint(graphics_canvas().background());
   set_ranges(0, 40, 10, 1e7f, 2e7f, 0.1f);
   only(&ChartDocument::YTICKS);
-  draw_axes(chart);
+  draw_axes(canvas, chart);
   EXPECT_EQ(set_in_column(57), (std::set<int>{44}));
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/canvas_testing.h"
 #include "devices/fg_ram.h"
 #include "devices/graphics.h"
 #include "document/document.h"
@@ -24,24 +25,25 @@ namespace chart_canvas {
 using Surface = std::vector<uint8_t>;
 
 inline bool is_set(int x, int y) {
-  return fg_read_pixel(x, y) == fg_foreground;
+  return fg_read_pixel(x, y) == graphics_canvas().foreground();
 }
 
 inline void paint(Colour colour) {
-  fg_fill_box(colour, PixelMode::replace, fg_displaybox);
+  fg_fill_box(colour, PixelMode::replace, graphics_canvas().displaybox());
 }
 
 // Every pixel of the display, row by row from the bottom.
 inline Surface snapshot() {
   Surface s;
-  for (int y = fg_displaybox.y1; y <= fg_displaybox.y2; ++y)
-    for (int x = fg_displaybox.x1; x <= fg_displaybox.x2; ++x) s.push_back(is_set(x, y));
+  for (int y = graphics_canvas().displaybox().y1; y <= graphics_canvas().displaybox().y2; ++y)
+    for (int x = graphics_canvas().displaybox().x1; x <= graphics_canvas().displaybox().x2; ++x)
+      s.push_back(is_set(x, y));
   return s;
 }
 
 // "" when equal, else how many pixels differ and the first of them.
 inline std::string surface_difference(const Surface& a, const Surface& b) {
-  const int width = fg_displaybox.x2 - fg_displaybox.x1 + 1;
+  const int width = graphics_canvas().displaybox().x2 - graphics_canvas().displaybox().x1 + 1;
   int count = 0, first = -1;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
     if (a[i] != b[i]) {
@@ -81,7 +83,7 @@ struct Placement {
 // What the titles should look like over a display painted foreground: each text's box
 // (cell 9 x 14, one pixel more on the far sides) erased, then the text drawn.
 inline Surface expected_text_over_foreground(std::initializer_list<Placement> texts) {
-  paint(fg_foreground);
+  paint(graphics_canvas().foreground());
   for (const Placement& p : texts) {
     const int n = static_cast<int>(std::strlen(p.text));
     Box b;
@@ -100,8 +102,9 @@ inline Surface expected_text_over_foreground(std::initializer_list<Placement> te
         break;
     }
     b = {std::max(b.x1, 0), std::max(b.y1, 0), std::min(b.x2, 719), std::min(b.y2, 347)};
-    fg_fill_box(fg_background, PixelMode::replace, b);
-    fg_draw_string(fg_foreground, PixelMode::replace, p.q, p.x, p.y, p.text, fg_displaybox);
+    fg_fill_box(graphics_canvas().background(), PixelMode::replace, b);
+    fg_draw_string(graphics_canvas().foreground(), PixelMode::replace, p.q, p.x, p.y, p.text,
+                   graphics_canvas().displaybox());
   }
   return snapshot();
 }
@@ -110,7 +113,7 @@ inline Surface expected_text_over_foreground(std::initializer_list<Placement> te
 // does; false when the device cannot be started.
 inline bool start_ram_surface(Chart& chart) {
   if (fg_ram_start() == 0) return false;
-  place_plot_boxes(chart, fg_displaybox, fg_charbox);
+  place_plot_boxes(chart, graphics_canvas().displaybox(), graphics_canvas().charbox());
   return true;
 }
 
@@ -127,12 +130,13 @@ class ChartCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(start_ram_surface(chart));
-    paint(fg_background);
+    paint(graphics_canvas().background());
   }
   void TearDown() override { end_surface(); }
 
   Chart chart;
   ChartDocument& doc = chart.doc;
+  Canvas canvas = graphics_canvas();
 
   void set_ranges(float minx, float maxx, float xinc, float miny, float maxy, float yinc) {
     doc.MINX = minx;

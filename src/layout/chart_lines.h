@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "devices/canvas.h"
 #include "devices/graphics.h"
 #include "document/document.h"
 #include "layout/chart.h"
@@ -19,10 +20,12 @@ LineStyle line_style_for_shade(int shade);
 
 // A device line in the foreground colour, replace mode, in the line style of `shade`,
 // clipped to the outer plot box.
-void draw_styled_line(const Chart& chart, int x1, int y1, int x2, int y2, int shade);
+void draw_styled_line(Canvas& canvas, const Chart& chart, int x1, int y1, int x2, int y2,
+                      int shade);
 
 // A line in chart units: both ends mapped to the device and truncated toward zero.
-void draw_chart_line(const Chart& chart, float x1, float y1, float x2, float y2, int shade);
+void draw_chart_line(Canvas& canvas, const Chart& chart, float x1, float y1, float x2, float y2,
+                     int shade);
 
 // A chart point mapped to the device and truncated toward zero, as draw_chart_line
 // maps each end.
@@ -63,4 +66,4 @@ class ChartToDevice {
 // Device lines in their line styles, each drawn as draw_styled_line would draw it
 // (foreground, replace mode, clipped to the outer plot box), in turn: the same pixels,
 // with one device call.
-void draw_styled_lines(const Chart& chart, const StyledLine* lines, size_t count);
+void draw_styled_lines(Canvas& canvas, const Chart& chart, const StyledLine* lines, size_t count);

@@ -37,12 +37,12 @@ using ChartLines = ChartCanvasTest;
 
 TEST_F(ChartLines, StyledLineUsesTheShadesDashPattern) {
   // Shade 4 is line style 2 (8888): every fourth pixel from the first end.
-  draw_styled_line(chart, 100, 100, 115, 100, 4);
+  draw_styled_line(canvas, chart, 100, 100, 115, 100, 4);
   EXPECT_EQ(picture({99, 100, 116, 100}), ".#...#...#...#....\n");
 }
 
 TEST_F(ChartLines, StyledLineIsClippedToTheOuterPlotBox) {
-  draw_styled_line(chart, 0, 200, 719, 200, 0);
+  draw_styled_line(canvas, chart, 0, 200, 719, 200, 0);
   EXPECT_EQ(chart_canvas::count_set({0, 200, 719, 200}), 669 - 51 + 1);
   EXPECT_FALSE(chart_canvas::is_set(50, 200));
   EXPECT_TRUE(chart_canvas::is_set(51, 200));
@@ -53,7 +53,7 @@ TEST_F(ChartLines, StyledLineIsClippedToTheOuterPlotBox) {
 TEST_F(ChartLines, ChartLineMapsAndTruncatesBothEnds) {
   set_ranges(0, 40, 10, 0, 10, 1);
   // x = 40 maps to 661.0, one pixel past the plot box; y = 0.5 to 57.05.
-  draw_chart_line(chart, 0, 0.5f, 40, 0.5f, 0);
+  draw_chart_line(canvas, chart, 0, 0.5f, 40, 0.5f, 0);
   EXPECT_EQ(chart_canvas::count_set({0, 57, 719, 57}), 661 - 60 + 1);
   EXPECT_TRUE(chart_canvas::is_set(60, 57));
   EXPECT_TRUE(chart_canvas::is_set(661, 57));
@@ -61,12 +61,14 @@ TEST_F(ChartLines, ChartLineMapsAndTruncatesBothEnds) {
 
 TEST_F(ChartLines, HugeAndUndefinedChartValuesAreSafe) {
   set_ranges(0, 40, 10, 0, 10, 1);
-  draw_chart_line(chart, -1e30f, 5, 1e30f, 5, 0);  // saturated ends, clipped to the outer box
+  draw_chart_line(canvas, chart, -1e30f, 5, 1e30f, 5,
+                  0);  // saturated ends, clipped to the outer box
   EXPECT_EQ(chart_canvas::count_set({0, 174, 719, 174}), 669 - 51 + 1);
-  draw_chart_line(chart, NAN, 1, INFINITY, 1, 0);
-  draw_chart_line(chart, -INFINITY, -INFINITY, INFINITY, INFINITY, 3);
+  draw_chart_line(canvas, chart, NAN, 1, INFINITY, 1, 0);
+  draw_chart_line(canvas, chart, -INFINITY, -INFINITY, INFINITY, INFINITY, 3);
   // Whatever those lines became, none reaches outside the outer plot box.
-  EXPECT_EQ(chart_canvas::count_set(fg_displaybox), chart_canvas::count_set(chart.outer_plot_box));
+  EXPECT_EQ(chart_canvas::count_set(graphics_canvas().displaybox()),
+            chart_canvas::count_set(chart.outer_plot_box));
 }
 
 // Mapping many points with the factors read once must give exactly the points of

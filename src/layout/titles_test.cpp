@@ -26,8 +26,8 @@ TEST_F(Titles, WorkedPlacementOnTheRamDevice) {
                                                                      {17, 87, 1, "Sales"},
                                                                      {120, 326, 0, "First line"},
                                                                      {120, 309, 0, "Second"}});
-  paint(fg_foreground);
-  draw_titles(chart);
+  paint(graphics_canvas().foreground());
+  draw_titles(canvas, chart);
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
   // The main Y title's erased box reaches from x = 3 to x = 17.
   EXPECT_EQ(count_set({2, 87, 2, 132}), 46);
@@ -46,16 +46,16 @@ TEST_F(Titles, SwitchesAndOrder) {
   doc.floating_titles = {{0.1f, -0.1f, 0, "   "}, {0.5f, 0.3f, 450, "Up"}};
   const auto expected = chart_canvas::expected_text_over_foreground(
       {{120, 0, 0, "Quarter"}, {120, 0, 0, "   "}, {360, 174, 1, "Up"}});
-  paint(fg_foreground);
-  draw_titles(chart);
+  paint(graphics_canvas().foreground());
+  draw_titles(canvas, chart);
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 
   doc.MAINXTITLE = doc.YTITLE = doc.FLOATTITLES = 0;
   doc.TITLEV = "Sales";
   chart.y_axis_title = {TitleRef::Kind::titlev, 0};
-  paint(fg_foreground);
-  draw_titles(chart);
-  EXPECT_EQ(count_set(fg_displaybox), 720 * 348);
+  paint(graphics_canvas().foreground());
+  draw_titles(canvas, chart);
+  EXPECT_EQ(count_set(graphics_canvas().displaybox()), 720 * 348);
 }
 
 TEST_F(Titles, RotationIsCountedInQuarterTurns) {
@@ -66,26 +66,26 @@ TEST_F(Titles, RotationIsCountedInQuarterTurns) {
                {-180, 2}, {-270, 1}, {INT_MAX, 1}, {INT_MIN, 3}};
   for (const auto& c : cases) {
     const auto expected = chart_canvas::expected_text_over_foreground({{300, 150, c.q, "AB"}});
-    paint(fg_foreground);
-    draw_rotated_text(300, 150, c.rotation, "AB");
+    paint(graphics_canvas().foreground());
+    draw_rotated_text(canvas, 300, 150, c.rotation, "AB");
     EXPECT_EQ(surface_difference(snapshot(), expected), "") << "rotation " << c.rotation;
   }
 }
 
 TEST_F(Titles, NothingOrOnlyTheVisiblePartAtTheDisplayEdges) {
-  paint(fg_foreground);
-  draw_rotated_text(300, 150, 0, "");
-  draw_rotated_text(300, 150, 0, nullptr);
-  draw_title_text(chart, 3.0f, 0.3f, 0, "Far right");
-  draw_rotated_text(INT_MAX, INT_MAX, 0, "Huge");
-  draw_rotated_text(INT_MIN, INT_MIN, 2, "Huge");
-  draw_rotated_text(-19, 100, 0, "AB");  // box ends at x = -1
-  draw_rotated_text(100, 348, 0, "AB");  // box starts above the top row
-  EXPECT_EQ(count_set(fg_displaybox), 720 * 348);
+  paint(graphics_canvas().foreground());
+  draw_rotated_text(canvas, 300, 150, 0, "");
+  draw_rotated_text(canvas, 300, 150, 0, nullptr);
+  draw_title_text(canvas, chart, 3.0f, 0.3f, 0, "Far right");
+  draw_rotated_text(canvas, INT_MAX, INT_MAX, 0, "Huge");
+  draw_rotated_text(canvas, INT_MIN, INT_MIN, 2, "Huge");
+  draw_rotated_text(canvas, -19, 100, 0, "AB");  // box ends at x = -1
+  draw_rotated_text(canvas, 100, 348, 0, "AB");  // box starts above the top row
+  EXPECT_EQ(count_set(graphics_canvas().displaybox()), 720 * 348);
 
   const auto expected = chart_canvas::expected_text_over_foreground({{700, 340, 0, "ABCD"}});
-  paint(fg_foreground);
-  draw_rotated_text(700, 340, 0, "ABCD");
+  paint(graphics_canvas().foreground());
+  draw_rotated_text(canvas, 700, 340, 0, "ABCD");
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 }
 
@@ -93,8 +93,8 @@ TEST_F(Titles, ChartTextIsMappedAndTruncated) {
   set_ranges(0, 40, 10, 0, 10, 1);
   // (10, 5) maps to (210.25, 174.5).
   const auto expected = chart_canvas::expected_text_over_foreground({{210, 174, 0, "Label"}});
-  paint(fg_foreground);
-  draw_chart_text(chart, 10, 5, 0, "Label");
+  paint(graphics_canvas().foreground());
+  draw_chart_text(canvas, chart, 10, 5, 0, "Label");
   EXPECT_EQ(surface_difference(snapshot(), expected), "");
 }
 

@@ -32,18 +32,19 @@ void skip_blanks(const char*& p) {
 }
 
 // Edits one fixed text in place: a cancelled prompt leaves it as it was.
-void edit_fixed_text(const char* prompt, std::string& field) {
+void edit_fixed_text(Canvas& canvas, const char* prompt, std::string& field) {
   std::string text = field;
-  if (line_editor(prompt, text, TEXT_LIMIT)) field = text;
+  if (line_editor(canvas, prompt, text, TEXT_LIMIT)) field = text;
 }
 
 // Walks title slots 0.. while below `count` (and the row title limit), each prompt
 // starting from the slot's text; Escape ends the walk, an empty answer makes the slot
 // absent.
-void edit_title_slots(const char* prompt, std::vector<TitleSlot>& slots, int count) {
+void edit_title_slots(Canvas& canvas, const char* prompt, std::vector<TitleSlot>& slots,
+                      int count) {
   for (int i = 0; i < count && i < ROW_TITLE_LIMIT; ++i) {
     std::string text = (i < static_cast<int>(slots.size()) && slots[i]) ? *slots[i] : "";
-    if (!line_editor(prompt, text, TEXT_LIMIT)) return;
+    if (!line_editor(canvas, prompt, text, TEXT_LIMIT)) return;
     try {
       if (i >= static_cast<int>(slots.size())) slots.resize(i + 1);
       if (text.empty())
@@ -65,10 +66,10 @@ std::string position_text(const FloatingTitle& title) {
 // Asks "Enter X, Y, rotation" until a position inside the title area is typed; the
 // initial text is `initial()` on every try.
 template <typename Initial>
-void ask_position(FloatingTitle& title, Initial initial) {
+void ask_position(Canvas& canvas, FloatingTitle& title, Initial initial) {
   for (;;) {
     std::string text = initial();
-    line_editor("Enter X, Y, rotation", text, POSITION_LIMIT);
+    line_editor(canvas, "Enter X, Y, rotation", text, POSITION_LIMIT);
     if (program_input().ended()) return;
     float xy[2] = {0, 0};
     int rotation = 0;
@@ -81,15 +82,15 @@ void ask_position(FloatingTitle& title, Initial initial) {
       title.rotation = rotation;
       return;
     }
-    bad_value_message();
+    bad_value_message(canvas);
   }
 }
 
-void floating_title_editor(ChartDocument& doc) {
+void floating_title_editor(Canvas& canvas, ChartDocument& doc) {
   std::vector<FloatingTitle>& titles = doc.floating_titles;
   for (size_t i = 0; i < titles.size();) {
     std::string text = titles[i].text;
-    if (!line_editor("Enter next TITLEF (ESC to break out):", text, TEXT_LIMIT)) break;
+    if (!line_editor(canvas, "Enter next TITLEF (ESC to break out):", text, TEXT_LIMIT)) break;
     if (text.empty()) {
       titles.erase(titles.begin() + static_cast<std::ptrdiff_t>(i));
       try {
@@ -105,17 +106,17 @@ void floating_title_editor(ChartDocument& doc) {
       out_of_memory();
     }
     FloatingTitle& title = titles[i];
-    ask_position(title, [&title] { return position_text(title); });
+    ask_position(canvas, title, [&title] { return position_text(title); });
     if (program_input().ended()) return;
     ++i;
   }
 
   for (;;) {
     std::string text;
-    if (!line_editor("Enter new TITLEF:", text, TEXT_LIMIT) || text.empty()) return;
+    if (!line_editor(canvas, "Enter new TITLEF:", text, TEXT_LIMIT) || text.empty()) return;
     FloatingTitle title;
     title.text = text;
-    ask_position(title, [] { return std::string(); });
+    ask_position(canvas, title, [] { return std::string(); });
     if (program_input().ended()) return;
     try {
       titles.push_back(title);
@@ -125,11 +126,11 @@ void floating_title_editor(ChartDocument& doc) {
   }
 }
 
-bool read_range(const char* prompt, float minimum, float maximum, float increment, float values[3],
-                bool& cancelled) {
+bool read_range(Canvas& canvas, const char* prompt, float minimum, float maximum, float increment,
+                float values[3], bool& cancelled) {
   std::string text = format_number(minimum, 3) + "," + format_number(maximum, 3) + "," +
                      format_number(increment, 3);
-  cancelled = !line_editor(prompt, text, RANGE_LIMIT);
+  cancelled = !line_editor(canvas, prompt, text, RANGE_LIMIT);
   if (cancelled) return false;
   if (scan_numbers(text, "f,f,f", values, nullptr) < 3) return false;
   // Ranges that are not finite would leave the axes nothing sound to draw.
@@ -167,44 +168,47 @@ int scan_numbers(const std::string& text, const char* pattern, float* floats, in
 }
 
 void title_editor(ChartDocument& doc, Screen& screen) {
+  Canvas& canvas = screen.canvas;
   MenuRecord& menu = screen.menu_table[MenuIndex::edit_titles];
-  show_menu(menu);
+  show_menu(canvas, menu);
   for (;;) {
     const Key key = program_input().next_key();
     if (key.ends_input()) return;
     if (key.is_enter() || key.is_escape()) break;
     switch (key.code()) {
       case '1':
-        edit_fixed_text("Enter first title line:", doc.first_title);
-        if (!doc.first_title.empty()) edit_fixed_text("Enter second title line:", doc.second_title);
+        edit_fixed_text(canvas, "Enter first title line:", doc.first_title);
+        if (!doc.first_title.empty())
+          edit_fixed_text(canvas, "Enter second title line:", doc.second_title);
         break;
       case '2':
-        edit_fixed_text("Enter new TITLEC:", doc.TITLEC);
+        edit_fixed_text(canvas, "Enter new TITLEC:", doc.TITLEC);
         break;
       case '3':
-        edit_fixed_text("Enter new TITLEV:", doc.TITLEV);
+        edit_fixed_text(canvas, "Enter new TITLEV:", doc.TITLEV);
         break;
       case '4':
-        edit_fixed_text("Enter new first TITLEG:", doc.first_titleg);
+        edit_fixed_text(canvas, "Enter new first TITLEG:", doc.first_titleg);
         break;
       case '5':
-        edit_title_slots("Enter next TITLEG (ESC to break out):", doc.column_titles,
+        edit_title_slots(canvas, "Enter next TITLEG (ESC to break out):", doc.column_titles,
                          doc.column_count);
         break;
       case '6':
-        edit_title_slots("Enter next row title (ESC to break out):", doc.row_titles, doc.row_count);
+        edit_title_slots(canvas, "Enter next row title (ESC to break out):", doc.row_titles,
+                         doc.row_count);
         break;
       case '7':
-        floating_title_editor(doc);
+        floating_title_editor(canvas, doc);
         break;
       default:
         break;
     }
   }
-  hide_menu(menu);
+  hide_menu(canvas, menu);
 }
 
-void xy_pair_entry(ChartDocument& doc) {
+void xy_pair_entry(Canvas& canvas, ChartDocument& doc) {
   doc.xy_pairs.clear();
   char prompt[96];
   std::snprintf(prompt, sizeof prompt, "There are %d data columns\nEnter numbers for next x,y[,z]",
@@ -212,7 +216,7 @@ void xy_pair_entry(ChartDocument& doc) {
   bool finished = false;
   for (;;) {
     std::string text;
-    const bool answered = line_editor(prompt, text, XY_PAIR_LIMIT);
+    const bool answered = line_editor(canvas, prompt, text, XY_PAIR_LIMIT);
     if (program_input().ended()) return;
     if (!answered || text.empty()) {
       finished = true;
@@ -232,7 +236,7 @@ void xy_pair_entry(ChartDocument& doc) {
           out_of_memory();
         }
       } else {
-        bad_value_message();
+        bad_value_message(canvas);
       }
     }
     // Without data columns no pair can ever be valid: finishing must still end it.
@@ -240,16 +244,18 @@ void xy_pair_entry(ChartDocument& doc) {
   }
 }
 
-void rescale_command(Chart& chart) {
+void rescale_command(Canvas& canvas, Chart& chart) {
   ChartDocument& doc = chart.doc;
   float x[3], y[3];
   bool cancelled = false;
-  if (!read_range("Enter min x,max x,x increment:", doc.MINX, doc.MAXX, doc.XINC, x, cancelled)) {
-    if (!cancelled) bad_value_message();
+  if (!read_range(canvas, "Enter min x,max x,x increment:", doc.MINX, doc.MAXX, doc.XINC, x,
+                  cancelled)) {
+    if (!cancelled) bad_value_message(canvas);
     return;
   }
-  if (!read_range("Enter min y,max y,y increment:", doc.MINY, doc.MAXY, doc.YINC, y, cancelled)) {
-    if (!cancelled) bad_value_message();
+  if (!read_range(canvas, "Enter min y,max y,y increment:", doc.MINY, doc.MAXY, doc.YINC, y,
+                  cancelled)) {
+    if (!cancelled) bad_value_message(canvas);
     return;
   }
   doc.MINX = x[0];

@@ -14,11 +14,11 @@ void title_editor(ChartDocument& doc, Screen& screen);
 
 // Replaces the XY pair list with typed pairs; returns once the user has finished and
 // at least one pair exists, or at the end of input (the list then as far as it got).
-void xy_pair_entry(ChartDocument& doc);
+void xy_pair_entry(Canvas& canvas, ChartDocument& doc);
 
 // Asks for new x and y ranges and increments; applies them only when both are valid
 // (otherwise the bad value message, nothing changed).
-void rescale_command(Chart& chart);
+void rescale_command(Canvas& canvas, Chart& chart);
 
 // Reading numbers from typed answers the way the prompts describe them ("%f" and "%d"
 // fields separated by commas, blanks allowed around them), with out-of-range numbers

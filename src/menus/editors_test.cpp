@@ -61,14 +61,14 @@ TEST_F(EditorsTest, XYPairEntryNeedsAPairAndChecksColumns) {
   // Escape first does not end the entry; bad pairs are refused (a key for each
   // message); the next good pair ends it.
   use_script("^\n2,3,0.5\nk\n2,5\nk\n0,1\nk\n2,3,-2\n");
-  xy_pair_entry(doc);
+  xy_pair_entry(canvas, doc);
   ASSERT_EQ(doc.xy_pairs.size(), 1u);
   EXPECT_EQ(doc.xy_pairs[0].x_column, 1);
   EXPECT_EQ(doc.xy_pairs[0].y_column, 2);
   EXPECT_EQ(doc.xy_pairs[0].z_value, -2.0f);
 
   use_script("2,3\n2,3,4\n 4 , 1 \n_\n");
-  xy_pair_entry(doc);
+  xy_pair_entry(canvas, doc);
   ASSERT_EQ(doc.xy_pairs.size(), 3u);
   EXPECT_EQ(doc.xy_pairs[0].z_value, -1.0f);
   EXPECT_EQ(doc.xy_pairs[1].z_value, 4.0f);
@@ -79,7 +79,7 @@ TEST_F(EditorsTest, XYPairEntryNeedsAPairAndChecksColumns) {
 TEST_F(EditorsTest, XYPairEntryWithoutColumnsCanBeLeft) {
   doc.column_count = 0;
   use_script("1,1\nk\n^\n");
-  xy_pair_entry(doc);
+  xy_pair_entry(canvas, doc);
   EXPECT_TRUE(doc.xy_pairs.empty());
 }
 
@@ -87,7 +87,7 @@ TEST_F(EditorsTest, RescaleTakesTheValuesFromTheAnswers) {
   doc.MINX = 0, doc.MAXX = 50, doc.XINC = 10;
   doc.MINY = -5, doc.MAXY = 123.456f, doc.YINC = 20;
   use_script("0,100,25\n_\n");
-  rescale_command(chart);
+  rescale_command(canvas, chart);
   EXPECT_EQ(doc.MINX, 0.0f);
   EXPECT_EQ(doc.MAXX, 100.0f);
   EXPECT_EQ(doc.XINC, 25.0f);
@@ -107,7 +107,7 @@ TEST_F(EditorsTest, BadOrCancelledRescaleChangesNothing) {
     doc.MINX = 0, doc.MAXX = 50, doc.XINC = 10;
     doc.MINY = 0, doc.MAXY = 8, doc.YINC = 2;
     use_script(script);
-    rescale_command(chart);
+    rescale_command(canvas, chart);
     EXPECT_EQ(program_input().next_key(), Key::character('Z')) << script;
     EXPECT_EQ(doc.MAXX, 50.0f) << script;
     EXPECT_EQ(doc.XINC, 10.0f) << script;

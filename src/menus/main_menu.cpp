@@ -33,34 +33,38 @@ void toggle(int& value) {
 
 // Asks for a whole number in [low, high] until one is typed; a cancelled prompt reads
 // its text again, so the only way out is a valid number.
-void ask_number(const char* prompt, int& field, int low, int high) {
+void ask_number(Canvas& canvas, const char* prompt, int& field, int low, int high) {
   char initial[16];
   std::snprintf(initial, sizeof initial, "%d", field);
   std::string text = initial;
   for (;;) {
-    line_editor(prompt, text, 3);
+    line_editor(canvas, prompt, text, 3);
     if (program_input().ended()) return;
     int value = 0;
     if (scan_numbers(text, "d", nullptr, &value) == 1) {
       field = value;
       if (value >= low && value <= high) return;
     }
-    bad_value_message();
+    bad_value_message(canvas);
   }
 }
 
 // The message box of a failed save, with the system's reason as batch runs give it
 // (errno is the writer's).
-void save_failed(const std::string& name) {
+void save_failed(Canvas& canvas, const std::string& name) {
   const int reason = errno;
-  message_box("Error writing " + name + ": " + std::strerror(reason));
+  message_box(canvas, "Error writing " + name + ": " + std::strerror(reason));
 }
 
 // The main menu and its sub-menus, working on one chart shown on one screen.
 class MainMenu {
  public:
   MainMenu(Chart& chart, Screen& screen, const ReadableHandler& on_readable)
-      : chart(chart), screen(screen), doc(chart.doc), on_readable(on_readable) {}
+      : chart(chart),
+        screen(screen),
+        canvas(screen.canvas),
+        doc(chart.doc),
+        on_readable(on_readable) {}
 
   void loop();
 
@@ -72,7 +76,7 @@ class MainMenu {
   template <size_t N, typename Action>
   void toggle_menu(MenuIndex index, int* const (&switches)[N], char action_key, Action action) {
     MenuRecord& menu = screen.menu_table[index];
-    show_menu(menu);
+    show_menu(canvas, menu);
     for (;;) {
       const Key key = program_input().next_key();
       if (key.ends_input()) return;
@@ -80,22 +84,22 @@ class MainMenu {
       const int code = key.code();
       if (code >= '1' && code < '1' + static_cast<int>(N)) {
         toggle(*switches[code - '1']);
-        menu.draw(menu);
+        menu.draw(canvas, menu);
       } else if (action_key != NO_ACTION_KEY && key.is(action_key)) {
-        hide_menu(menu);
+        hide_menu(canvas, menu);
         action();
         if (program_input().ended()) return;
-        show_menu(menu);
+        show_menu(canvas, menu);
       }
     }
-    hide_menu(menu);
+    hide_menu(canvas, menu);
     redraw_chart(chart, screen);
   }
 
   void axes_menu() {
     int* const switches[] = {&doc.XAXIS,  &doc.YAXIS,  &doc.XTICKS,
                              &doc.YTICKS, &doc.XSCALE, &doc.YSCALE};
-    toggle_menu(MenuIndex::axes, switches, '7', [this] { rescale_command(chart); });
+    toggle_menu(MenuIndex::axes, switches, '7', [this] { rescale_command(canvas, chart); });
   }
 
   void titles_menu() {
@@ -114,29 +118,29 @@ class MainMenu {
 
   void key_menu() {
     MenuRecord& menu = screen.menu_table[MenuIndex::key];
-    show_menu(menu);
+    show_menu(canvas, menu);
     for (;;) {
       const Key key = program_input().next_key();
       if (key.ends_input()) return;
       if (key.is_enter()) break;
       if (key.is('1')) {
         toggle(doc.KEY);
-        menu.draw(menu);
+        menu.draw(canvas, menu);
       } else if (key.is('2')) {
-        ask_number("Enter new position (1-5)", doc.KEYPOS, 1, 5);
+        ask_number(canvas, "Enter new position (1-5)", doc.KEYPOS, 1, 5);
       } else if (key.is('3')) {
-        ask_number("Enter new shading (1-10, or 0 for all different)", doc.SHADE, 0, 10);
+        ask_number(canvas, "Enter new shading (1-10, or 0 for all different)", doc.SHADE, 0, 10);
       }
       if (program_input().ended()) return;
     }
-    hide_menu(menu);
+    hide_menu(canvas, menu);
     build_key_text(chart, screen);
     redraw_chart(chart, screen);
   }
 
   void data_layout_menu() {
     MenuRecord& menu = screen.menu_table[MenuIndex::data_layout];
-    show_menu(menu);
+    show_menu(canvas, menu);
     for (;;) {
       const Key key = program_input().next_key();
       if (key.ends_input()) return;
@@ -147,40 +151,40 @@ class MainMenu {
       }
       if (key.is('5')) {
         doc.data_layout = DataLayout::xy;
-        hide_menu(menu);
-        xy_pair_entry(doc);
+        hide_menu(canvas, menu);
+        xy_pair_entry(canvas, doc);
         if (program_input().ended()) return;
-        show_menu(menu);
+        show_menu(canvas, menu);
         break;
       }
     }
-    hide_menu(menu);
+    hide_menu(canvas, menu);
     rebuild_series_and_key(chart, screen);
     redraw_chart(chart, screen);
   }
 
   void files_menu() {
     MenuRecord& menu = screen.menu_table[MenuIndex::files];
-    show_menu(menu);
+    show_menu(canvas, menu);
     for (;;) {
       const Key key = program_input().next_key();
       if (key.ends_input()) return;
       if (key.is_escape() || key.is_enter()) break;
       if (key.is('1')) {
         std::string name;
-        if (!file_name_editor("Enter MSP file name:", name)) continue;
+        if (!file_name_editor(canvas, "Enter MSP file name:", name)) continue;
         // Neither menu may be in the saved picture.
-        hide_menu(menu);
+        hide_menu(canvas, menu);
         const PictureSource source = chart_picture_source(chart, screen);
-        if (!write_picture(name.c_str(), nullptr, &source)) save_failed(name);
-        show_menu(menu);
+        if (!write_picture(name.c_str(), nullptr, &source)) save_failed(canvas, name);
+        show_menu(canvas, menu);
       } else if (key.is('2')) {
         std::string name = doc.input_file_name;
-        if (!file_name_editor("Enter text file name:", name)) continue;
-        if (!write_chart_description(doc, name.c_str())) save_failed(name);
+        if (!file_name_editor(canvas, "Enter text file name:", name)) continue;
+        if (!write_chart_description(doc, name.c_str())) save_failed(canvas, name);
       }
     }
-    hide_menu(menu);
+    hide_menu(canvas, menu);
     redraw_chart(chart, screen);
   }
 
@@ -208,6 +212,7 @@ class MainMenu {
 
   Chart& chart;
   Screen& screen;
+  Canvas& canvas;
   ChartDocument& doc;
   const ReadableHandler& on_readable;
 };
@@ -263,9 +268,9 @@ void MainMenu::loop() {
         break;
       case 'M':
         if (was_shown)
-          hide_menu(main_menu);
+          hide_menu(canvas, main_menu);
         else
-          show_menu(main_menu);
+          show_menu(canvas, main_menu);
         break;
       case 'Q':
         return;
@@ -273,9 +278,9 @@ void MainMenu::loop() {
         break;
     }
     if (sub_menu) {
-      if (was_shown) hide_menu(main_menu);
+      if (was_shown) hide_menu(canvas, main_menu);
       (this->*sub_menu)();
-      if (was_shown) show_menu(main_menu);
+      if (was_shown) show_menu(canvas, main_menu);
     }
   }
 }

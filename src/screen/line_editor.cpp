@@ -26,20 +26,22 @@ constexpr size_t MESSAGE_MAX = 77;
 static_assert(SCRIPT_LINE_MAX + 1 > 4 * static_cast<size_t>(FILE_NAME_MAX));
 
 // One character cell of the running device.
-int glyph_width() {
-  return fg_charbox.width();
+int glyph_width(Canvas& canvas) {
+  return canvas.charbox().width();
 }
-int glyph_height() {
-  return fg_charbox.height();
+int glyph_height(Canvas& canvas) {
+  return canvas.charbox().height();
 }
 
 // The block cursor, drawn and removed by the same exclusive-or fill.
 struct TextCursor {
+  Canvas& canvas;
   int x = 0, y = 0;
   bool shown = false;
 
   void toggle() {
-    fg_fill_box(fg_foreground, PixelMode::invert, Box{x, y, x + glyph_width(), y + glyph_height()});
+    canvas.fill_box(canvas.foreground(), PixelMode::invert,
+                    Box{x, y, x + glyph_width(canvas), y + glyph_height(canvas)});
     shown = !shown;
   }
   void show() {
@@ -50,8 +52,9 @@ struct TextCursor {
   }
 };
 
-void draw_edit_text(const MenuRecord& prompt, int x, int y, const std::string& text) {
-  fg_draw_string(fg_foreground, PixelMode::replace, 0, x, y, text.c_str(), prompt.box);
+void draw_edit_text(Canvas& canvas, const MenuRecord& prompt, int x, int y,
+                    const std::string& text) {
+  canvas.draw_string(canvas.foreground(), PixelMode::replace, 0, x, y, text.c_str(), prompt.box);
 }
 
 // The part of `text` the editing line shows: all of it while it fits the box, else
@@ -65,40 +68,40 @@ std::string shown_part(const std::string& text) {
 // A script line longer than the prompt takes is refused whole: a file name cut short
 // would save under another name (or over another file), a cut value would be taken
 // for what was meant.
-void refuse_long_script_line(int limit) {
+void refuse_long_script_line(Canvas& canvas, int limit) {
   const std::string message =
       "Keystroke script line longer than " + std::to_string(limit) + " characters: not used";
   std::fputs((message + "\n").c_str(), stderr);
-  message_box(message);
+  message_box(canvas, message);
 }
 
 // The line editor for at most `limit` characters. Up to PROMPT_LIMIT characters the
 // text stands in the box as typed; a longer text (a file name) scrolls, the box
 // showing its end.
-int edit_line(const char* prompt_text, std::string& text, int limit) {
+int edit_line(Canvas& canvas, const char* prompt_text, std::string& text, int limit) {
   const bool scrolls = limit > PROMPT_LIMIT;
   const size_t room = scrolls ? static_cast<size_t>(limit) : EDIT_TEXT_MAX;
   std::string edit = text.substr(0, text_char_prefix(text, room));
 
   MenuRecord prompt;
-  init_menu_record(prompt, PROMPT_COLUMN, PROMPT_ROW, PROMPT_WIDTH, PROMPT_HEIGHT,
+  init_menu_record(canvas, prompt, PROMPT_COLUMN, PROMPT_ROW, PROMPT_WIDTH, PROMPT_HEIGHT,
                    prompt_text ? prompt_text : "", draw_plain);
-  show_menu(prompt);
+  show_menu(canvas, prompt);
 
-  const int cw = fg_charbox.x2 + 1;
-  const int ch = fg_charbox.y2 + 1;
+  const int cw = canvas.charbox().x2 + 1;
+  const int ch = canvas.charbox().y2 + 1;
   int cursor_x = prompt.box.x1 + cw;
   const int cursor_y = prompt.box.y1 + ch;
   const int text_x = cursor_x;
 
   // Draws the shown part of a scrolling text anew; the cursor goes after it.
   const auto draw_scrolled = [&] {
-    fg_fill_box(fg_background, PixelMode::replace,
-                Box{text_x, cursor_y, text_x + PROMPT_LIMIT * glyph_width() - 1,
-                    cursor_y + glyph_height() - 1});
+    canvas.fill_box(canvas.background(), PixelMode::replace,
+                    Box{text_x, cursor_y, text_x + PROMPT_LIMIT * glyph_width(canvas) - 1,
+                        cursor_y + glyph_height(canvas) - 1});
     const std::string shown = shown_part(edit);
-    draw_edit_text(prompt, text_x, cursor_y, shown);
-    cursor_x = text_x + static_cast<int>(text_char_count(shown)) * glyph_width();
+    draw_edit_text(canvas, prompt, text_x, cursor_y, shown);
+    cursor_x = text_x + static_cast<int>(text_char_count(shown)) * glyph_width(canvas);
   };
   // True when the text is (or was, before a change) longer than the box shows.
   const auto beyond_box = [](const std::string& t) {
@@ -108,11 +111,11 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
   if (scrolls && beyond_box(edit)) {
     draw_scrolled();
   } else {
-    draw_edit_text(prompt, cursor_x, cursor_y, edit);
-    cursor_x += static_cast<int>(text_char_count(edit)) * glyph_width();
+    draw_edit_text(canvas, prompt, cursor_x, cursor_y, edit);
+    cursor_x += static_cast<int>(text_char_count(edit)) * glyph_width(canvas);
   }
 
-  TextCursor cursor;
+  TextCursor cursor{canvas};
   for (;;) {
     cursor.x = cursor_x;
     cursor.y = cursor_y;
@@ -121,20 +124,20 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
     cursor.hide();
 
     if (key.is_escape() || key.ends_input()) {
-      hide_menu(prompt);
+      hide_menu(canvas, prompt);
       return 0;
     }
     if (key.kind() == Key::Kind::line) {  // a whole answer at once
-      hide_menu(prompt);
+      hide_menu(canvas, prompt);
       if (text_char_count(key.text()) > static_cast<size_t>(limit)) {
-        refuse_long_script_line(limit);
+        refuse_long_script_line(canvas, limit);
         return 0;
       }
       text = key.text();
       return 1;
     }
     if (key.is_enter()) {
-      hide_menu(prompt);
+      hide_menu(canvas, prompt);
       text = edit;
       return 1;
     }
@@ -149,9 +152,10 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
         draw_scrolled();
         continue;
       }
-      cursor_x -= glyph_width();
-      fg_fill_box(fg_background, PixelMode::replace,
-                  Box{cursor_x, cursor_y, cursor_x + glyph_width(), cursor_y + glyph_height()});
+      cursor_x -= glyph_width(canvas);
+      canvas.fill_box(
+          canvas.background(), PixelMode::replace,
+          Box{cursor_x, cursor_y, cursor_x + glyph_width(canvas), cursor_y + glyph_height(canvas)});
       continue;
     }
     const unsigned char code = key.code();
@@ -162,8 +166,9 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
         draw_scrolled();
         continue;
       }
-      fg_draw_string(fg_foreground, PixelMode::replace, 0, cursor_x, cursor_y, typed, prompt.box);
-      cursor_x += glyph_width();
+      canvas.draw_string(canvas.foreground(), PixelMode::replace, 0, cursor_x, cursor_y, typed,
+                         prompt.box);
+      cursor_x += glyph_width(canvas);
       continue;
     }
     if (code >= 0x80) {
@@ -182,13 +187,13 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
       }
       const size_t start = text_last_char_start(longer);
       const int from =
-          text_x + static_cast<int>(text_char_count(longer.substr(0, start))) * glyph_width();
-      fg_fill_box(fg_background, PixelMode::replace,
-                  Box{from, cursor_y, cursor_x, cursor_y + glyph_height()});
-      fg_draw_string(fg_foreground, PixelMode::replace, 0, from, cursor_y, longer.c_str() + start,
-                     prompt.box);
+          text_x + static_cast<int>(text_char_count(longer.substr(0, start))) * glyph_width(canvas);
+      canvas.fill_box(canvas.background(), PixelMode::replace,
+                      Box{from, cursor_y, cursor_x, cursor_y + glyph_height(canvas)});
+      canvas.draw_string(canvas.foreground(), PixelMode::replace, 0, from, cursor_y,
+                         longer.c_str() + start, prompt.box);
       edit.swap(longer);
-      cursor_x = text_x + static_cast<int>(after) * glyph_width();
+      cursor_x = text_x + static_cast<int>(after) * glyph_width(canvas);
       continue;
     }
     beep();
@@ -197,26 +202,26 @@ int edit_line(const char* prompt_text, std::string& text, int limit) {
 
 }  // namespace
 
-int line_editor(const char* prompt_text, std::string& text, int max_length) {
-  return edit_line(prompt_text, text, std::clamp(max_length, 0, PROMPT_LIMIT));
+int line_editor(Canvas& canvas, const char* prompt_text, std::string& text, int max_length) {
+  return edit_line(canvas, prompt_text, text, std::clamp(max_length, 0, PROMPT_LIMIT));
 }
 
-int file_name_editor(const char* prompt_text, std::string& text) {
-  return edit_line(prompt_text, text, FILE_NAME_MAX);
+int file_name_editor(Canvas& canvas, const char* prompt_text, std::string& text) {
+  return edit_line(canvas, prompt_text, text, FILE_NAME_MAX);
 }
 
-int message_box(const std::string& message) {
+int message_box(Canvas& canvas, const std::string& message) {
   const std::string shown = message.substr(0, text_char_prefix(message, MESSAGE_MAX));
   const int length = static_cast<int>(text_char_count(shown));
   beep();
   MenuRecord box;
-  init_menu_record(box, 38 - length / 2, 16, length + 2, 2, shown.c_str(), draw_plain);
-  show_menu(box);
+  init_menu_record(canvas, box, 38 - length / 2, 16, length + 2, 2, shown.c_str(), draw_plain);
+  show_menu(canvas, box);
   program_input().next_key();  // any key; the end of input ends the wait too
-  hide_menu(box);
+  hide_menu(canvas, box);
   return 0;
 }
 
-int bad_value_message() {
-  return message_box("Bad value, press any key to continue");
+int bad_value_message(Canvas& canvas) {
+  return message_box(canvas, "Bad value, press any key to continue");
 }

@@ -55,7 +55,7 @@ TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
     use_script(c.line);
     std::string text = "old";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(line_editor("Prompt:", text, c.limit), c.result) << c.line;
+    EXPECT_EQ(line_editor(canvas, "Prompt:", text, c.limit), c.result) << c.line;
     const std::string said = testing::internal::GetCapturedStderr();
     const std::string line = c.line.substr(0, c.line.find('\n'));
     EXPECT_EQ(text, c.text ? c.text : line) << c.line;
@@ -69,14 +69,15 @@ TEST_F(LineEditorTest, ScriptLineIsTheAnswer) {
 }
 
 // The picture of a prompt at its first wait for a key when it opens on `text`.
-std::vector<uint8_t> prompt_showing(const std::string& text, KeyQueueDevice* device) {
+std::vector<uint8_t> prompt_showing(Canvas& canvas, const std::string& text,
+                                    KeyQueueDevice* device) {
   std::vector<uint8_t> seen;
   device->on_key_wait = [&] {
     if (seen.empty()) seen = snapshot();
   };
   push_keys(device, "\x1b");
   std::string edited = text;
-  line_editor("Enter text file name:", edited, 68);
+  line_editor(canvas, "Enter text file name:", edited, 68);
   device->on_key_wait = nullptr;
   return seen;
 }
@@ -87,9 +88,9 @@ std::vector<uint8_t> prompt_showing(const std::string& text, KeyQueueDevice* dev
 // limit is taken whole; one character more is refused.
 TEST_F(LineEditorTest, FileNamesTakeThePathLimitAndScroll) {
   const std::vector<uint8_t> scrolled =
-      prompt_showing(std::string(48, 'a') + std::string(20, 'b'), device);
+      prompt_showing(canvas, std::string(48, 'a') + std::string(20, 'b'), device);
   const std::vector<uint8_t> back =
-      prompt_showing(std::string(60, 'a') + std::string(8, 'b'), device);
+      prompt_showing(canvas, std::string(60, 'a') + std::string(8, 'b'), device);
   ASSERT_NE(scrolled, back);
   std::vector<uint8_t> at_80, at_68;
   int waits = 0;
@@ -100,7 +101,7 @@ TEST_F(LineEditorTest, FileNamesTakeThePathLimitAndScroll) {
   };
   push_keys(device, std::string(60, 'a') + std::string(20, 'b') + std::string(12, '\b') + "\r");
   std::string text;
-  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(file_name_editor(canvas, "Enter text file name:", text), 1);
   EXPECT_EQ(text, std::string(60, 'a') + std::string(8, 'b'));
   EXPECT_TRUE(at_80 == scrolled);
   EXPECT_TRUE(at_68 == back);
@@ -110,19 +111,19 @@ TEST_F(LineEditorTest, FileNamesTakeThePathLimitAndScroll) {
   const std::string longest = std::string(FILE_NAME_MAX - 4, 'n') + ".txt";
   push_keys(device, longest + "x\r");
   text.clear();
-  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(file_name_editor(canvas, "Enter text file name:", text), 1);
   EXPECT_EQ(text, longest);
   push_keys(device, "\r");
-  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(file_name_editor(canvas, "Enter text file name:", text), 1);
   EXPECT_EQ(text, longest);
 
   use_script(longest + "\n");
   text = "GRAPH.ME";
-  EXPECT_EQ(file_name_editor("Enter text file name:", text), 1);
+  EXPECT_EQ(file_name_editor(canvas, "Enter text file name:", text), 1);
   EXPECT_EQ(text, longest);
   use_script(longest + "x\nx\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(file_name_editor("Enter text file name:", text), 0);
+  EXPECT_EQ(file_name_editor(canvas, "Enter text file name:", text), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Keystroke script line longer than " +
                                                         std::to_string(FILE_NAME_MAX) +
                                                         " characters: not used\n");
@@ -133,7 +134,7 @@ TEST_F(LineEditorTest, ScriptLineDropsTheRestOfTheKeyLine) {
   use_script("F1\nname\n");
   EXPECT_EQ(program_input().next_key(), Key::character('F'));
   std::string text;
-  EXPECT_EQ(line_editor("Enter MSP file name:", text, 50), 1);
+  EXPECT_EQ(line_editor(canvas, "Enter MSP file name:", text, 50), 1);
   EXPECT_EQ(text, "name");
   // The script has ended: keys now come from the keyboard, silently.
   push_keys(device, "Z");
@@ -145,7 +146,7 @@ TEST_F(LineEditorTest, PromptTypedAfterTheScriptEnds) {
   use_script("");
   push_keys(device, "ab\r");
   std::string text = "x";
-  EXPECT_EQ(line_editor("Prompt:", text, 10), 1);
+  EXPECT_EQ(line_editor(canvas, "Prompt:", text, 10), 1);
   EXPECT_EQ(text, "xab");
 }
 
@@ -167,7 +168,7 @@ TEST_F(LineEditorTest, PromptBoxCursorAndEscapeRestoringTheScreen) {
   };
   push_keys(device, "abc\x1b");
   std::string text;  // typed text is dropped on Escape
-  EXPECT_EQ(line_editor("Prompt:", text, 10), 0);
+  EXPECT_EQ(line_editor(canvas, "Prompt:", text, 10), 0);
   EXPECT_EQ(text, "");
   EXPECT_EQ(waits, 4);
   EXPECT_EQ(snapshot(), before);
@@ -183,7 +184,7 @@ TEST_F(LineEditorTest, BackspaceErasesTheCellAtOnce) {
   };
   push_keys(device, "\b\r");
   std::string text = "AB";
-  EXPECT_EQ(line_editor("Prompt:", text, 10), 1);
+  EXPECT_EQ(line_editor(canvas, "Prompt:", text, 10), 1);
   EXPECT_EQ(text, "A");
 }
 
@@ -204,7 +205,7 @@ TEST_F(LineEditorTest, RejectedKeysLeaveTheTextAlone) {
   for (const Case& c : cases) {
     push_keys(device, c.keys);
     std::string text = c.initial;
-    EXPECT_EQ(line_editor("Prompt:", text, c.limit), 1) << c.keys;
+    EXPECT_EQ(line_editor(canvas, "Prompt:", text, c.limit), 1) << c.keys;
     EXPECT_EQ(text, c.text) << c.keys;
     EXPECT_TRUE(device->keys.empty());
     device->keys.clear();
@@ -223,19 +224,19 @@ TEST_F(LineEditorTest, TypedUtf8TakesOneCellPerCharacter) {
   };
   push_keys(device, "Z\xc3\xbcrich\b\xe2\x82\xac\b\r");
   std::string text;
-  EXPECT_EQ(line_editor("Prompt:", text, 10), 1);
+  EXPECT_EQ(line_editor(canvas, "Prompt:", text, 10), 1);
   EXPECT_EQ(text, "Z\xc3\xbcric");
 
   device->on_key_wait = nullptr;
   push_keys(device, "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\r");
   text.clear();
-  EXPECT_EQ(line_editor("Prompt:", text, 3), 1);
+  EXPECT_EQ(line_editor(canvas, "Prompt:", text, 3), 1);
   EXPECT_EQ(text, "\xc3\xbc\xc3\xbc\xc3\xbc");
 
   // A byte that starts no UTF-8 character stays a character of its own.
   push_keys(device, "\xe9t\xe9\b\r");
   text.clear();
-  EXPECT_EQ(line_editor("Prompt:", text, 10), 1);
+  EXPECT_EQ(line_editor(canvas, "Prompt:", text, 10), 1);
   EXPECT_EQ(text, "\xe9t");
 }
 
@@ -244,12 +245,12 @@ TEST_F(LineEditorTest, TypedUtf8TakesOneCellPerCharacter) {
 TEST_F(LineEditorTest, EndOfInputCancelsThePromptAndEndsTheInput) {
   const std::vector<uint8_t> before = snapshot();
   std::string text = "kept";
-  EXPECT_EQ(line_editor("Prompt:", text, 10), 0);
+  EXPECT_EQ(line_editor(canvas, "Prompt:", text, 10), 0);
   EXPECT_EQ(text, "kept");
   EXPECT_EQ(snapshot(), before);
   EXPECT_TRUE(program_input().ended());
   push_keys(device, "a\r");  // too late: the end stays
-  EXPECT_EQ(line_editor("Prompt:", text, 10), 0);
+  EXPECT_EQ(line_editor(canvas, "Prompt:", text, 10), 0);
   EXPECT_EQ(program_input().next_key(), Key::display_closed());
 }
 
@@ -262,7 +263,7 @@ TEST_F(LineEditorTest, BadValueMessageBoxAndLongMessages) {
     EXPECT_EQ(fg_read_pixel(180, 253), Colour::background);
   };
   push_keys(device, "k");
-  EXPECT_EQ(bad_value_message(), 0);
+  EXPECT_EQ(bad_value_message(canvas), 0);
   EXPECT_TRUE(device->keys.empty());
   EXPECT_EQ(snapshot(), before);
 
@@ -273,7 +274,7 @@ TEST_F(LineEditorTest, BadValueMessageBoxAndLongMessages) {
     EXPECT_EQ(fg_read_pixel(712, 252), Colour::background);
   };
   use_script("\n");  // the key comes from the script when one runs
-  EXPECT_EQ(message_box("Error writing %s%n" + std::string(100, 'n')), 0);
+  EXPECT_EQ(message_box(canvas, "Error writing %s%n" + std::string(100, 'n')), 0);
   EXPECT_EQ(snapshot(), before);
 }
 

@@ -72,11 +72,11 @@ const MenuTableEntry MENU_TABLE_ENTRIES[8] = {
     {draw_regression_switches, 16, 8, 46, 5, REGRESSION_MENU_TEXT},
 };
 
-int cell_width() {
-  return fg_charbox.x2 + 1;
+int cell_width(Canvas& canvas) {
+  return canvas.charbox().x2 + 1;
 }
-int cell_height() {
-  return fg_charbox.y2 + 1;
+int cell_height(Canvas& canvas) {
+  return canvas.charbox().y2 + 1;
 }
 
 // Copies `format` into the document's text buffer with each "%s" replaced, in order,
@@ -109,7 +109,7 @@ long free_memory_bytes() {
 
 [[noreturn]] void save_under_failed(const MenuRecord& record) {
   fg_shutdown();
-  std::fputs("fg_save() failed\nMenu text:\n", stdout);
+  std::fputs("canvas.save() failed\nMenu text:\n", stdout);
   std::fputs(record.text ? record.text : "", stdout);
   std::printf("\n\nMemory left: %ld\n", free_memory_bytes());
   std::fflush(stdout);
@@ -123,43 +123,43 @@ const char* switch_word(int value) {
   return value != 0 ? "OFF" : "ON ";
 }
 
-void draw_plain(MenuRecord& record) {
-  draw_text_box(record, record.text);
+void draw_plain(Canvas& canvas, MenuRecord& record) {
+  draw_text_box(canvas, record, record.text);
 }
 
-void draw_regression_switches(MenuRecord& record) {
+void draw_regression_switches(Canvas& canvas, MenuRecord& record) {
   ChartDocument& doc = *record.doc;
   const char* words[] = {switch_word(doc.YONX), switch_word(doc.XONY), switch_word(doc.MEAN)};
   fill_switch_words(doc, record.text, words, 3);
-  draw_text_box(record, doc.text_buffer);
+  draw_text_box(canvas, record, doc.text_buffer);
 }
 
-void draw_axes_switches(MenuRecord& record) {
+void draw_axes_switches(Canvas& canvas, MenuRecord& record) {
   ChartDocument& doc = *record.doc;
   const char* words[] = {switch_word(doc.XAXIS),  switch_word(doc.YAXIS),  switch_word(doc.XTICKS),
                          switch_word(doc.YTICKS), switch_word(doc.XSCALE), switch_word(doc.YSCALE)};
   fill_switch_words(doc, record.text, words, 6);
-  draw_text_box(record, doc.text_buffer);
+  draw_text_box(canvas, record, doc.text_buffer);
 }
 
-void draw_titles_switches(MenuRecord& record) {
+void draw_titles_switches(Canvas& canvas, MenuRecord& record) {
   ChartDocument& doc = *record.doc;
   const char* words[] = {switch_word(doc.MAINXTITLE), switch_word(doc.YTITLE),
                          switch_word(doc.XTITLES), switch_word(doc.MAINTITLE),
                          switch_word(doc.FLOATTITLES)};
   fill_switch_words(doc, record.text, words, 5);
-  draw_text_box(record, doc.text_buffer);
+  draw_text_box(canvas, record, doc.text_buffer);
 }
 
-void draw_key_switch(MenuRecord& record) {
+void draw_key_switch(Canvas& canvas, MenuRecord& record) {
   ChartDocument& doc = *record.doc;
   const char* words[] = {switch_word(doc.KEY)};
   fill_switch_words(doc, record.text, words, 1);
-  draw_text_box(record, doc.text_buffer);
+  draw_text_box(canvas, record, doc.text_buffer);
 }
 
-void init_menu_record(MenuRecord& record, int column, int row, int width, int height,
-                      const char* text, MenuDrawRoutine draw) {
+void init_menu_record(Canvas& canvas, MenuRecord& record, int column, int row, int width,
+                      int height, const char* text, MenuDrawRoutine draw) {
   record.draw = draw;
   record.column = column;
   record.row = row;
@@ -168,9 +168,9 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
   record.text = text;
   record.save_under = 1;
 
-  const Box& d = fg_displaybox;
-  const int cw = cell_width();
-  const int ch = cell_height();
+  const Box& d = canvas.displaybox();
+  const int cw = cell_width(canvas);
+  const int ch = cell_height(canvas);
   // Cell arithmetic in long long so that huge cell counts cannot overflow; each edge is
   // then clamped on its own side of the display only (a box wholly off the display
   // keeps its far edges) and saturated to the int range.
@@ -185,41 +185,43 @@ void init_menu_record(MenuRecord& record, int column, int row, int width, int he
 }
 
 void init_menu_table(Screen& screen, ChartDocument& doc) {
+  Canvas& canvas = screen.canvas;
   for (int i = 0; i < 8; ++i) {
     const MenuTableEntry& e = MENU_TABLE_ENTRIES[i];
     MenuRecord& record = screen.menu_table.records[i];
-    init_menu_record(record, e.column, e.row, e.width, e.height, e.text, e.draw);
+    init_menu_record(canvas, record, e.column, e.row, e.width, e.height, e.text, e.draw);
     if (e.draw != draw_plain) record.doc = &doc;
   }
 }
 
-void show_menu(MenuRecord& record) {
+void show_menu(Canvas& canvas, MenuRecord& record) {
   // A record already shown keeps the area saved when it was first shown; saving
   // again would store the menu itself as "the screen under it".
   if (record.save_under == 1 && record.shown == 0) {
-    SavedAreaHandle saved = fg_save(record.box);
+    SavedAreaHandle saved = canvas.save(record.box);
     if (!saved) save_under_failed(record);
     record.saved_area = std::move(saved);
     record.shown = 1;
   }
-  if (record.draw) record.draw(record);
+  if (record.draw) record.draw(canvas, record);
 }
 
-void hide_menu(MenuRecord& record) {
+void hide_menu(Canvas& canvas, MenuRecord& record) {
   if (record.shown == 1 && record.save_under == 1) {
-    if (record.saved_area) fg_restore(std::move(record.saved_area));
+    if (record.saved_area) canvas.restore(std::move(record.saved_area));
     record.saved_area.reset();
     record.shown = 0;
   }
 }
 
-void draw_text_box(MenuRecord& record, const char* text) {
+void draw_text_box(Canvas& canvas, MenuRecord& record, const char* text) {
   const Box& box = record.box;
-  fg_fill_box(fg_background, PixelMode::replace, box);
-  fg_draw_box(fg_foreground, PixelMode::replace, LineStyle::solid, box, fg_displaybox);
+  canvas.fill_box(canvas.background(), PixelMode::replace, box);
+  canvas.draw_box(canvas.foreground(), PixelMode::replace, LineStyle::solid, box,
+                  canvas.displaybox());
 
-  const int cw = cell_width();
-  const int ch = cell_height();
+  const int cw = cell_width(canvas);
+  const int ch = cell_height(canvas);
   const int x = box.x1 + cw;
   int y = box.y2 - ch;
   if (text == nullptr) return;
@@ -230,7 +232,7 @@ void draw_text_box(MenuRecord& record, const char* text) {
     const size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
     if (len > 0) {
       line.assign(p, len);
-      fg_draw_string(fg_foreground, PixelMode::replace, 0, x, y, line.c_str(), box);
+      canvas.draw_string(canvas.foreground(), PixelMode::replace, 0, x, y, line.c_str(), box);
     }
     y -= ch;
     if (!end) break;

@@ -4,11 +4,12 @@
 // Needs only the graphics layer and the document's switches and text buffer.
 #pragma once
 
+#include "devices/canvas.h"
 #include "devices/graphics.h"
 #include "document/document.h"
 
 struct MenuRecord;
-using MenuDrawRoutine = void (*)(MenuRecord& record);
+using MenuDrawRoutine = void (*)(Canvas& canvas, MenuRecord& record);
 
 struct MenuRecord {
   MenuDrawRoutine draw = nullptr;
@@ -49,25 +50,28 @@ struct MenuTable {
   const MenuRecord* end() const { return records + kSize; }
 };
 
-// The screen's text boxes. Made when a surface is started (init_menu_table); destroyed
+// The screen: the canvas the chart and the menus are drawn on, and the text boxes on
+// it. The boxes are made when a surface is started (init_menu_table) and destroyed
 // with the screen.
 struct Screen {
+  explicit Screen(Canvas on) : canvas(on) {}
+  Canvas canvas;
   MenuTable menu_table;
 };
 
 // Draw routines.
-void draw_plain(MenuRecord& record);
-void draw_regression_switches(MenuRecord& record);
-void draw_axes_switches(MenuRecord& record);
-void draw_titles_switches(MenuRecord& record);
-void draw_key_switch(MenuRecord& record);
+void draw_plain(Canvas& canvas, MenuRecord& record);
+void draw_regression_switches(Canvas& canvas, MenuRecord& record);
+void draw_axes_switches(Canvas& canvas, MenuRecord& record);
+void draw_titles_switches(Canvas& canvas, MenuRecord& record);
+void draw_key_switch(Canvas& canvas, MenuRecord& record);
 
 // "OFF" while the switch is on, "ON " while it is off.
 const char* switch_word(int value);
 
 // Sets the cells and text, save-under 1, shown 0, and computes the clamped box.
-void init_menu_record(MenuRecord& record, int column, int row, int width, int height,
-                      const char* text, MenuDrawRoutine draw = draw_plain);
+void init_menu_record(Canvas& canvas, MenuRecord& record, int column, int row, int width,
+                      int height, const char* text, MenuDrawRoutine draw = draw_plain);
 
 // Initialises records 0 to 7 of the screen's menu table (display start-up); the
 // toggle menus show the switches of `doc`.
@@ -75,10 +79,10 @@ void init_menu_table(Screen& screen, ChartDocument& doc);
 
 // Saves the area under the box (when the record saves), then paints it. A failed save
 // ends the program ("Out of memory saving menu area").
-void show_menu(MenuRecord& record);
+void show_menu(Canvas& canvas, MenuRecord& record);
 
 // Puts back and releases the saved area, if one is held.
-void hide_menu(MenuRecord& record);
+void hide_menu(Canvas& canvas, MenuRecord& record);
 
 // Paints the box (background, outline) and the text's lines from the top.
-void draw_text_box(MenuRecord& record, const char* text);
+void draw_text_box(Canvas& canvas, MenuRecord& record, const char* text);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/canvas_testing.h"
 #include "devices/graphics.h"
 #include "document/document.h"
 #include "layout/chart.h"
@@ -108,13 +109,14 @@ class MenuTest : public ::testing::Test {
   // On the running device: the chart's plot boxes and the screen's menu records, as a
   // run's start-up places them.
   void start_screen() {
-    place_plot_boxes(chart, fg_displaybox, fg_charbox);
+    place_plot_boxes(chart, graphics_canvas().displaybox(), graphics_canvas().charbox());
     init_menu_table(screen, doc);
   }
 
   Chart chart;
   ChartDocument& doc = chart.doc;
-  Screen screen;
+  Screen screen{graphics_canvas()};
+  Canvas& canvas = screen.canvas;
 };
 
 }  // namespace menu_test

@@ -9,7 +9,7 @@
 #include "shell/text_output.h"
 
 int write_batch_picture(const Chart& chart, Screen& screen, const char* file_name) {
-  if (fg_device) fg_device->present();
+  if (screen.canvas.device()) screen.canvas.device()->present();
   // A PNG picture says in words what it shows.
   PictureText text;
   if (picture_format(file_name) == PictureFormat::png) text = picture_text(chart);

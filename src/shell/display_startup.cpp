@@ -149,5 +149,6 @@ void display_startup(ChartSession& session, RunKind kind) {
 
   // The device's own keys (and its showing itself before every wait for a key) join
   // the program's input below the keystroke script.
-  program_input().plug_device_keys(fg_device ? fg_device->key_source() : nullptr);
+  program_input().plug_device_keys(
+      session.screen.canvas.device() ? session.screen.canvas.device()->key_source() : nullptr);
 }

@@ -258,7 +258,7 @@ namespace {
       exit_program(1);
     }
   } else {
-    show_menu(session.screen.menu_table[MenuIndex::main]);
+    show_menu(session.screen.canvas, session.screen.menu_table[MenuIndex::main]);
     main_menu_loop(chart, session.screen);
   }
   fg_shutdown();

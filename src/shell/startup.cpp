@@ -13,10 +13,11 @@ bool start_chart_surface(ChartSession& session, SurfaceDevice device) {
       if (fg_start_graphics() == 0) return false;
       break;
     case SurfaceDevice::installed:
-      if (!fg_device) return false;
+      if (!session.screen.canvas.device()) return false;
       break;
   }
-  place_plot_boxes(session.chart, fg_displaybox, fg_charbox);
+  place_plot_boxes(session.chart, session.screen.canvas.displaybox(),
+                   session.screen.canvas.charbox());
   init_menu_table(session.screen, session.chart.doc);
   return true;
 }

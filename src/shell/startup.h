@@ -3,6 +3,7 @@
 // Used by the program's run, tests, fuzz targets and benchmarks of the whole program.
 #pragma once
 
+#include "devices/graphics.h"
 #include "document/reader.h"
 #include "layout/chart.h"
 #include "screen/menu_record.h"
@@ -15,7 +16,7 @@ struct ChartSession {
   ChartSession& operator=(const ChartSession&) = delete;
 
   Chart chart;
-  Screen screen;
+  Screen screen{Canvas(fg_graphics)};
 };
 
 // Which device a chart surface is started on.

@@ -33,7 +33,7 @@ TEST(ChartSession, HoldsAllOfARunsState) {
     EXPECT_EQ(first.chart.plot_box, (Box{60, 44, 660, 304}));
     EXPECT_EQ(first.chart.outer_plot_box, (Box{51, 30, 669, 318}));
     read_and_complete(first, "TITLE:Sales\nTITLEC:Year\nTITLEG:g\nTITLEG:a\n1\n2\n");
-    show_menu(first.screen.menu_table[MenuIndex::main]);
+    show_menu(first.screen.canvas, first.screen.menu_table[MenuIndex::main]);
     EXPECT_EQ(first.chart.series_list.size(), 2u);
     EXPECT_EQ(first.chart.x_axis_title, TitleRef{TitleRef::Kind::titlec});
     EXPECT_EQ(first.chart.doc.first_title, "Sales");

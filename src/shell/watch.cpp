@@ -47,8 +47,8 @@ void report_unread_save(const FatalError& error) {
 }
 
 // The same in the message box of an interactive watch: the message, then its place.
-void show_unread_save(const FatalError& error) {
-  message_box(error.context.empty() ? error.message : error.message + " " + error.context);
+void show_unread_save(Canvas& canvas, const FatalError& error) {
+  message_box(canvas, error.context.empty() ? error.message : error.message + " " + error.context);
 }
 
 struct FileCloser {
@@ -156,8 +156,8 @@ class WatchedChart {
                                 MISSING_VALUE, MISSING_VALUE, MISSING_VALUE};
     complete_chart(session, none);
   }
-  show_menu(session.screen.menu_table[MenuIndex::main]);
-  if (failure) show_unread_save(*failure);
+  show_menu(session.screen.canvas, session.screen.menu_table[MenuIndex::main]);
+  if (failure) show_unread_save(session.screen.canvas, *failure);
 
   FileWatch& files = watched.files();
   // Wakes the loop once a change has been still long enough to read.
@@ -176,7 +176,8 @@ class WatchedChart {
     }
     files.clear_pending();
     if (!watched.present()) return;
-    if (std::optional<FatalError> unread = watched.read()) show_unread_save(*unread);
+    if (std::optional<FatalError> unread = watched.read())
+      show_unread_save(session.screen.canvas, *unread);
   });
   input.unwatch(files.fd());
   if (settle.ok()) input.unwatch(settle.fd());
