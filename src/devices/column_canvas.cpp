@@ -190,9 +190,7 @@ void draw_lines_on_canvas(Painter& painter, const StyledLine* lines, size_t coun
         continue;
       }
       const uint16_t pattern = style_mask(lines[i].line_style);
-      if (pattern == kSolid && l.y1 == l.y2)
-        painter.span(std::min(l.x1, l.x2), std::max(l.x1, l.x2), l.y1);
-      else
+      if (!flat_runs<Op>(painter, rows, pattern, l))
         walk_rows<Op>(painter, rows, pattern, l, false);
     }
     canvas.put_into<Op>(rows);

@@ -32,7 +32,7 @@ class ColumnCanvas {
   // walk_rows draws them in the pattern of `style` (style_mask), starting at bit 15:
   // inverted when Invert, else set.
   template <bool Invert>
-  void steep_line(const Segment& l, LineStyle style);
+  [[gnu::always_inline]] inline void steep_line(const Segment& l, LineStyle style);
 
   // Applies the gathered pixels to the rows as Op, eight columns by eight rows at a
   // time, and clears the canvas for the next batch.
@@ -41,7 +41,7 @@ class ColumnCanvas {
 
  private:
   template <bool Invert>
-  void lay(int x, int lo, int hi, uint64_t bits);
+  [[gnu::always_inline]] inline void lay(int x, int lo, int hi, uint64_t bits);
 
   std::vector<uint64_t> words_;  // column by column; all clear between batches
   Box clip_;

@@ -94,88 +94,12 @@ void pattern_column(uint8_t* const* rows, int x, int y, int sy, int count,
   spot_pixels<Op>(rows, y, sy, byte, bit, spots.spot[0], n, left);
 }
 
-// The bits of a byte in the opposite order.
-constexpr std::array<uint8_t, 256> kReversedBytes = [] {
-  std::array<uint8_t, 256> t{};
-  for (unsigned v = 0; v < 256; ++v)
-    for (int i = 0; i < 8; ++i)
-      if ((v >> i) & 1u) t[v] |= static_cast<uint8_t>(0x80u >> i);
-  return t;
-}();
-
-// A flat line's pattern as a 16-bit sequence: pixel p of the line is drawn when bit
-// (p - o) mod 16 of it is set, for an origin o (row_origin) fixed by where the pattern
-// stands. Going right (sx > 0) it is the pattern read from its low end, going left
-// the pattern turned by one.
-inline unsigned row_sequence(unsigned pattern, int sx) {
-  const unsigned seq = pattern & 0xFFFFu;
-  if (sx < 0) return ((seq << 1) | (seq >> 15)) & 0xFFFFu;
-  return (unsigned{kReversedBytes[seq & 0xFFu]} << 8) | kReversedBytes[seq >> 8];
-}
-
-// The origin of row_sequence for a run from pixel x, going sx, whose first pixel
-// takes pattern bit 15 - turn.
-inline int row_origin(int x, int sx, int turn) {
-  return sx > 0 ? x - turn : x + turn;
-}
-
-// Applies `w` as Op to the eight bytes of a row from byte `at`.
-template <BitOp Op>
-inline void apply_word(uint8_t* row, int at, uint64_t w) {
-  uint64_t v;
-  std::memcpy(&v, row + at, 8);
-  if constexpr (Op == BitOp::set) v |= w;
-  if constexpr (Op == BitOp::clear) v &= ~w;
-  if constexpr (Op == BitOp::invert) v ^= w;
-  std::memcpy(row + at, &v, 8);
-}
-
-// Pixels lo..hi of a row in a pattern (`repeated`: row_sequence four times over, from
-// origin o), the row's bits eight bytes at a time.
-template <BitOp Op>
-void pattern_row(uint8_t* row, int lo, int hi, uint64_t repeated, int o) {
-  // The drawn bits of the 64 pixels from byte `at` on.
-  auto bits_at = [&](int at) {
-    const int turn = (8 * at - o) & 15;
-    return turn ? (repeated >> turn) | (repeated << (64 - turn)) : repeated;
-  };
-  int byte = lo >> 3;
-  const int last = hi >> 3;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (last >= 7) {
-      // The pattern repeats every 16 pixels, so every further 64 pixels take the bits
-      // of the first 64; the last few bytes are taken in the eight bytes ending with
-      // the last one, the bytes before them masked out.
-      const uint64_t bits = bits_at(byte);
-      uint64_t head = ~uint64_t{0} << (lo & 7);  // the first word's mask, then none
-      for (; byte + 7 < last; byte += 8) {
-        apply_word<Op>(row, byte, bits & head);
-        head = ~uint64_t{0};
-      }
-      const int at = last - 7;
-      const int from = std::max(lo, 8 * byte) - 8 * at;  // 0 to 63
-      const uint64_t mask = (~uint64_t{0} << from) & (~uint64_t{0} >> (63 - (hi - 8 * at)));
-      apply_word<Op>(row, at, bits_at(at) & mask);
-      return;
-    }
-  }
-  // A row of fewer than eight bytes to the last pixel (or a big-endian machine): the
-  // bits of each group of eight bytes, byte by byte.
-  for (uint64_t head = ~uint64_t{0} << (lo & 7); byte <= last; byte += 8) {
-    uint64_t w = bits_at(byte) & head;
-    head = ~uint64_t{0};
-    if (hi < 8 * byte + 63) w &= ~uint64_t{0} >> (8 * byte + 63 - hi);
-    for (int k = 0; k < 8 && byte + k <= last; ++k)
-      if (const auto b = static_cast<unsigned>((w >> (8 * k)) & 0xFFu))
-        apply_bits<Op>(row[byte + k], b);
-  }
-}
-
 }  // namespace
 
 template <BitOp Op>
 void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const Segment& l,
                bool skip_first) {
+  if (!skip_first && flat_runs<Op>(painter, rows, pattern, l)) return;
   LineRuns runs(l);
   if (skip_first) {
     if (runs.remaining() == 1) return;
@@ -199,26 +123,6 @@ void walk_rows(Painter& painter, uint8_t* const* rows, uint16_t pattern, const S
     return;
   }
   const uint64_t repeated = row_sequence(pattern, step) * uint64_t{0x0001000100010001u};
-  if (runs.minor() <= 1 && !skip_first) {
-    // One run, or two (on neighbouring rows), the first (dx + 1) / 2 pixels long (the
-    // run arithmetic with one step across): most lines of a dense chart. The pattern
-    // stands the same along the whole line, its origin at the first end.
-    const int run = runs.minor() == 0 ? runs.remaining() : (runs.remaining() / 2);
-    auto lay = [&](int lo, int hi, int y) {
-      if (solid)
-        painter.span(lo, hi, y);
-      else
-        pattern_row<Op>(rows[y], lo, hi, repeated, l.x1);
-    };
-    if (step > 0) {
-      lay(l.x1, l.x1 + run - 1, l.y1);
-      if (run <= l.x2 - l.x1) lay(l.x1 + run, l.x2, l.y2);
-    } else {
-      lay(l.x1 - run + 1, l.x1, l.y1);
-      if (run <= l.x1 - l.x2) lay(l.x2, l.x1 - run, l.y2);
-    }
-    return;
-  }
   while (runs.remaining() > 0) {
     const int run = runs.run(), x = runs.along(), y = runs.across();
     const int lo = step > 0 ? x : x - run + 1, hi = step > 0 ? x + run - 1 : x;

@@ -209,16 +209,12 @@ ZSource z_source(float w, int columns, int& z_column) {
   return ZSource::column;
 }
 
-// One pass over the points of an XY series: the running extremes and the statistics
-// sums brought up to date; returns how many points it has. No calls in the loop:
-// what it keeps up to date stays in registers.
+// One pass over the points of an XY series: the running extremes brought up to date;
+// returns how many points it has. No calls in the loop: what it keeps up to date
+// stays in registers.
 int scan_xy_points(const PointSource& source, Extremes& x_extremes, Extremes& y_extremes,
-                   Extremes& z_extremes, StatisticsSums& statistics) {
+                   Extremes& z_extremes) {
   Extremes x = x_extremes, y = y_extremes, z = z_extremes;
-  // The sums one by one: kept in a struct they end up shuffled in and out of one
-  // register.
-  int n = statistics.n;
-  float sx = statistics.sx, sy = statistics.sy, sxx = statistics.sxx, syy = statistics.syy;
   const float* row = source.cells;
   const auto x_column = static_cast<size_t>(source.x_column);
   const auto y_column = static_cast<size_t>(source.y_column);
@@ -237,18 +233,10 @@ int scan_xy_points(const PointSource& source, Extremes& x_extremes, Extremes& y_
     y.add(py);
     x.add(px);
     ++kept;
-    if (!is_missing(px) && !is_omitted(px) && !is_missing(py) && !is_omitted(py)) {
-      ++n;
-      sx += px;
-      sy += py;
-      sxx += px * px;
-      syy += py * py;
-    }
   }
   x_extremes = x;
   y_extremes = y;
   z_extremes = z;
-  statistics = StatisticsSums{n, sx, sy, sxx, syy};
   return kept;
 }
 
@@ -299,16 +287,16 @@ ScalingInput build_xy(Chart& chart) {
     points.z_column = source == ZSource::column ? z_column : -1;
     // z when it is not read from a column: -w for a negative w, else 1.
     points.fixed_z = source == ZSource::constant_negated ? -w : 1.0f;
-    StatisticsSums sums;
-    const int kept = scan_xy_points(points, x, y, z, sums);
+    const int kept = scan_xy_points(points, x, y, z);
     // With no z column every point's z is 1: it counts once, as often as it comes.
     if (source == ZSource::one && kept > 0) z.add(1.0f);
     series.name = TitleRef{};
-    // The lines span every x seen so far, this pair's and the earlier pairs'.
+    // The lines span every x seen so far, this pair's and the earlier pairs'; they are
+    // regression lines, worked out from the points when they are shown.
     series.line_from = x.low;
     series.line_to = x.high;
     series.line_shade = shade;
-    series.given_lines = lines_of(series, sums, x.low, x.high, shade, true);
+    series.regression = true;
   }
   chart.series_list.set_listed_series(doc.cells, std::move(listed));
   return ScalingInput{x.clamped_low(),  y.clamped_low(), x.clamped_high(),
@@ -347,7 +335,11 @@ SeriesLines Series::lines() const {
 }
 
 Series SeriesList::operator[](size_t i) const {
-  if (layout_ == Layout::LISTED) return listed_[i];
+  // Made in place: one return of one named series, no copy.
+  return layout_ == Layout::LISTED ? listed_[i] : table_series(i);
+}
+
+Series SeriesList::table_series(size_t i) const {
   Series series;
   series.points = points_of(i);
   series.name = name_of(i);

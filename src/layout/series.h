@@ -147,6 +147,8 @@ class SeriesList {
 
  private:
   enum class Layout : uint8_t { LISTED, GROUPED, SINGLE };
+  // Series i of a table layout, worked out from i.
+  Series table_series(size_t i) const;
   Layout layout_ = Layout::LISTED;
   CellBlock table_;
   std::vector<Series> listed_;
