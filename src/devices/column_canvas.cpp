@@ -172,12 +172,13 @@ void ColumnCanvas::lay(int x, int lo, int hi, uint64_t bits) {
 void draw_lines_on_canvas(Painter& painter, const StyledLine* lines, size_t count, const Box& c) {
   uint8_t* const* rows = painter.rows();
   ColumnCanvas& canvas = painter_caches().canvas;
-  // c.contains, as one unsigned comparison a coordinate.
-  const auto width = static_cast<uint64_t>(int64_t{c.x2} - c.x1);
-  const auto height = static_cast<uint64_t>(int64_t{c.y2} - c.y1);
-  auto inside = [&](int x, int y) {
-    return static_cast<uint64_t>(int64_t{x} - c.x1) <= width &&
-           static_cast<uint64_t>(int64_t{y} - c.y1) <= height;
+  // c.contains, as one unsigned comparison a coordinate; the box is taken by value, so
+  // that the stores into the rows do not make it read again for every line.
+  auto inside = [left = int64_t{c.x1}, top = int64_t{c.y1},
+                 width = static_cast<uint64_t>(int64_t{c.x2} - c.x1),
+                 height = static_cast<uint64_t>(int64_t{c.y2} - c.y1)](int x, int y) {
+    return static_cast<uint64_t>(int64_t{x} - left) <= width &&
+           static_cast<uint64_t>(int64_t{y} - top) <= height;
   };
   with_op(painter.op(), [&]<BitOp Op>() {
     canvas.start(c);

@@ -3,7 +3,10 @@
 // steps y at every pixel and x now and then, so its pixels come in runs down a
 // column, and a flat line's in runs along a row. LineRuns works out the length of each
 // run from the walk's error term instead of stepping through it; the runs are the
-// walk's pixels exactly, in its order. Used by walk_rows here and by the tile canvas.
+// walk's pixels exactly, in its order. Used by walk_rows here and by the column canvas.
+// A dashed run along a row is laid a word at a time (pattern_row); flat_runs draws the
+// short flat lines of a dense chart without the run arithmetic, inline in the column
+// canvas's batch.
 #pragma once
 
 #include <algorithm>

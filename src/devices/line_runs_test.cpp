@@ -1,4 +1,4 @@
-// LineRuns is the run arithmetic both the row walk and the tile canvas draw with: its
+// LineRuns is the run arithmetic both the row walk and the column canvas draw with: its
 // runs, laid end to end, must be the plain walk's pixels in the walk's order.
 #include "devices/line_runs.h"
 

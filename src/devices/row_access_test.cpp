@@ -72,7 +72,7 @@ class Random {
 // display and its clip boxes, in every style, mode and colour (2 shows nowhere).
 void draw_scene(uint32_t seed) {
   Random r(seed);
-  const Box d = fg_displaybox;
+  const Box d = fg_graphics.displaybox;
   const int w = d.x2 + 1, h = d.y2 + 1;
   auto x = [&] { return r.between(-w / 4, w + w / 4); };
   auto y = [&] { return r.between(-h / 4, h + h / 4); };
@@ -169,7 +169,7 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
         const int span = r.below(4) == 0 ? 3 : r.below(2) ? 40 : 400;
         const int x1 = r.between(-20, width + 20), y1 = r.between(-20, height + 20);
         const Segment line{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)};
-        const Box clip = r.below(2) ? fg_displaybox
+        const Box clip = r.below(2) ? fg_graphics.displaybox
                                     : Box{r.between(0, width), r.between(0, height),
                                           r.between(0, width), r.between(0, height)};
         const Colour colour = r.below(4) == 0 ? Colour::background : Colour::foreground;

@@ -109,7 +109,7 @@ long free_memory_bytes() {
 
 [[noreturn]] void save_under_failed(const MenuRecord& record) {
   fg_shutdown();
-  std::fputs("canvas.save() failed\nMenu text:\n", stdout);
+  std::fputs("fg_save() failed\nMenu text:\n", stdout);
   std::fputs(record.text ? record.text : "", stdout);
   std::printf("\n\nMemory left: %ld\n", free_memory_bytes());
   std::fflush(stdout);
