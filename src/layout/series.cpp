@@ -47,9 +47,6 @@ int table_columns(const ChartDocument& doc) {
   return std::max(doc.column_count, 0);
 }
 
-TitleRef row_title_ref(size_t r) {
-  return r < ROW_TITLE_LIMIT ? TitleRef{TitleRef::Kind::row, static_cast<int>(r)} : TitleRef{};
-}
 TitleRef column_title_ref(const ChartDocument& doc, int c) {
   return c >= 0 && c < table_columns(doc) ? TitleRef{TitleRef::Kind::column, c} : TitleRef{};
 }
@@ -359,11 +356,6 @@ Series SeriesList::table_series(size_t i) const {
     series.regression = false;
   }
   return series;
-}
-
-TitleRef SeriesList::name_of(size_t i) const {
-  if (layout_ == Layout::LISTED) return listed_[i].name;
-  return by_rows_ ? row_title_ref(i) : TitleRef{TitleRef::Kind::column, static_cast<int>(i)};
 }
 
 void SeriesList::clear() {

@@ -177,6 +177,16 @@ inline PointSource SeriesList::points_of(size_t i) const {
   return points;
 }
 
+// The title slot naming table row r (rows past the kept titles have none).
+inline TitleRef row_title_ref(size_t r) {
+  return r < ROW_TITLE_LIMIT ? TitleRef{TitleRef::Kind::row, static_cast<int>(r)} : TitleRef{};
+}
+
+inline TitleRef SeriesList::name_of(size_t i) const {
+  if (layout_ == Layout::LISTED) return listed_[i].name;
+  return by_rows_ ? row_title_ref(i) : TitleRef{TitleRef::Kind::column, static_cast<int>(i)};
+}
+
 struct Chart;
 
 // Replaces the chart's series list for its data layout, runs automatic scaling on the
