@@ -77,7 +77,7 @@ void present_changed_pictures(benchmark::State& state, TerminalGraphics graphics
                    kScreen);
     ++i;
     state.ResumeTiming();
-    fg_device->present();
+    fg_graphics.device->present();
   }
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(terminal_device_bytes_written()),
                                                benchmark::Counter::kAvgIterations);

@@ -92,11 +92,21 @@ bool draw_arc_stamped(const Painter& painter, const Corner& point, int x, int y,
 
 }  // namespace
 
-void fg_draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const Box& clip) {
-  const auto note = vector_note_draw_ellipse(colour, mode, arc, clip);
-  Box c;
-  if (!fg_graphics.device || !cut_to_display(clip, c)) return;
-  const int x = arc.x, y = arc.y, start_angle = arc.start_angle, end_angle = arc.end_angle;
+namespace {
+
+constexpr double kFar = 1.0e9;
+
+// An arc's polygon, worked out from its radii and angles alone: its corners lie at
+// the centre plus offsets->dx[k], offsets->dy[k], k = 0 .. pieces, rounded.
+struct ArcPolygon {
+  bool full = false;
+  int pieces = 0;
+  const ArcOffsets* offsets = nullptr;
+  double rx = 0, ry = 0;
+};
+
+ArcPolygon arc_polygon(const EllipseArc& arc) {
+  const int start_angle = arc.start_angle, end_angle = arc.end_angle;
   const double rx = std::fabs(static_cast<double>(arc.x_radius));
   const double ry = std::fabs(static_cast<double>(arc.y_radius));
   int64_t sweep = static_cast<int64_t>(end_angle) - start_angle;
@@ -109,7 +119,6 @@ void fg_draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const
   constexpr double kPi = 3.14159265358979323846;
   const double length = std::max(rx, ry) * 2.0 * kPi * static_cast<double>(sweep) / 3600.0;
   const int pieces = static_cast<int>(std::clamp(std::ceil(length), 1.0, 8192.0));
-  constexpr double kFar = 1.0e9;
   ArcOffsets& offsets = painter_caches().arc_offsets;
   if (offsets.rx != rx || offsets.ry != ry || offsets.start_angle != start_angle ||
       offsets.sweep != sweep || offsets.pieces != pieces) {
@@ -127,6 +136,20 @@ void fg_draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const
       offsets.dy[static_cast<size_t>(k)] = ry * std::sin(a);
     }
   }
+  return {full, pieces, &offsets, rx, ry};
+}
+
+}  // namespace
+
+void fg_draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const Box& clip) {
+  const auto note = vector_note_draw_ellipse(colour, mode, arc, clip);
+  Box c;
+  if (!fg_graphics.device || !cut_to_display(clip, c)) return;
+  const int x = arc.x, y = arc.y;
+  const ArcPolygon polygon = arc_polygon(arc);
+  const ArcOffsets& offsets = *polygon.offsets;
+  const int pieces = polygon.pieces;
+  const bool full = polygon.full;
   auto point = [&](int k, int& px, int& py) {
     const auto i = static_cast<size_t>(k);
     px = static_cast<int>(std::clamp(round_half_away(x + offsets.dx[i]), -kFar, kFar));
@@ -134,8 +157,46 @@ void fg_draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc, const
   };
 
   Painter painter(colour, mode);
-  if (painter.rows() && painter.op() != BitOp::none && rx <= Stamp::kReach && ry <= Stamp::kReach &&
-      draw_arc_stamped(painter, point, x, y, pieces, full, c))
+  if (painter.rows() && painter.op() != BitOp::none && polygon.rx <= Stamp::kReach &&
+      polygon.ry <= Stamp::kReach && draw_arc_stamped(painter, point, x, y, pieces, full, c))
     return;
   draw_arc_pieces(painter, point, pieces, full, c);
 }
+
+namespace raster {
+
+bool ellipse_stamp(const EllipseArc& arc, Stamp& stamp, Box& reach) {
+  const ArcPolygon polygon = arc_polygon(arc);
+  if (polygon.rx > Stamp::kReach || polygon.ry > Stamp::kReach) return false;
+  const ArcOffsets& offsets = *polygon.offsets;
+  // A corner rounds the same way at every centre unless its offset lies next to half
+  // a pixel, where the sum with the centre may round either way.
+  auto rounded = [](double d, int& out) {
+    const double fraction = std::fabs(d - std::floor(d));
+    if (std::fabs(fraction - 0.5) < 1e-6) return false;
+    out = static_cast<int>(round_half_away(d));
+    return true;
+  };
+  const size_t corners = static_cast<size_t>(polygon.pieces) + 1;
+  std::vector<int> cx(corners), cy(corners);
+  reach = {0, 0, 0, 0};
+  for (size_t k = 0; k < corners; ++k) {
+    if (!rounded(offsets.dx[k], cx[k]) || !rounded(offsets.dy[k], cy[k])) return false;
+    if (std::abs(cx[k]) > Stamp::kReach || std::abs(cy[k]) > Stamp::kReach) return false;
+    reach = {std::min(reach.x1, cx[k]), std::min(reach.y1, cy[k]), std::max(reach.x2, cx[k]),
+             std::max(reach.y2, cy[k])};
+  }
+  stamp.begin();
+  {
+    Painter scratch(stamp.scratch(), BitOp::set);
+    auto moved = [&](int k, int& px, int& py) {
+      px = cx[static_cast<size_t>(k)] + Stamp::kOrigin;
+      py = cy[static_cast<size_t>(k)] + Stamp::kOrigin;
+    };
+    draw_arc_pieces(scratch, moved, polygon.pieces, polygon.full, Stamp::scratch_box());
+  }
+  stamp.keep();
+  return true;
+}
+
+}  // namespace raster

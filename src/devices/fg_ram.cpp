@@ -114,7 +114,7 @@ int fg_ram_start() {
 }
 
 const uint8_t* fg_ram_row(int y) {
-  if (!running || fg_device != running) return nullptr;
+  if (!running || fg_graphics.device != running) return nullptr;
   return running->row(y);
 }
 

@@ -15,11 +15,11 @@ namespace {
 class FgRam : public RamTest {};
 
 TEST_F(FgRam, DescribesItself) {
-  EXPECT_EQ(fg_display, 148);
-  EXPECT_EQ(fg_displaybox, (Box{0, 0, 719, 347}));
-  EXPECT_EQ(fg_charbox, (Box{0, 0, 8, 13}));
-  EXPECT_EQ(fg_background, Colour::background);
-  EXPECT_EQ(fg_foreground, Colour::foreground);
+  EXPECT_EQ(fg_graphics.display, 148);
+  EXPECT_EQ(fg_graphics.displaybox, (Box{0, 0, 719, 347}));
+  EXPECT_EQ(fg_graphics.charbox, (Box{0, 0, 8, 13}));
+  EXPECT_EQ(fg_graphics.background, Colour::background);
+  EXPECT_EQ(fg_graphics.foreground, Colour::foreground);
   EXPECT_EQ(fg_ram_rows_allocated_for_test(), 348);
 }
 
@@ -78,7 +78,7 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
   set_exit_hook(throw_on_exit);
   for (const Case& c : cases) {
     for (bool reading : {true, false}) {
-      if (fg_display == 0) {
+      if (fg_graphics.display == 0) {
         ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
       }
       testing::internal::CaptureStdout();
@@ -97,7 +97,7 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
           std::string("FG ABORT - FATAL ERROR:\r\n") + c.condition + "\r\nIn fg_ram line ";
       EXPECT_EQ(out.substr(0, head.size()), head) << out;
       EXPECT_GT(std::atoi(out.c_str() + std::min(head.size(), out.size())), 0) << out;
-      EXPECT_EQ(fg_display, 0) << "the device is shut down first";
+      EXPECT_EQ(fg_graphics.display, 0) << "the device is shut down first";
       EXPECT_EQ(fg_ram_rows_allocated_for_test(), 0);
     }
   }
@@ -139,10 +139,10 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
     for (auto [colour, mode] : ops) {
       scramble_row();
       const std::vector<uint8_t> before = row_bytes();
-      fg_device->fill_span(colour, mode, s.x1, s.x2, 7);
+      fg_graphics.device->fill_span(colour, mode, s.x1, s.x2, 7);
       const std::vector<uint8_t> fast = row_bytes();
       restore(before);
-      fg_device->Device::fill_span(colour, mode, s.x1, s.x2, 7);
+      fg_graphics.device->Device::fill_span(colour, mode, s.x1, s.x2, 7);
       ASSERT_EQ(row_bytes(), fast) << s.x1 << ".." << s.x2 << " colour " << static_cast<int>(colour)
                                    << " mode " << static_cast<int>(mode);
     }
@@ -176,11 +176,11 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
     for (auto [colour, mode] : ops) {
       scramble();
       const std::vector<Colour> before = columns();
-      fg_device->fill_column(colour, mode, r.x, r.y1, r.y2);
+      fg_graphics.device->fill_column(colour, mode, r.x, r.y1, r.y2);
       const std::vector<Colour> fast = columns();
       for (int y = 0; y <= MY_YMAX; ++y)
         for (int x = 0; x < 24; ++x) fg_write_pixel(before[y * 24 + x], PixelMode::replace, x, y);
-      fg_device->Device::fill_column(colour, mode, r.x, r.y1, r.y2);
+      fg_graphics.device->Device::fill_column(colour, mode, r.x, r.y1, r.y2);
       ASSERT_EQ(columns(), fast) << "x " << r.x << " rows " << r.y1 << ".." << r.y2 << " colour "
                                  << static_cast<int>(colour) << " mode " << static_cast<int>(mode);
     }
@@ -192,15 +192,15 @@ TEST(FgRamStart, OutOfMemoryLeavesNothingAndAStartAfterBeginsAfresh) {
     fg_ram_fail_allocation_for_test(failing);
     EXPECT_EQ(fg_ram_start(), 0) << failing;
     EXPECT_EQ(fg_ram_rows_allocated_for_test(), 0) << failing;
-    EXPECT_EQ(fg_device, nullptr);
-    EXPECT_EQ(fg_display, 0);
+    EXPECT_EQ(fg_graphics.device, nullptr);
+    EXPECT_EQ(fg_graphics.display, 0);
   }
   fg_ram_fail_allocation_for_test(-1);
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
   EXPECT_EQ(fg_ram_rows_allocated_for_test(), 348);
   fg_shutdown();
   EXPECT_EQ(fg_ram_rows_allocated_for_test(), 0);
-  EXPECT_EQ(fg_display, 0);
+  EXPECT_EQ(fg_graphics.display, 0);
   EXPECT_EQ(fg_ram_row(0), nullptr);
 }
 

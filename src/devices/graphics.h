@@ -73,7 +73,7 @@ class Device {
   virtual void fill_column(Colour colour, PixelMode mode, int x, int y1, int y2);
   // Direct access to a one-bit surface, so that the generic routines can draw without
   // a call per pixel: the bytes of row y, pixel x in bit x % 8 of byte x / 8, 1 for
-  // fg_foreground and 0 for fg_background. A device that offers rows promises that
+  // the foreground and 0 for the background. A device that offers rows promises that
   // its pixels are exactly those bits: read_pixel gives the bit's colour, replace with
   // the foreground sets the bit, with the background clears it, xor with the
   // foreground inverts it, and anything else leaves it. The rows stay where they are
@@ -132,15 +132,6 @@ struct GraphicsState {
 // graphics global: every drawing routine paints onto whatever device is installed here,
 // and a break signal's handler clears `display` without being handed anything.
 extern constinit GraphicsState fg_graphics;
-
-// The old names of the state's fields, for the layers above until they say
-// fg_graphics.<field> themselves.
-inline constinit Device*& fg_device = fg_graphics.device;
-inline constinit Box& fg_displaybox = fg_graphics.displaybox;
-inline constinit Box& fg_charbox = fg_graphics.charbox;
-inline constinit Colour& fg_background = fg_graphics.background;
-inline constinit Colour& fg_foreground = fg_graphics.foreground;
-inline constinit int& fg_display = fg_graphics.display;
 
 // Makes `device` current with the given surface, cell and colours (used by devices'
 // start routines).

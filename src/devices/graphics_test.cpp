@@ -618,12 +618,12 @@ TEST_F(SavedAreas, RestoreGivesBackExactlyTheSavedPixels) {
 
 TEST(DeviceLife, ShutDownTwiceAndDrawWithoutADevice) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  EXPECT_EQ(fg_display, FG_RAM_IDENTIFICATION);
+  EXPECT_EQ(fg_graphics.display, FG_RAM_IDENTIFICATION);
   fg_shutdown();
-  EXPECT_EQ(fg_display, 0);
-  EXPECT_EQ(fg_device, nullptr);
+  EXPECT_EQ(fg_graphics.display, 0);
+  EXPECT_EQ(fg_graphics.device, nullptr);
   fg_shutdown();
-  EXPECT_EQ(fg_display, 0);
+  EXPECT_EQ(fg_graphics.display, 0);
   fg_fill_box(Colour::foreground, PixelMode::replace, kScreen);
   fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, MY_XMAX, MY_YMAX},
                kScreen);

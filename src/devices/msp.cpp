@@ -22,12 +22,12 @@ void put_word(uint8_t* out, size_t at, uint16_t word) {
 }  // namespace
 
 int write_msp_image(const char* file_name) {
-  if (!fg_device || !file_name || !*file_name) {
+  if (!fg_graphics.device || !file_name || !*file_name) {
     errno = EINVAL;
     return 0;
   }
-  const int width = fg_displaybox.x2 + 1;
-  const int height = fg_displaybox.y2 + 1;
+  const int width = fg_graphics.displaybox.x2 + 1;
+  const int height = fg_graphics.displaybox.y2 + 1;
   if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) {
     errno = EINVAL;
     return 0;

@@ -108,7 +108,7 @@ TEST_F(Msp, EveryRowBitIsThePixelReadBack) {
     for (int x = 0; x < 720; ++x) {
       const uint8_t byte = static_cast<uint8_t>(file[32 + (347 - y) * 90 + x / 8]);
       const bool background = (byte >> (7 - x % 8)) & 1;
-      wrong += background != (fg_read_pixel(x, y) == fg_background);
+      wrong += background != (fg_read_pixel(x, y) == fg_graphics.background);
     }
   EXPECT_EQ(wrong, 0);
 }
@@ -145,10 +145,11 @@ TEST_F(Msp, AnIndependentReaderSeesTheSamePixels) {
   if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
     GTEST_SKIP() << "python3-pil is not installed";
   fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, 719, 347},
-               fg_displaybox);
+               fg_graphics.displaybox);
   fg_draw_box(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(3), {10, 20, 300, 200},
-              fg_displaybox);
-  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 400, 300, "MSP 1.0", fg_displaybox);
+              fg_graphics.displaybox);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 400, 300, "MSP 1.0",
+                 fg_graphics.displaybox);
   fg_fill_box(Colour::foreground, PixelMode::replace, {700, 0, 719, 9});
   ASSERT_EQ(write_msp_image(path("pil.msp").c_str()), 1);
   // The reader prints '#' for black (drawn) and '.' for white, top row first.
@@ -165,7 +166,7 @@ TEST_F(Msp, AnIndependentReaderSeesTheSamePixels) {
   const std::string command =
       "/usr/bin/python3 " + path("read.py") + " " + path("pil.msp") + " " + path("pil.txt");
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_TRUE(slurp(path("pil.txt")) == picture(fg_displaybox));
+  EXPECT_TRUE(slurp(path("pil.txt")) == picture(fg_graphics.displaybox));
 }
 
 // The word-wide row flip against one byte at a time, at every length and alignment

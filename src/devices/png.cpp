@@ -102,13 +102,13 @@ bool encode_png(FILE* file, const uint8_t* rows, uint32_t width, uint32_t height
 }
 
 int write_png_file(const char* file_name, const PictureText* text) {
-  if (file_name == nullptr || file_name[0] == '\0' || fg_device == nullptr ||
-      fg_displaybox.x2 < 0 || fg_displaybox.y2 < 0) {
+  if (file_name == nullptr || file_name[0] == '\0' || fg_graphics.device == nullptr ||
+      fg_graphics.displaybox.x2 < 0 || fg_graphics.displaybox.y2 < 0) {
     errno = EINVAL;
     return 0;
   }
-  const auto width = static_cast<uint32_t>(fg_displaybox.x2 + 1);
-  const auto height = static_cast<uint32_t>(fg_displaybox.y2 + 1);
+  const auto width = static_cast<uint32_t>(fg_graphics.displaybox.x2 + 1);
+  const auto height = static_cast<uint32_t>(fg_graphics.displaybox.y2 + 1);
   const std::size_t line = packed_row_bytes(static_cast<int>(width)) + 1;
   size_t size = 0;
   // Each row behind its filter byte (none), as the compressor takes them.

@@ -110,13 +110,14 @@ TEST_F(PngWriter, OddWidthPictureDecodesTopRowFirstWithBackgroundWhite) {
 
 TEST_F(PngWriter, RowsMatchTheMspPictureOfTheSameDrawing) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
-  fg_write_pixel(fg_foreground, PixelMode::replace, 0, MY_YMAX);
-  fg_write_pixel(fg_foreground, PixelMode::replace, MY_XMAX, 0);
-  fg_draw_line(fg_foreground, PixelMode::replace, LineStyle::solid, Segment{10, 20, 600, 300},
-               fg_displaybox);
-  fg_fill_box(fg_foreground, PixelMode::replace, Box{100, 100, 140, 130});
-  fg_draw_string(fg_foreground, PixelMode::replace, 0, 200, 50, "PNG 123", fg_displaybox);
+  fg_fill_box(fg_graphics.background, PixelMode::replace, fg_graphics.displaybox);
+  fg_write_pixel(fg_graphics.foreground, PixelMode::replace, 0, MY_YMAX);
+  fg_write_pixel(fg_graphics.foreground, PixelMode::replace, MY_XMAX, 0);
+  fg_draw_line(fg_graphics.foreground, PixelMode::replace, LineStyle::solid,
+               Segment{10, 20, 600, 300}, fg_graphics.displaybox);
+  fg_fill_box(fg_graphics.foreground, PixelMode::replace, Box{100, 100, 140, 130});
+  fg_draw_string(fg_graphics.foreground, PixelMode::replace, 0, 200, 50, "PNG 123",
+                 fg_graphics.displaybox);
 
   const fs::path png = dir_ / "chart.png";
   const fs::path msp = dir_ / "chart.msp";
@@ -171,7 +172,7 @@ TEST_F(PngWriter, AWriteThatFailsPartWayKeepsTheEarlierFile) {
   for (int y = 0; y <= MY_YMAX; ++y) {
     for (int x = 0; x <= MY_XMAX; ++x) {
       state = state * 1103515245u + 12345u;
-      if ((state >> 16) & 1) fg_write_pixel(fg_foreground, PixelMode::replace, x, y);
+      if ((state >> 16) & 1) fg_write_pixel(fg_graphics.foreground, PixelMode::replace, x, y);
     }
   }
   const fs::path png = dir_ / "kept.png";

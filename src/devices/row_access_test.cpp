@@ -11,6 +11,7 @@
 #include "devices/fg_ram.h"
 #include "devices/fg_ram_internal.h"
 #include "devices/graphics.h"
+#include "devices/stamp.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class Random {
 // display and its clip boxes, in every style, mode and colour (2 shows nowhere).
 void draw_scene(uint32_t seed) {
   Random r(seed);
-  const Box d = fg_displaybox;
+  const Box d = fg_graphics.displaybox;
   const int w = d.x2 + 1, h = d.y2 + 1;
   auto x = [&] { return r.between(-w / 4, w + w / 4); };
   auto y = [&] { return r.between(-h / 4, h + h / 4); };
@@ -168,7 +169,7 @@ TEST(RowAccess, LinesMatchDrawingPixelByPixel) {
         const int span = r.below(4) == 0 ? 3 : r.below(2) ? 40 : 400;
         const int x1 = r.between(-20, width + 20), y1 = r.between(-20, height + 20);
         const Segment line{x1, y1, x1 + r.between(-span, span), y1 + r.between(-span, span)};
-        const Box clip = r.below(2) ? fg_displaybox
+        const Box clip = r.below(2) ? fg_graphics.displaybox
                                     : Box{r.between(0, width), r.between(0, height),
                                           r.between(0, width), r.between(0, height)};
         const Colour colour = r.below(4) == 0 ? Colour::background : Colour::foreground;
@@ -389,6 +390,47 @@ TEST(RowAccess, RamDeviceMatchesDrawingPixelByPixel) {
     fg_shutdown();
     ASSERT_EQ(ram, by_pixel) << "seed " << seed;
   }
+}
+
+// An ellipse's stamp, where it can be made, holds exactly the pixels fg_draw_ellipse
+// sets around any centre whose corners lie inside the clip box: arcs of every size a
+// stamp takes, full and partial, at random centres.
+TEST(RowAccess, EllipseStampsAreTheEllipsesTheyStandFor) {
+  Random r(3);
+  int changes = 0;
+  auto device = std::make_unique<BitDevice>(203, 150, true, &changes);
+  BitDevice* raw = device.get();
+  fg_install(std::move(device), {0, 0, 202, 149}, {0, 0, 8, 13}, Colour::background,
+             Colour::foreground, 1);
+  uint8_t* rows[150];
+  for (int y = 0; y < 150; ++y) rows[y] = raw->row_bits(y);
+  int made = 0;
+  for (int i = 0; i < 400; ++i) {
+    const EllipseArc arc{0,
+                         0,
+                         r.between(0, 31),
+                         r.between(0, 31),
+                         r.between(-900, 3600),
+                         r.below(2) ? 3600 : r.between(-3600, 7200)};
+    raster::Stamp stamp;
+    Box reach;
+    if (!raster::ellipse_stamp(arc, stamp, reach)) continue;
+    ++made;
+    const Box clip{r.between(0, 60), r.between(0, 40), r.between(140, 202), r.between(110, 149)};
+    const int x = r.between(clip.x1 - reach.x1, clip.x2 - reach.x2);
+    const int y = r.between(clip.y1 - reach.y1, clip.y2 - reach.y2);
+    fg_fill_box(Colour::background, PixelMode::replace, fg_displaybox);
+    EllipseArc at = arc;
+    at.x = x;
+    at.y = y;
+    fg_draw_ellipse(Colour::foreground, PixelMode::replace, at, clip);
+    const std::vector<uint8_t> drawn = raw->bits();
+    fg_fill_box(Colour::background, PixelMode::replace, fg_displaybox);
+    stamp.put(one_bit::BitOp::set, rows, x, y);
+    ASSERT_EQ(raw->bits(), drawn) << "arc " << i;
+  }
+  EXPECT_GT(made, 200);  // most arcs make a stamp
+  fg_shutdown();
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ void pack_row(int y, int width, uint8_t* out) {
   const size_t bytes = packed_row_bytes(width);
   // Rows hold exactly the foreground (1) and background (0) colours; when the two are
   // the same colour every pixel reads as background.
-  const uint8_t* row = fg_foreground != fg_background ? fg_device->row_bits(y) : nullptr;
+  const uint8_t* row =
+      fg_graphics.foreground != fg_graphics.background ? fg_graphics.device->row_bits(y) : nullptr;
   if (row) {
     flip_row_bytes(row, bytes, out);
     if (width % 8 != 0) out[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (width % 8));
@@ -54,7 +55,8 @@ void pack_row(int y, int width, uint8_t* out) {
   }
   std::memset(out, 0, bytes);
   for (int x = 0; x < width; ++x)
-    if (fg_device->read_pixel(x, y) == fg_background) out[x >> 3] |= 0x80 >> (x & 7);
+    if (fg_graphics.device->read_pixel(x, y) == fg_graphics.background)
+      out[x >> 3] |= 0x80 >> (x & 7);
 }
 
 }  // namespace
@@ -84,8 +86,8 @@ void flip_row_bytes(const uint8_t* in, size_t bytes, uint8_t* out) {
 }
 
 std::unique_ptr<uint8_t[]> pack_picture(size_t lead, size_t& size, size_t row_lead) {
-  const int width = fg_displaybox.x2 + 1;
-  const int height = fg_displaybox.y2 + 1;
+  const int width = fg_graphics.displaybox.x2 + 1;
+  const int height = fg_graphics.displaybox.y2 + 1;
   const size_t stride = packed_row_bytes(width);
   size = lead + (row_lead + stride) * static_cast<size_t>(height);
   // Not cleared: the packed rows and their leads fill every byte after the lead.

@@ -40,6 +40,12 @@ class Stamp {
   // to the rows as `op`, each row's bits written a byte at a time.
   void put(BitOp op, uint8_t* const* rows, int x, int y) const;
 
+  // The kept pixels of scratch row r (0 to 63), bit j the pixel of column j; rows
+  // first_row() to last_row() hold some (none when first_row() > last_row()).
+  uint64_t row_bits(int r) const { return bits_[r]; }
+  int first_row() const { return y_lo_; }
+  int last_row() const { return y_hi_; }
+
  private:
   template <BitOp Op>
   void put_as(uint8_t* const* rows, int x, int y) const;
@@ -98,5 +104,12 @@ struct ArcStamp {
 // the first line's start for a stamp.
 bool draw_lines_stamped(const Painter& painter, const StyledLine* lines, size_t count,
                         const Box& c);
+
+// The pixels fg_draw_ellipse sets for `arc` on rows (its centre ignored), made into
+// `stamp` with the centre at the origin, and the box its corners reach from the
+// centre: the same pixels at every centre whose corners all lie inside the clip box.
+// False when that cannot be known (a corner next to half a pixel, which the centre
+// may round either way) or the arc is too big for a stamp.
+bool ellipse_stamp(const EllipseArc& arc, Stamp& stamp, Box& reach);
 
 }  // namespace raster

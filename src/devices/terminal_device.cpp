@@ -408,5 +408,5 @@ int terminal_device_start_for_test(const DisplayMode& mode, TerminalGraphics gra
 }
 
 long long terminal_device_bytes_written() {
-  return fg_device ? bytes_written : 0;
+  return fg_graphics.device ? bytes_written : 0;
 }

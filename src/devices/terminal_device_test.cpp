@@ -90,28 +90,28 @@ class TerminalDeviceTest : public ::testing::TestWithParam<TerminalGraphics> {
 
 // A chart-like picture: lines, a filled box, text.
 void draw_busy_picture(int i) {
-  fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
+  fg_fill_box(fg_graphics.background, PixelMode::replace, fg_graphics.displaybox);
   for (int k = 0; k < 40; ++k)
     fg_draw_line(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(k % 9),
-                 {k * 17 + i, 0, 719 - k * 13, 347}, fg_displaybox);
+                 {k * 17 + i, 0, 719 - k * 13, 347}, fg_graphics.displaybox);
   fg_fill_box(Colour::foreground, PixelMode::replace, {100, 100, 300, 200});
   fg_draw_string(Colour::foreground, PixelMode::replace, 0, 99, 70, "Vertical bar chart",
-                 fg_displaybox);
+                 fg_graphics.displaybox);
 }
 
 TEST_P(TerminalDeviceTest, AnUnchangedPictureIsNotSentAgain) {
   draw_busy_picture(0);
-  fg_device->present();
+  fg_graphics.device->present();
   const long long first = terminal_device_bytes_written();
   EXPECT_GT(first, 0);
-  fg_device->present();
+  fg_graphics.device->present();
   EXPECT_EQ(terminal_device_bytes_written(), first);
   // Drawing the same pixels again changes nothing either.
   draw_busy_picture(0);
-  fg_device->present();
+  fg_graphics.device->present();
   EXPECT_EQ(terminal_device_bytes_written(), first);
   fg_fill_box(Colour::foreground, PixelMode::invert, {400, 250, 700, 340});
-  fg_device->present();
+  fg_graphics.device->present();
   EXPECT_GT(terminal_device_bytes_written(), first);
 }
 
@@ -131,7 +131,7 @@ TEST_P(TerminalDeviceTest, PresentingAFullPictureTakesAtMostFiveMilliseconds) {
     for (int i = 0; i < 20; ++i) {
       draw_busy_picture(i);
       const auto start = std::chrono::steady_clock::now();
-      fg_device->present();
+      fg_graphics.device->present();
       const auto took =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
       best = std::min(best, took.count());
@@ -148,26 +148,26 @@ TEST(TerminalTextCells, UprightTextIsKeptUntilFilledOverAndComesBackWithItsArea)
   const int null = open("/dev/null", O_WRONLY);
   ASSERT_GE(null, 0);
   ASSERT_NE(terminal_device_start_for_test(kHerc, TerminalGraphics::text, {80, 25, 0, 0}, null), 0);
-  std::vector<TextCell>& cells = *fg_device->text_cells();
-  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 9, 14, "ab", fg_displaybox);
+  std::vector<TextCell>& cells = *fg_graphics.device->text_cells();
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 9, 14, "ab", fg_graphics.displaybox);
   fg_draw_string(Colour::foreground, PixelMode::replace, 1, 300, 14, "up",
-                 fg_displaybox);  // rotated
-  fg_draw_string(Colour::foreground, PixelMode::invert, 0, 400, 14, "xor", fg_displaybox);
+                 fg_graphics.displaybox);  // rotated
+  fg_draw_string(Colour::foreground, PixelMode::invert, 0, 400, 14, "xor", fg_graphics.displaybox);
   EXPECT_EQ(cells, (std::vector<TextCell>{{9, 14, 'a'}, {18, 14, 'b'}}));
 
   // A menu over the "b": saved with its area, gone while the menu shows, back after.
   SavedAreaHandle saved = fg_save({18, 0, 100, 40});
   fg_fill_box(Colour::background, PixelMode::replace, {18, 0, 100, 40});
-  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 27, 14, "M", fg_displaybox);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 27, 14, "M", fg_graphics.displaybox);
   EXPECT_EQ(cells, (std::vector<TextCell>{{9, 14, 'a'}, {27, 14, 'M'}}));
   fg_restore(std::move(saved));
   EXPECT_EQ(cells, (std::vector<TextCell>{{9, 14, 'a'}, {18, 14, 'b'}}));
 
   // Text written again in the same place replaces it; an inverting fill keeps it.
-  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 9, 14, "c", fg_displaybox);
+  fg_draw_string(Colour::foreground, PixelMode::replace, 0, 9, 14, "c", fg_graphics.displaybox);
   fg_fill_box(Colour::foreground, PixelMode::invert, {0, 0, 100, 100});
   EXPECT_EQ(cells, (std::vector<TextCell>{{18, 14, 'b'}, {9, 14, 'c'}}));
-  fg_fill_box(Colour::background, PixelMode::replace, fg_displaybox);
+  fg_fill_box(Colour::background, PixelMode::replace, fg_graphics.displaybox);
   EXPECT_TRUE(cells.empty());
   fg_shutdown();
   close(null);

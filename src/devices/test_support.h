@@ -14,7 +14,8 @@
 inline std::string picture(const Box& b) {
   std::string out;
   for (int y = b.y2; y >= b.y1; --y) {
-    for (int x = b.x1; x <= b.x2; ++x) out += fg_read_pixel(x, y) != fg_background ? '#' : '.';
+    for (int x = b.x1; x <= b.x2; ++x)
+      out += fg_read_pixel(x, y) != fg_graphics.background ? '#' : '.';
     out += '\n';
   }
   return out;
@@ -40,12 +41,12 @@ class RamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-    fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
+    fg_fill_box(fg_graphics.background, PixelMode::replace, fg_graphics.displaybox);
   }
   void TearDown() override {
     fg_shutdown();
     set_exit_hook(nullptr);
   }
   static void set(int x, int y) { fg_write_pixel(Colour::foreground, PixelMode::replace, x, y); }
-  static bool on(int x, int y) { return fg_read_pixel(x, y) != fg_background; }
+  static bool on(int x, int y) { return fg_read_pixel(x, y) != fg_graphics.background; }
 };

@@ -199,6 +199,6 @@ int text_picture_device_start(int width, int height, int cell_width, int cell_he
 }
 
 std::vector<std::string> text_picture_lines() {
-  const auto* device = dynamic_cast<const TextPictureDevice*>(fg_device);
+  const auto* device = dynamic_cast<const TextPictureDevice*>(fg_graphics.device);
   return device ? device->lines() : std::vector<std::string>{};
 }

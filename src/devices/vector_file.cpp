@@ -23,7 +23,7 @@ class Listening {
 }  // namespace
 
 bool record_picture(const PictureSource* source, vector_picture::Recording& recording) {
-  if (!fg_device || !source || !source->draw) return false;
+  if (!fg_graphics.device || !source || !source->draw) return false;
   vector_picture::Recorder recorder;
   {
     Listening listening(recorder);

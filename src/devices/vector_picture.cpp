@@ -20,7 +20,7 @@ Box normalized(const Box& b) {
 // The part of `box` (any corner order) inside the display; false when none.
 bool cut_to_display(const Box& box, Box& out) {
   const Box b = normalized(box);
-  const Box& d = fg_displaybox;
+  const Box& d = fg_graphics.displaybox;
   out = {std::max(b.x1, d.x1), std::max(b.y1, d.y1), std::min(b.x2, d.x2), std::min(b.y2, d.y2)};
   return out.x1 <= out.x2 && out.y1 <= out.y2;
 }
@@ -79,13 +79,13 @@ std::string shown_text(std::string_view text) {
 }
 
 Recorder::Recorder() {
-  recording_.width = fg_displaybox.x2 + 1;
-  recording_.height = fg_displaybox.y2 + 1;
-  recording_.text = metrics_of_cell(fg_charbox);
+  recording_.width = fg_graphics.displaybox.x2 + 1;
+  recording_.height = fg_graphics.displaybox.y2 + 1;
+  recording_.text = metrics_of_cell(fg_graphics.charbox);
 }
 
 bool Recorder::paint_of(Colour colour, PixelMode mode, Paint& paint) const {
-  switch (one_bit::bit_op(colour, mode, fg_background, fg_foreground)) {
+  switch (one_bit::bit_op(colour, mode, fg_graphics.background, fg_graphics.foreground)) {
     case one_bit::BitOp::set:
       paint = Paint::ink;
       return true;
@@ -130,9 +130,9 @@ Note Recorder::fill_box(Colour colour, PixelMode mode, const Box& box) {
   if (quiet()) return Note();
   Paint paint;
   Box b;
-  if (fg_device && paint_of(colour, mode, paint) && cut_to_display(box, b)) {
+  if (fg_graphics.device && paint_of(colour, mode, paint) && cut_to_display(box, b)) {
     // A fill of the whole display in one colour covers everything drawn so far.
-    if (paint != Paint::invert && b == fg_displaybox) {
+    if (paint != Paint::invert && b == fg_graphics.displaybox) {
       recording_.items.clear();
       recording_.texts.clear();
       recording_.regions.clear();
@@ -146,8 +146,8 @@ Note Recorder::fill_columns(Colour colour, PixelMode mode, int x0, const int* lo
                             int count) {
   if (quiet()) return Note();
   Paint paint;
-  if (fg_device && count > 0 && paint_of(colour, mode, paint)) {
-    const Box& d = fg_displaybox;
+  if (fg_graphics.device && count > 0 && paint_of(colour, mode, paint)) {
+    const Box& d = fg_graphics.displaybox;
     const int x_lo = std::max(x0, d.x1);
     const int x_hi = static_cast<int>(std::min<int64_t>(int64_t{x0} + count - 1, d.x2));
     // Neighbouring columns with the same rows become one box.
@@ -174,7 +174,7 @@ Note Recorder::draw_box(Colour colour, PixelMode mode, LineStyle line_style, con
   if (quiet()) return Note();
   Paint paint;
   Box c;
-  if (fg_device && paint_of(colour, mode, paint) && cut_to_display(clip, c)) {
+  if (fg_graphics.device && paint_of(colour, mode, paint) && cut_to_display(clip, c)) {
     // The edges as the outline draws them, each pixel once.
     const Box b = normalized(box);
     add_line(paint, line_style, {b.x1, b.y1, b.x2, b.y1}, c);
@@ -192,7 +192,7 @@ Note Recorder::draw_line(Colour colour, PixelMode mode, LineStyle line_style, co
   if (quiet()) return Note();
   Paint paint;
   Box c;
-  if (fg_device && paint_of(colour, mode, paint) && cut_to_display(clip, c))
+  if (fg_graphics.device && paint_of(colour, mode, paint) && cut_to_display(clip, c))
     add_line(paint, line_style, line, c);
   return Note(&quiet_);
 }
@@ -202,7 +202,7 @@ Note Recorder::draw_lines(Colour colour, PixelMode mode, const StyledLine* lines
   if (quiet()) return Note();
   Paint paint;
   Box c;
-  if (fg_device && count > 0 && paint_of(colour, mode, paint) && cut_to_display(clip, c))
+  if (fg_graphics.device && count > 0 && paint_of(colour, mode, paint) && cut_to_display(clip, c))
     for (size_t i = 0; i < count; ++i) add_line(paint, lines[i].line_style, lines[i].line, c);
   return Note(&quiet_);
 }
@@ -211,7 +211,7 @@ Note Recorder::draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc
   if (quiet()) return Note();
   Paint paint;
   Box c;
-  if (fg_device && paint_of(colour, mode, paint) && cut_to_display(clip, c)) {
+  if (fg_graphics.device && paint_of(colour, mode, paint) && cut_to_display(clip, c)) {
     Item item;
     item.kind = Kind::ellipse;
     item.paint = paint;
@@ -227,14 +227,15 @@ Note Recorder::draw_ellipse(Colour colour, PixelMode mode, const EllipseArc& arc
 Note Recorder::flood_fill(int x, int y, Colour fill_colour, Colour boundary_colour) {
   if (quiet()) return Note();
   Paint paint;
-  const Box d = fg_displaybox;
-  if (!fg_device || !inside(d, x, y) || !paint_of(fill_colour, PixelMode::replace, paint))
+  const Box d = fg_graphics.displaybox;
+  if (!fg_graphics.device || !inside(d, x, y) || !paint_of(fill_colour, PixelMode::replace, paint))
     return Note(&quiet_);
   // The fill's own walk, on the pixels as they are before it: the runs it will fill.
-  const Colour fg = fg_foreground, bg = fg_background;
+  const Colour fg = fg_graphics.foreground, bg = fg_graphics.background;
   auto colour_at = [&](int px, int py) {
-    if (const uint8_t* row = fg_device->row_bits(py)) return one_bit::bit_at(row, px) ? fg : bg;
-    return fg_device->read_pixel(px, py);
+    if (const uint8_t* row = fg_graphics.device->row_bits(py))
+      return one_bit::bit_at(row, px) ? fg : bg;
+    return fg_graphics.device->read_pixel(px, py);
   };
   const size_t rows = static_cast<size_t>(d.y2) + 1;
   if (filled_.size() != rows) filled_.assign(rows, {});
@@ -273,8 +274,8 @@ Note Recorder::draw_string(Colour colour, PixelMode mode, int rotation, int x, i
   if (quiet()) return Note();
   Paint paint;
   Box c;
-  const int cw = fg_charbox.width(), ch = fg_charbox.height();
-  if (!fg_device || !text || cw <= 0 || ch <= 0 || !paint_of(colour, mode, paint) ||
+  const int cw = fg_graphics.charbox.width(), ch = fg_graphics.charbox.height();
+  if (!fg_graphics.device || !text || cw <= 0 || ch <= 0 || !paint_of(colour, mode, paint) ||
       !cut_to_display(clip, c))
     return Note(&quiet_);
   const Font& font = font_for_cell_height(ch);
@@ -341,7 +342,7 @@ Note Recorder::draw_string(Colour colour, PixelMode mode, int rotation, int x, i
 Note Recorder::write_pixel(Colour colour, PixelMode mode, int x, int y) {
   if (quiet()) return Note();
   Paint paint;
-  if (fg_device && inside(fg_displaybox, x, y) && paint_of(colour, mode, paint))
+  if (fg_graphics.device && inside(fg_graphics.displaybox, x, y) && paint_of(colour, mode, paint))
     add_rect(paint, {x, y, x, y});
   return Note(&quiet_);
 }
@@ -349,7 +350,7 @@ Note Recorder::write_pixel(Colour colour, PixelMode mode, int x, int y) {
 Note Recorder::restore(const SavedArea* area) {
   if (quiet()) return Note();
   Box visible;
-  if (fg_device && area && area->box.x1 <= area->box.x2 && area->box.y1 <= area->box.y2 &&
+  if (fg_graphics.device && area && area->box.x1 <= area->box.x2 && area->box.y1 <= area->box.y2 &&
       cut_to_display(area->box, visible)) {
     const Box& b = area->box;
     const size_t width = static_cast<size_t>(b.width());
@@ -358,9 +359,10 @@ Note Recorder::restore(const SavedArea* area) {
       for (int y = visible.y1; y <= visible.y2; ++y) {
         const uint8_t* row = &area->pixels[static_cast<size_t>(y - b.y1) * width];
         for (int x = visible.x1; x <= visible.x2; ++x) {
-          if (static_cast<Colour>(row[x - b.x1]) != fg_foreground) continue;
+          if (static_cast<Colour>(row[x - b.x1]) != fg_graphics.foreground) continue;
           int end = x;
-          while (end < visible.x2 && static_cast<Colour>(row[end + 1 - b.x1]) == fg_foreground)
+          while (end < visible.x2 &&
+                 static_cast<Colour>(row[end + 1 - b.x1]) == fg_graphics.foreground)
             ++end;
           add_rect(Paint::ink, {x, y, end, y});
           x = end;
@@ -376,7 +378,7 @@ Note Recorder::fill_pattern(Colour colour, PixelMode mode, const Box& box,
   if (quiet()) return Note();
   Paint paint;
   Box b;
-  if (fg_device && paint_of(colour, mode, paint) && box.x1 <= box.x2 && box.y1 <= box.y2 &&
+  if (fg_graphics.device && paint_of(colour, mode, paint) && box.x1 <= box.x2 && box.y1 <= box.y2 &&
       cut_to_display(box, b)) {
     Pattern p;
     std::copy(pattern, pattern + 8, p.begin());

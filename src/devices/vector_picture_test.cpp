@@ -63,8 +63,8 @@ TEST(VectorGeometry, ARegionOfOneRunPerRowBecomesOnePolygon) {
 TEST_F(VectorTest, EachOperationIsNotedOnceAndTheWholeFillStartsAfresh) {
   const Recording r = record([] {
     fg_draw_line(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, 5, 5},
-                 fg_displaybox);
-    fg_fill_box(fg_background, PixelMode::replace, fg_displaybox);
+                 fg_graphics.displaybox);
+    fg_fill_box(fg_graphics.background, PixelMode::replace, fg_graphics.displaybox);
     // Clipped, the box's edges are drawn as lines: noted as the box's four edges only.
     fg_draw_box(Colour::foreground, PixelMode::replace, static_cast<LineStyle>(2), {10, 10, 30, 20},
                 {0, 0, 25, 100});
@@ -89,7 +89,7 @@ TEST_F(VectorTest, EachOperationIsNotedOnceAndTheWholeFillStartsAfresh) {
 
 TEST_F(VectorTest, AFloodFillIsNotedAsThePixelsItFills) {
   fg_draw_box(Colour::foreground, PixelMode::replace, LineStyle::solid, {0, 0, 6, 4},
-              fg_displaybox);
+              fg_graphics.displaybox);
   const Recording r = record([] { fg_flood_fill(3, 2, Colour::foreground, Colour::foreground); });
   ASSERT_EQ(r.items.size(), 1u);
   ASSERT_EQ(r.items[0].kind, Kind::region);
@@ -104,12 +104,13 @@ TEST_F(VectorTest, AFloodFillIsNotedAsThePixelsItFills) {
 }
 
 TEST_F(VectorTest, TextIsNotedInRunsOfShownCellsAsValidUtf8) {
-  const int cw = fg_charbox.width();
+  const int cw = fg_graphics.charbox.width();
   const Recording r = record([cw] {
     // The second character's cell lies outside the clip box: two runs.
     fg_draw_string(Colour::foreground, PixelMode::replace, 0, 0, 0, "a<b&\x01\xE9",
                    {0, 0, 719, 347});
-    fg_draw_string(Colour::foreground, PixelMode::replace, 1, 100, 100, "up", fg_displaybox);
+    fg_draw_string(Colour::foreground, PixelMode::replace, 1, 100, 100, "up",
+                   fg_graphics.displaybox);
     fg_draw_string(Colour::foreground, PixelMode::replace, 0, 0, 200, "xyz", {0, 0, cw - 1, 347});
     fg_draw_string(Colour::foreground, PixelMode::replace, 0, 0, 200, "xyz",
                    {cw, 0, 3 * cw - 1, 347});

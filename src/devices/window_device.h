@@ -75,7 +75,7 @@ class BitSurfaceDevice : public Device {
   // Ends the program through fg_abort when (x, y) lies outside the display: every
   // drawing operation clips to the display first, so that is a programming error.
   virtual void check(int x, int y) const {
-    const Box& d = fg_displaybox;
+    const Box& d = fg_graphics.displaybox;
     if (!(x >= 0)) fg_abort("x >= 0", module_, __LINE__);
     if (!(x <= d.x2)) fg_abort("x <= xmax", module_, __LINE__);
     if (!(y >= 0)) fg_abort("y >= 0", module_, __LINE__);

@@ -24,7 +24,7 @@ namespace {
 // many) leaves the same rows in both.
 TEST(BitSurface, HoldsThePixelsExactlyAsFgRam) {
   ASSERT_EQ(fg_ram_start(), FG_RAM_IDENTIFICATION);
-  fg_fill_box(Colour::background, PixelMode::replace, fg_displaybox);
+  fg_fill_box(Colour::background, PixelMode::replace, fg_graphics.displaybox);
   BitSurface surface(MY_XMAX + 1, MY_YMAX + 1);
   ASSERT_EQ(surface.row_bytes(), FG_RAM_ROW_BYTES);
 
@@ -40,11 +40,11 @@ TEST(BitSurface, HoldsThePixelsExactlyAsFgRam) {
     const int x1 = next(MY_XMAX + 1);
     if (next(2)) {
       surface.write(colour, mode, x1, y);
-      fg_device->write_pixel(colour, mode, x1, y);
+      fg_graphics.device->write_pixel(colour, mode, x1, y);
     } else {
       const int x2 = std::min(MY_XMAX, x1 + next(next(2) ? 9 : 200));
       surface.fill_span(colour, mode, x1, x2, y);
-      fg_device->fill_span(colour, mode, x1, x2, y);
+      fg_graphics.device->fill_span(colour, mode, x1, x2, y);
     }
   }
   for (int y = 0; y <= MY_YMAX; ++y) {
@@ -170,8 +170,8 @@ TEST(WindowDeviceStart, NoWindowSystemNamedMeansNoDisplay) {
   env.set("WAYLAND_DISPLAY", "");
   env.set("FG_DISPLAY", "VGA12");
   EXPECT_EQ(fg_start_graphics(), 0);
-  EXPECT_EQ(fg_device, nullptr);
-  EXPECT_EQ(fg_display, 0);
+  EXPECT_EQ(fg_graphics.device, nullptr);
+  EXPECT_EQ(fg_graphics.display, 0);
 }
 
 // SDL's stand-in drivers "open" windows nobody sees: they count as no display.
@@ -183,7 +183,7 @@ TEST(WindowDeviceStart, OffscreenAndDummyDriversMeanNoDisplay) {
     env.set("SDL_VIDEODRIVER", driver);
     env.set("FG_DISPLAY", nullptr);
     EXPECT_EQ(fg_start_graphics(), 0);
-    EXPECT_EQ(fg_device, nullptr);
+    EXPECT_EQ(fg_graphics.device, nullptr);
   }
 }
 
@@ -193,7 +193,7 @@ TEST(WindowDeviceStart, UnreachableWindowSystemMeansNoDisplay) {
   env.set("WAYLAND_DISPLAY", nullptr);
   env.set("SDL_VIDEODRIVER", nullptr);  // SDL then falls back to "offscreen" by itself
   EXPECT_EQ(fg_start_graphics(), 0);
-  EXPECT_EQ(fg_device, nullptr);
+  EXPECT_EQ(fg_graphics.device, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "draw/marker_batch.h"
 #include "draw/shading.h"
 #include "layout/chart_lines.h"
 #include "layout/scales.h"
@@ -193,6 +194,66 @@ void draw_scatter_series(Canvas& canvas, const Chart& chart, const Series& serie
     }
   });
   draw_lines_and_label(canvas, chart, series, SCATTER_LABEL_DROP);
+}
+
+void draw_scatter_series_list(Canvas& canvas, const Chart& chart, const SeriesList& list) {
+  MarkerBatch batch(canvas, chart);
+  if (!batch.ready()) {
+    for (const Series& series : list) draw_scatter_series(canvas, chart, series);
+    return;
+  }
+  // Every series' markers kept back; its lines are foreground pixels only, as the
+  // batch allows, but a label clears the box under its text, so the kept-back
+  // markers go first.
+  std::vector<int> shades, shapes;  // of each cell of a grouped series
+  for (size_t i = 0; i < list.size(); ++i) {
+    const PointSource points = list.points_of(i);
+    if (points.kind == PointSource::Kind::GROUPED) {
+      for (int j = static_cast<int>(shades.size()); j < points.count; ++j) {
+        shades.push_back(effective_shade(chart, j + 3));
+        shapes.push_back(batch.shape_of(shades.back()));
+      }
+      // The markers that cannot be kept back without their point being made.
+      auto add = [&](int j) {
+        const float v = points.cells[static_cast<size_t>(j) * points.stride];
+        if (series_cells::is_missing(v)) return;
+        const Point p{static_cast<float>(points.base + j + 1), v, 1.0f, j + 3};
+        if (skipped(p)) return;
+        float dx, dy;
+        map_to_device(chart, p.x, p.y, dx, dy);
+        batch.add(to_pixel(dx), to_pixel(dy), shades[static_cast<size_t>(j)]);
+      };
+      const size_t count = points.count > 0 ? static_cast<size_t>(points.count) : 0;
+      for (size_t j = 0; j < count;) {
+        const size_t run = batch.column_run(points.base + static_cast<int>(j) + 1, count - j);
+        if (run == 0) {
+          add(static_cast<int>(j++));
+          continue;
+        }
+        for (const size_t end = j + run; j < end;) {
+          j += batch.keep_run(points.cells + j * points.stride, points.stride, shapes.data() + j,
+                              end - j);
+          if (j < end) add(static_cast<int>(j++));
+        }
+      }
+    } else {
+      points.for_each([&](const Point& p) {
+        if (skipped(p)) return;
+        float dx, dy;
+        map_to_device(chart, p.x, p.y, dx, dy);
+        batch.add(to_pixel(dx), to_pixel(dy), effective_shade(chart, p.shade));
+      });
+    }
+    const ChartDocument& doc = chart.doc;
+    const bool label = doc.XTITLES && title_text(doc, list.name_of(i)) != nullptr;
+    if (!doc.YONX && !doc.XONY && !doc.MEAN && !label) continue;
+    const Series series = list[i];
+    draw_series_lines(canvas, chart, series);
+    if (label) {
+      batch.flush();
+      draw_label(canvas, chart, series, SCATTER_LABEL_DROP);
+    }
+  }
 }
 
 namespace {

@@ -599,4 +599,112 @@ TEST_F(DrawersTest, BarAPixelHigherThanItsColumnIsDrawn) {
   }
 }
 
+// The markers of a scatter chart kept back and put down together must give the
+// picture of draw_scatter_series on every series in turn. Random charts: grouped
+// tables from sparse to solid black, every marker shape and the dot (SHADE), markers
+// cut by the plot box at every side, missing and omitted cells, 0, -0 and values far
+// off, series lines, labels (which clear under them), lists of points of their own
+// shades, and 3-D charts (drawn one by one).
+TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
+  auto surface = [] {
+    std::vector<uint8_t> bits;
+    for (int y = 0; y <= MY_YMAX; ++y)
+      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+    return bits;
+  };
+  uint32_t state = 23;
+  auto below = [&state](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  doc.chart_type = ChartType::scatter;
+  for (int round = 0; round < 40; ++round) {
+    doc.THREED = round % 10 == 9;
+    doc.SHADE = below(4) == 0 ? below(14) - 1 : 0;
+    doc.YONX = below(6) == 0;
+    doc.MEAN = below(6) == 0;
+    doc.XTITLES = below(2);
+    if (round % 5 == 4) {
+      // Points of their own shades.
+      set_ranges(below(3) == 0 ? real(-5, 5) : -10, 10);
+      doc.MAXX = below(2) ? 10 : real(10, 2000);
+      compute_scale_factors(chart);
+      std::vector<Series> list;
+      for (int s = below(20) + 1; s > 0; --s) {
+        std::vector<Point> points;
+        for (int n = below(300); n > 0; --n) {
+          Point p{real(-1, 11), real(-12, 12), 1, below(20) - 3};
+          if (below(15) == 0) p.y = OMIT;
+          points.push_back(p);
+        }
+        Series series = series_of(points);
+        series.name = TitleRef{TitleRef::Kind::row, below(3)};
+        series.label_position = real(0, 10);
+        series.given_lines->YONX = {real(0, 10), real(-10, 10), real(0, 10), real(-10, 10),
+                                    3,           true};
+        list.push_back(series);
+      }
+      doc.row_titles = {std::string("Row"), std::string("X")};
+      clear_display();
+      for (const Series& series : list) draw_scatter_series(canvas, chart, series);
+      const auto one_by_one = surface();
+      clear_display();
+      draw_scatter_series_list(canvas, chart, SeriesList(list));
+      ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+      continue;
+    }
+    const int columns = 1 + below(12);
+    const int rows = round % 3 == 0 ? 5 + below(100) : 300 + below(2000);
+    const float low = below(3) == 0 ? real(-100, 0) : real(0, 20);
+    const float high = real(30, 100);
+    std::vector<std::vector<float>> table(static_cast<size_t>(rows));
+    for (std::vector<float>& row : table)
+      for (int c = 0; c < columns; ++c) {
+        float v = real(low, high);
+        switch (below(60)) {
+          case 0:
+            v = MISSING_VALUE;
+            break;
+          case 1:
+            v = OMIT_VALUE;
+            break;
+          case 2:
+            v = 0.0f;
+            break;
+          case 3:
+            v = -0.0f;
+            break;
+          case 4:
+            v = below(2) ? 1e30f : -1e30f;
+            break;
+          default:
+            break;
+        }
+        row.push_back(v);
+      }
+    set_table(table, std::vector<TitleSlot>(static_cast<size_t>(columns) + 1, std::string("T")));
+    if (below(3) == 0)
+      for (int r = 0; r < rows && r < 100; r += 1 + below(20)) doc.row_titles[r] = "R";
+    doc.data_layout = below(4) == 0 ? DataLayout::gcr : DataLayout::grc;
+    build_series(chart);
+    if (below(3) == 0) {
+      doc.MINY = real(-50, 40);
+      doc.MAXY = doc.MINY + real(10, 150);
+    }
+    if (below(3) == 0) {
+      const float span = doc.MAXX - doc.MINX;
+      doc.MINX += real(-0.2f, 0.3f) * span;
+      doc.MAXX = doc.MINX + real(0.2f, 1.2f) * span;
+    }
+    compute_scale_factors(chart);
+    clear_display();
+    for (const Series& series : chart.series_list) draw_scatter_series(canvas, chart, series);
+    const auto one_by_one = surface();
+    clear_display();
+    draw_scatter_series_list(canvas, chart, chart.series_list);
+    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+  }
+}
+
 }  // namespace

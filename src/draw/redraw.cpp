@@ -38,8 +38,10 @@ void redraw_chart(const Chart& chart, Screen& screen) {
   // Later series paint over earlier ones. A chart type that names no drawer draws no
   // series rather than reading past the table.
   if (doc.chart_type == ChartType::bar) {
-    draw_bar_series_list(canvas, chart,
-                         series_list);  // draw_bar_series on each, merging narrow bars
+    // draw_bar_series on each, merging narrow bars
+    draw_bar_series_list(canvas, chart, series_list);
+  } else if (doc.chart_type == ChartType::scatter) {
+    draw_scatter_series_list(canvas, chart, series_list);  // draw_scatter_series on each, batched
   } else if (doc.chart_type == ChartType::line) {
     draw_line_series_list(canvas, chart, series_list);  // draw_line_series on each, in long batches
   } else if (const int type = static_cast<int>(doc.chart_type); type >= 0 && type < DRAWER_COUNT) {

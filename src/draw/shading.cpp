@@ -90,8 +90,6 @@ void hatch_interior(Canvas& canvas, const Box& b, int k) {
 
 }  // namespace
 
-namespace {
-
 // The solid lines of marker k (0 to 7, but 6, the ellipse) centred on x, y, in the
 // order they are drawn, appended to `lines`.
 void add_marker_lines(Canvas& canvas, int x, int y, long long k, StyledLine* lines, int& n) {
@@ -139,24 +137,31 @@ void add_marker_lines(Canvas& canvas, int x, int y, long long k, StyledLine* lin
   }
 }
 
-}  // namespace
-
-void draw_marker(Canvas& canvas, const Chart& chart, int x, int y, int shade) {
-  const Box& outer_plot_box = chart.outer_plot_box;
-  if (!inside(outer_plot_box, x, y)) return;
-  if (shade == 1) {
-    draw_dot(canvas, x, y);
-    return;
-  }
+long long marker_shape(int shade) {
+  if (shade == 1) return MARKER_DOT;
   if (shade == 2) shade = 3;
   // Truncated remainder, as the marker table is indexed: negative below 3 unless
   // shade - 3 is a multiple of 8. Widened so that no shade can overflow.
   const long long k = (static_cast<long long>(shade) - 3) % 8;
-  if (k < 0) return;
+  return k < 0 ? MARKER_NONE : k;
+}
 
-  if (k == 6) {  // ellipse
-    canvas.draw_ellipse(canvas.foreground(), PixelMode::replace,
-                        {x, y, cell_width(canvas) / 2, cell_height(canvas) / 4, 0, 3600},
+EllipseArc marker_ellipse(Canvas& canvas, int x, int y) {
+  return {x, y, cell_width(canvas) / 2, cell_height(canvas) / 4, 0, 3600};
+}
+
+void draw_marker(Canvas& canvas, const Chart& chart, int x, int y, int shade) {
+  const Box& outer_plot_box = chart.outer_plot_box;
+  if (!inside(outer_plot_box, x, y)) return;
+  const long long k = marker_shape(shade);
+  if (k == MARKER_DOT) {
+    draw_dot(canvas, x, y);
+    return;
+  }
+  if (k == MARKER_NONE) return;
+
+  if (k == MARKER_ELLIPSE) {
+    canvas.draw_ellipse(canvas.foreground(), PixelMode::replace, marker_ellipse(canvas, x, y),
                         outer_plot_box);
     return;
   }

@@ -21,6 +21,15 @@ extern const unsigned char HATCH_PATTERNS[8][8];
 void draw_marker(Canvas& canvas, const Chart& chart, int x, int y, int shade);
 void draw_chart_marker(Canvas& canvas, const Chart& chart, float x, float y, int shade);
 
+// The marker a shade index draws: a shape 0 to 7 (6 the ellipse, the others lines),
+// the 2x2 dot, or none.
+constexpr long long MARKER_DOT = -1, MARKER_NONE = -2, MARKER_ELLIPSE = 6;
+long long marker_shape(int shade);
+// The lines of shape k (not the ellipse) centred on x, y, appended to `lines` (six
+// at most), and the ellipse centred on x, y.
+void add_marker_lines(Canvas& canvas, int x, int y, long long k, StyledLine* lines, int& n);
+EllipseArc marker_ellipse(Canvas& canvas, int x, int y);
+
 // One bar: cut to the plot box (in place), cleared, filled/hatched, outlined, and in
 // 3-D given depth edges and a filled side face.
 void shade_box(Canvas& canvas, const Chart& chart, Box& box, int shade);

@@ -1,0 +1,241 @@
+#include "draw/marker_batch.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "devices/line_raster.h"
+#include "devices/painter.h"
+#include "draw/shading.h"
+#include "layout/chart_lines.h"
+
+namespace {
+
+// Whole numbers this far apart are still exact doubles with room to step.
+constexpr double kExactLimit = 4503599627370496.0;  // 2^52
+
+}  // namespace
+
+MarkerBatch::MarkerBatch(Canvas& canvas, const Chart& chart) : canvas_(canvas), chart_(chart) {
+  std::fill(std::begin(shade_shape_), std::end(shade_shape_), -1);
+  const Box& d = canvas.displaybox();
+  // The places are kept by the rows' own columns and rows, which start at 0.
+  if (d.x1 != 0 || d.y1 != 0 || chart.doc.THREED != 0 || canvas.device() == nullptr ||
+      canvas.recording() || canvas.device()->text_cells() != nullptr ||
+      !raster::cut_to_display(chart.outer_plot_box, clip_))
+    return;
+  // Markers set their pixels to the foreground (or clear them, on a device whose
+  // foreground is its background): the same in any order, and again.
+  const one_bit::BitOp op = one_bit::bit_op(canvas.foreground(), PixelMode::replace,
+                                            canvas.background(), canvas.foreground());
+  if (raster::device_rows() == nullptr ||
+      (op != one_bit::BitOp::set && op != one_bit::BitOp::clear))
+    return;
+  display_ = d;
+  words_ = (static_cast<size_t>(d.width()) + 63) / 64;
+  whole_ = clip_;
+  for (long long k = 0; k < kShapes; ++k) {
+    make_shape(k);
+    const Shape& shape = shapes_[k];
+    if (!shape.usable) continue;
+    whole_ = {std::max(whole_.x1, clip_.x1 - shape.reach.x1),
+              std::max(whole_.y1, clip_.y1 - shape.reach.y1),
+              std::min(whole_.x2, clip_.x2 - shape.reach.x2),
+              std::min(whole_.y2, clip_.y2 - shape.reach.y2)};
+  }
+  for (unsigned shade = 0; shade < kShades; ++shade) {
+    const long long k = marker_shape(static_cast<int>(shade));
+    if (k >= 0 && shapes_[k].usable) shade_shape_[shade] = static_cast<int>(k);
+  }
+  ready_ = true;
+  // keep_run() tells a missing or omitted cell (no marker) by its height, outside
+  // the rows where markers are kept: a scale that maps either inside them (values
+  // far beyond them in the table) does without runs.
+  auto row_of = [&chart](float v) {
+    float device_x, device_y;
+    map_to_device(chart, 0.0f, v, device_x, device_y);
+    return to_pixel(device_y);
+  };
+  const bool cells_apart = [&] {
+    for (const float marker : {MISSING_VALUE, OMIT_VALUE}) {
+      const int row = row_of(marker);
+      if (row >= whole_.y1 && row <= whole_.y2) return false;
+    }
+    return true;
+  }();
+  columns_ = cells_apart && chart.x_pixels_per_unit > 0 && std::isfinite(chart.x_pixels_per_unit) &&
+             std::isfinite(chart.doc.MINX);
+}
+
+// The pixels of shape k drawn around the scratch origin, as draw_marker draws them
+// where no line end or corner is clipped: lines through raster_line (so a stamp puts
+// them), the ellipse as ellipse_stamp makes it.
+void MarkerBatch::make_shape(long long k) {
+  Shape& shape = shapes_[k];
+  shape.usable = false;
+  if (k == MARKER_ELLIPSE) {
+    shape.usable = raster::ellipse_stamp(marker_ellipse(canvas_, 0, 0), shape.stamp, shape.reach);
+  } else {
+    StyledLine lines[6];
+    int n = 0;
+    constexpr int o = raster::Stamp::kOrigin;
+    add_marker_lines(canvas_, o, o, k, lines, n);
+    shape.reach = {0, 0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+      const Segment& l = lines[i].line;
+      for (const int x : {l.x1, l.x2}) {
+        shape.reach.x1 = std::min(shape.reach.x1, x - o);
+        shape.reach.x2 = std::max(shape.reach.x2, x - o);
+      }
+      for (const int y : {l.y1, l.y2}) {
+        shape.reach.y1 = std::min(shape.reach.y1, y - o);
+        shape.reach.y2 = std::max(shape.reach.y2, y - o);
+      }
+    }
+    const int far = raster::Stamp::kReach;
+    if (shape.reach.x1 < -far || shape.reach.y1 < -far || shape.reach.x2 > far ||
+        shape.reach.y2 > far)
+      return;
+    shape.stamp.begin();
+    {
+      raster::Painter scratch(shape.stamp.scratch(), one_bit::BitOp::set);
+      for (int i = 0; i < n; ++i)
+        raster_line(scratch, raster::style_mask(lines[i].line_style), lines[i].line, false);
+    }
+    shape.stamp.keep();
+    shape.usable = true;
+  }
+  if (shape.usable) {
+    shape.places.assign(words_ * static_cast<size_t>(display_.height()), 0);
+    places_[k] = shape.places.data();
+  }
+}
+
+void MarkerBatch::add(int x, int y, int shade) {
+  if (ready_ && static_cast<unsigned>(shade) < kShades && shade_shape_[shade] >= 0) {
+    Shape& shape = shapes_[shade_shape_[shade]];
+    // Whole inside the clip box (so also its centre inside the outer plot box); the
+    // reach is taken from the clip box, whose sides are small, never from x or y.
+    if (x >= clip_.x1 - shape.reach.x1 && x <= clip_.x2 - shape.reach.x2 &&
+        y >= clip_.y1 - shape.reach.y1 && y <= clip_.y2 - shape.reach.y2) {
+      mark(shape, x, y);
+      return;
+    }
+  }
+  draw_marker(canvas_, chart_, x, y, shade);
+}
+
+int MarkerBatch::marker_x(double n) const {
+  float device_x, device_y;
+  map_to_device(chart_, static_cast<float>(n), 0.0f, device_x, device_y);
+  return to_pixel(device_x);
+}
+
+bool MarkerBatch::find_column(double n) {
+  column_ = Column{};
+  if (!columns_) return false;
+  const int x = marker_x(n);
+  if (x < whole_.x1 || x > whole_.x2 || whole_.y1 > whole_.y2) return false;
+  // Every point further right up to the last one that maps to x is of this column
+  // too (x grows with n): found by doubling steps, then halving.
+  double last = n;
+  if (n == std::floor(n) && std::fabs(n) < kExactLimit) {
+    double step = 1;
+    while (last + step < kExactLimit && marker_x(last + step) == x) {
+      last += step;
+      step *= 2;
+    }
+    double fails = last + step;
+    while (fails - last > 1) {
+      const double mid = last + std::floor((fails - last) / 2);
+      if (marker_x(mid) == x)
+        last = mid;
+      else
+        fails = mid;
+    }
+  }
+  // Rows are small whole numbers, exact as floats.
+  const float low = whole_.y1 > 0 ? static_cast<float>(whole_.y1) : std::nextafter(-1.0f, 0.0f);
+  column_ = {n,
+             last,
+             x,
+             low,
+             static_cast<float>(whole_.y2 + 1),
+             static_cast<size_t>(x) >> 6,
+             uint64_t{1} << (x & 63)};
+  return true;
+}
+
+void MarkerBatch::flush() {
+  if (!kept_) return;
+  kept_ = false;
+  raster::Painter painter(canvas_.foreground(), PixelMode::replace);
+  for (Shape& shape : shapes_)
+    if (shape.usable) put_down(shape, painter.rows(), painter.op());
+}
+
+// The shape at every place kept for it: each row of places is spread by each row of
+// the shape, a word of 64 places at a time, and done to the picture's row.
+void MarkerBatch::put_down(Shape& shape, uint8_t* const* rows, one_bit::BitOp op) {
+  constexpr int o = raster::Stamp::kOrigin;
+  const size_t row_bytes = static_cast<size_t>(display_.x2 >> 3) + 1;
+  std::vector<uint64_t> spread(words_ + 2);  // one word spare either side
+  // Places lie only where their shape is whole inside the clip box.
+  for (int y = std::max(clip_.y1, 0); y <= clip_.y2; ++y) {
+    uint64_t* places = &shape.places[static_cast<size_t>(y) * words_];
+    size_t first = 0;
+    while (first < words_ && places[first] == 0) ++first;
+    if (first == words_) continue;
+    size_t last = words_ - 1;
+    while (places[last] == 0) --last;
+    for (int r = shape.stamp.first_row(); r <= shape.stamp.last_row(); ++r) {
+      const uint64_t bits = shape.stamp.row_bits(r);
+      // A row like one above it spreads the places the same way: done there.
+      bool done = bits == 0;
+      for (int above = shape.stamp.first_row(); above < r && !done; ++above)
+        done = shape.stamp.row_bits(above) == bits;
+      if (done) continue;
+      // spread[w + 1] holds the pixels of word w of the row.
+      std::fill(spread.begin() + static_cast<long>(first),
+                spread.begin() + static_cast<long>(last) + 3, 0);
+      for (uint64_t b = bits; b != 0; b &= b - 1) {
+        const int shift = std::countr_zero(b) - o;  // the pixel's column from the centre
+        for (size_t w = first; w <= last; ++w) {
+          const uint64_t p = places[w];
+          if (shift > 0) {
+            spread[w + 1] |= p << shift;
+            spread[w + 2] |= p >> (64 - shift);
+          } else if (shift < 0) {
+            spread[w + 1] |= p >> -shift;
+            spread[w] |= p << (64 + shift);
+          } else {
+            spread[w + 1] |= p;
+          }
+        }
+      }
+      for (int same = r; same <= shape.stamp.last_row(); ++same) {
+        if (shape.stamp.row_bits(same) != bits) continue;
+        uint8_t* row = rows[y + same - o];
+        for (size_t w = std::max<size_t>(first, 1); w <= last + 2; ++w) {
+          const uint64_t s = spread[w];
+          if (s == 0) continue;
+          const size_t byte = (w - 1) * 8;
+          if (std::endian::native == std::endian::little && byte + 8 <= row_bytes) {
+            // The eight bytes of the word in one: lowest pixel first, as the rows hold them.
+            uint64_t now;
+            std::memcpy(&now, row + byte, 8);
+            now = op == one_bit::BitOp::set ? now | s : now & ~s;
+            std::memcpy(row + byte, &now, 8);
+          } else {
+            for (size_t i = 0; byte + i < row_bytes; ++i)
+              if (const auto part = static_cast<unsigned>((s >> (8 * i)) & 0xFF))
+                op == one_bit::BitOp::set ? row[byte + i] |= part
+                                          : row[byte + i] &= static_cast<uint8_t>(~part);
+          }
+        }
+      }
+    }
+    std::fill(places + first, places + last + 1, 0);
+  }
+}
