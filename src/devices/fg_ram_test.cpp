@@ -103,6 +103,16 @@ TEST_F(FgRam, OutsideCoordinatesAbortNamingTheFailedCheck) {
   }
 }
 
+// Every colour and mode a fill may be given, with a colour that is neither of the two.
+constexpr struct {
+  Colour colour;
+  PixelMode mode;
+} kFillOps[] = {{Colour::background, PixelMode::replace},
+                {Colour::foreground, PixelMode::replace},
+                {Colour::foreground, PixelMode::invert},
+                {Colour::background, PixelMode::invert},
+                {static_cast<Colour>(2), PixelMode::replace}};
+
 TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
   std::mt19937 random(11);
   auto scramble_row = [&] {
@@ -127,16 +137,8 @@ TEST_F(FgRam, FillSpanMatchesPixelByPixel) {
     int a = static_cast<int>(random() % 720), b = static_cast<int>(random() % 720);
     spans.push_back({std::min(a, b), std::max(a, b)});
   }
-  const struct {
-    Colour colour;
-    PixelMode mode;
-  } ops[] = {{Colour::background, PixelMode::replace},
-             {Colour::foreground, PixelMode::replace},
-             {Colour::foreground, PixelMode::invert},
-             {Colour::background, PixelMode::invert},
-             {static_cast<Colour>(2), PixelMode::replace}};
   for (const Span& s : spans) {
-    for (auto [colour, mode] : ops) {
+    for (auto [colour, mode] : kFillOps) {
       scramble_row();
       const std::vector<uint8_t> before = row_bytes();
       fg_graphics.device->fill_span(colour, mode, s.x1, s.x2, 7);
@@ -161,19 +163,11 @@ TEST_F(FgRam, FillColumnMatchesPixelByPixel) {
       for (int x = 0; x < 24; ++x) bits.push_back(fg_read_pixel(x, y));
     return bits;
   };
-  const struct {
-    Colour colour;
-    PixelMode mode;
-  } ops[] = {{Colour::background, PixelMode::replace},
-             {Colour::foreground, PixelMode::replace},
-             {Colour::foreground, PixelMode::invert},
-             {Colour::background, PixelMode::invert},
-             {static_cast<Colour>(2), PixelMode::replace}};
   struct Run {
     int x, y1, y2;
   };
   for (Run r : {Run{0, 0, 0}, Run{7, 0, MY_YMAX}, Run{8, 5, 6}, Run{15, 100, 347}, Run{23, 3, 3}}) {
-    for (auto [colour, mode] : ops) {
+    for (auto [colour, mode] : kFillOps) {
       scramble();
       const std::vector<Colour> before = columns();
       fg_graphics.device->fill_column(colour, mode, r.x, r.y1, r.y2);

@@ -419,13 +419,13 @@ TEST(RowAccess, EllipseStampsAreTheEllipsesTheyStandFor) {
     const Box clip{r.between(0, 60), r.between(0, 40), r.between(140, 202), r.between(110, 149)};
     const int x = r.between(clip.x1 - reach.x1, clip.x2 - reach.x2);
     const int y = r.between(clip.y1 - reach.y1, clip.y2 - reach.y2);
-    fg_fill_box(Colour::background, PixelMode::replace, fg_displaybox);
+    fg_fill_box(Colour::background, PixelMode::replace, fg_graphics.displaybox);
     EllipseArc at = arc;
     at.x = x;
     at.y = y;
     fg_draw_ellipse(Colour::foreground, PixelMode::replace, at, clip);
     const std::vector<uint8_t> drawn = raw->bits();
-    fg_fill_box(Colour::background, PixelMode::replace, fg_displaybox);
+    fg_fill_box(Colour::background, PixelMode::replace, fg_graphics.displaybox);
     stamp.put(one_bit::BitOp::set, rows, x, y);
     ASSERT_EQ(raw->bits(), drawn) << "arc " << i;
   }
