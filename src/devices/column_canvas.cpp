@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "devices/line_runs.h"
 #include "devices/painter.h"
@@ -12,6 +14,28 @@
 namespace raster {
 
 namespace {
+
+// Eight words as an 8 x 8 matrix of bytes (word k, byte i), transposed in place.
+inline void transpose_bytes(uint64_t w[8]) {
+  constexpr uint64_t k1 = 0x00FF00FF00FF00FFull, k2 = 0x0000FFFF0000FFFFull,
+                     k4 = 0x00000000FFFFFFFFull;
+  for (int k = 0; k < 8; k += 2) {
+    const uint64_t a = w[k], b = w[k + 1];
+    w[k] = (a & k1) | ((b & k1) << 8);
+    w[k + 1] = ((a >> 8) & k1) | (b & ~k1);
+  }
+  for (int k = 0; k < 8; k += 4)
+    for (int m = k; m < k + 2; ++m) {
+      const uint64_t a = w[m], b = w[m + 2];
+      w[m] = (a & k2) | ((b & k2) << 16);
+      w[m + 2] = ((a >> 16) & k2) | (b & ~k2);
+    }
+  for (int m = 0; m < 4; ++m) {
+    const uint64_t a = w[m], b = w[m + 4];
+    w[m] = (a & k4) | ((b & k4) << 32);
+    w[m + 4] = ((a >> 32) & k4) | (b & ~k4);
+  }
+}
 
 // An 8 x 8 matrix of bits (byte i, bit j: row i, column j), transposed: bit j of byte i
 // trades places with bit i of byte j.
@@ -119,27 +143,58 @@ template <BitOp Op>
 void ColumnCanvas::put_into(uint8_t* const* rows) {
   if (high_x_ < low_x_) return;
   const size_t height = static_cast<size_t>(height_);
-  for (int group = (low_x_ - x0_) >> 3; group <= (high_x_ - x0_) >> 3; ++group) {
-    uint64_t* columns = &words_[static_cast<size_t>(8 * group) * height];
-    const int byte = (x0_ >> 3) + group;
-    for (int w = 0; w < height_; ++w) {
-      uint64_t c[8], any = 0;
-      for (size_t j = 0; j < 8; ++j) {
-        c[j] = columns[j * height + static_cast<size_t>(w)];
-        columns[j * height + static_cast<size_t>(w)] = 0;
-        any |= c[j];
+  const int last_byte = clip_.x2 >> 3;
+  const int first_group = (low_x_ - x0_) >> 3, last_group = (high_x_ - x0_) >> 3;
+  // Eight groups of eight columns at a time, so that each row takes eight bytes at once.
+  for (int g0 = first_group; g0 <= last_group; g0 += 8) {
+    const int groups = std::min(8, last_group - g0 + 1);
+    const int byte = (x0_ >> 3) + g0;
+    const bool whole = byte + 7 <= last_byte;
+    for (size_t w = 0; w < height; ++w) {
+      // blocks[m][k]: rows 8 m to 8 m + 7 of the word in group g0 + k, a byte a row.
+      uint64_t blocks[8][8];
+      uint64_t any = 0;
+      for (int k = 0; k < 8; ++k) {
+        uint64_t c[8] = {}, some = 0;
+        if (k < groups) {
+          uint64_t* column = &words_[static_cast<size_t>(8 * (g0 + k)) * height + w];
+          for (size_t j = 0; j < 8; ++j) {
+            c[j] = column[j * height];
+            column[j * height] = 0;
+            some |= c[j];
+          }
+        }
+        if (some == 0) {
+          for (auto& block : blocks) block[k] = 0;
+          continue;
+        }
+        any |= some;
+        // c[m]: byte j is column j's rows 8 m to 8 m + 7; turned, byte i is row 8 m + i.
+        transpose_bytes(c);
+        for (int m = 0; m < 8; ++m) blocks[m][k] = transpose_bits(c[m]);
       }
       if (any == 0) continue;
       for (int m = 0; m < 8; ++m) {
-        // Rows 8 m to 8 m + 7 of the word, column j in byte j, turned into rows.
-        uint64_t block = 0;
-        for (int j = 0; j < 8; ++j) block |= ((c[j] >> (8 * m)) & 0xFFu) << (8 * j);
-        if (block == 0) continue;
-        block = transpose_bits(block);
-        uint8_t* const* at = rows + (y0_ + 64 * w + 8 * m);
-        for (int i = 0; i < 8; ++i)
-          if (const auto b = static_cast<unsigned>((block >> (8 * i)) & 0xFFu))
-            apply_bits<Op>(at[i][byte], b);
+        uint64_t* r = blocks[m];
+        if ((r[0] | r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]) == 0) continue;
+        // r[i]: byte k is row 8 m + i's byte of group g0 + k.
+        transpose_bytes(r);
+        uint8_t* const* at = rows + (y0_ + 64 * static_cast<int>(w) + 8 * m);
+        for (int i = 0; i < 8; ++i) {
+          if (r[i] == 0) continue;
+          uint8_t* to = at[i] + byte;
+          if (std::endian::native == std::endian::little && whole) {
+            uint64_t v;
+            std::memcpy(&v, to, 8);
+            if constexpr (Op == BitOp::clear) v &= ~r[i];
+            if constexpr (Op == BitOp::set) v |= r[i];
+            if constexpr (Op == BitOp::invert) v ^= r[i];
+            std::memcpy(to, &v, 8);
+          } else {
+            for (int k = 0; k < 8 && byte + k <= last_byte; ++k)
+              apply_bits<Op>(to[k], static_cast<unsigned>((r[i] >> (8 * k)) & 0xFFu));
+          }
+        }
       }
     }
   }
