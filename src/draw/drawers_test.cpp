@@ -14,6 +14,48 @@
 
 namespace {
 
+// The display's rows, to compare two ways of drawing one picture.
+std::vector<uint8_t> surface() {
+  std::vector<uint8_t> bits;
+  for (int y = 0; y <= MY_YMAX; ++y)
+    bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
+  return bits;
+}
+
+// A repeatable random source for the drawing tests that compare two ways of drawing.
+class Random {
+ public:
+  explicit Random(uint32_t seed) : state_(seed) {}
+  // 0 to n - 1.
+  int below(int n) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<int>((state_ >> 8) % static_cast<uint32_t>(n));
+  }
+  // lo to hi in 10,000 steps.
+  float real(float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; }
+  // A table cell: mostly `v`, one time in sixty each the empty-cell marker, an omitted
+  // cell, 0, -0 or a value far beyond any plot box.
+  float now_and_then_odd(float v) {
+    switch (below(60)) {
+      case 0:
+        return MISSING_VALUE;
+      case 1:
+        return OMIT_VALUE;
+      case 2:
+        return 0.0f;
+      case 3:
+        return -0.0f;
+      case 4:
+        return below(2) ? 1e30f : -1e30f;
+      default:
+        return v;
+    }
+  }
+
+ private:
+  uint32_t state_;
+};
+
 // Chart x 0..10 over the plot box (60, 44, 660, 304): 60.1 pixels per unit across,
 // 13.05 up for y -10..10 (zero level at device y 174), z 0..2 at 300.5 per unit.
 class DrawersTest : public DrawingTest {
@@ -292,12 +334,6 @@ TEST_F(DrawersTest, UnboundedValuesAndShadesDrawSoundly) {
 // change along the series, and values the mapping must saturate or cannot place (huge,
 // infinite, NaN, the empty-cell marker).
 TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
-  auto surface = [] {
-    std::vector<uint8_t> bits;
-    for (int y = 0; y <= MY_YMAX; ++y)
-      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
-    return bits;
-  };
   auto displaced = [this](const Point& p, float& x, float& y, float& floor) {
     float depth = p.z * chart.z_pixels_per_unit;
     double dx = 0.15 * (depth / chart.x_pixels_per_unit),
@@ -307,12 +343,9 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
     floor = narrow_to_float(dy);
   };
   auto skipped = [](const Point& p) { return p.x == OMIT || p.y == OMIT || p.z == OMIT; };
-  uint32_t state = 11;
-  auto below = [&state](int n) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
-  };
-  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  Random random(11);
+  auto below = [&random](int n) { return random.below(n); };
+  auto real = [&random](float lo, float hi) { return random.real(lo, hi); };
   const float unplaceable[] = {1e30f,         -1e30f, INFINITY, -INFINITY, NAN,
                                MISSING_VALUE, 3e9f,   -3e9f,    -0.0f,     OMIT};
   auto odd = [&] { return unplaceable[below(sizeof unplaceable / sizeof unplaceable[0])]; };
@@ -369,19 +402,10 @@ TEST_F(DrawersTest, LineSeriesMatchesSegmentsDrawnOneByOne) {
 // fraction of a pixel to many pixels wide, above and below 0 and beyond the plot box,
 // omitted points, all shades, 3-D, series lines and labels (which clear under them).
 TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
-  auto surface = [] {
-    std::vector<uint8_t> bits;
-    for (int y = 0; y <= MY_YMAX; ++y)
-      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
-    return bits;
-  };
   doc.row_titles = {std::string("Row"), std::string("X")};
-  uint32_t state = 7;
-  auto below = [&state](int n) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
-  };
-  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  Random random(7);
+  auto below = [&random](int n) { return random.below(n); };
+  auto real = [&random](float lo, float hi) { return random.real(lo, hi); };
   for (int round = 0; round < 90; ++round) {
     doc.THREED = round % 3 == 2;
     doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
@@ -427,19 +451,10 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
 // them as lines), omitted points, all shades, 3-D, series lines and labels (which clear
 // under them), and now and then a series longer than one batch.
 TEST_F(DrawersTest, BatchedLineSeriesMatchSeriesDrawnOneByOne) {
-  auto surface = [] {
-    std::vector<uint8_t> bits;
-    for (int y = 0; y <= MY_YMAX; ++y)
-      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
-    return bits;
-  };
   doc.row_titles = {std::string("Row"), std::string("X")};
-  uint32_t state = 5;
-  auto below = [&state](int n) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
-  };
-  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  Random random(5);
+  auto below = [&random](int n) { return random.below(n); };
+  auto real = [&random](float lo, float hi) { return random.real(lo, hi); };
   for (int round = 0; round < 60; ++round) {
     doc.THREED = round % 3 == 2;
     doc.SHADE = below(4) == 0 ? below(12) - 1 : 0;
@@ -487,18 +502,9 @@ TEST_F(DrawersTest, BatchedLineSeriesMatchSeriesDrawnOneByOne) {
 // that cut the bars at either end, with row labels (which clear under them) and
 // exchanged layouts; some charts are flat or show a mean line.
 TEST_F(DrawersTest, PassedOverBarsMatchBarsDrawnOneByOne) {
-  auto surface = [] {
-    std::vector<uint8_t> bits;
-    for (int y = 0; y <= MY_YMAX; ++y)
-      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
-    return bits;
-  };
-  uint32_t state = 11;
-  auto below = [&state](int n) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
-  };
-  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  Random random(11);
+  auto below = [&random](int n) { return random.below(n); };
+  auto real = [&random](float lo, float hi) { return random.real(lo, hi); };
   for (int round = 0; round < 40; ++round) {
     const int columns = 1 + below(12);
     // From a few bars to a pixel column (a ragged picture) to thousands (a solid one).
@@ -516,25 +522,7 @@ TEST_F(DrawersTest, PassedOverBarsMatchBarsDrawnOneByOne) {
         float v = kind == 0   ? low + (high - low) * u * u * u * u
                   : kind == 1 ? high - step * below(4)
                               : low + (high - low) * u;
-        switch (below(60)) {
-          case 0:
-            v = MISSING_VALUE;
-            break;
-          case 1:
-            v = OMIT_VALUE;
-            break;
-          case 2:
-            v = 0.0f;
-            break;
-          case 3:
-            v = -0.0f;
-            break;
-          case 4:
-            v = below(2) ? 1e30f : -1e30f;
-            break;
-          default:
-            break;
-        }
+        v = random.now_and_then_odd(v);
         row.push_back(v);
       }
     set_table(table, std::vector<TitleSlot>(static_cast<size_t>(columns) + 1, std::string("T")));
@@ -569,12 +557,6 @@ TEST_F(DrawersTest, PassedOverBarsMatchBarsDrawnOneByOne) {
 // passed over, one a pixel or two higher must still be drawn whole (its block, top,
 // depth edges and side face).
 TEST_F(DrawersTest, BarAPixelHigherThanItsColumnIsDrawn) {
-  auto surface = [] {
-    std::vector<uint8_t> bits;
-    for (int y = 0; y <= MY_YMAX; ++y)
-      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
-    return bits;
-  };
   doc.THREED = 1;
   doc.XTITLES = 0;
   for (int m = 0; m <= 12; ++m) {
@@ -606,18 +588,9 @@ TEST_F(DrawersTest, BarAPixelHigherThanItsColumnIsDrawn) {
 // off, series lines, labels (which clear under them), lists of points of their own
 // shades, and 3-D charts (drawn one by one).
 TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
-  auto surface = [] {
-    std::vector<uint8_t> bits;
-    for (int y = 0; y <= MY_YMAX; ++y)
-      bits.insert(bits.end(), fg_ram_row(y), fg_ram_row(y) + FG_RAM_ROW_BYTES);
-    return bits;
-  };
-  uint32_t state = 23;
-  auto below = [&state](int n) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
-  };
-  auto real = [&below](float lo, float hi) { return lo + (hi - lo) * below(10001) / 10000.0f; };
+  Random random(23);
+  auto below = [&random](int n) { return random.below(n); };
+  auto real = [&random](float lo, float hi) { return random.real(lo, hi); };
   doc.chart_type = ChartType::scatter;
   for (int round = 0; round < 40; ++round) {
     doc.THREED = round % 10 == 9;
@@ -662,25 +635,7 @@ TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
     for (std::vector<float>& row : table)
       for (int c = 0; c < columns; ++c) {
         float v = real(low, high);
-        switch (below(60)) {
-          case 0:
-            v = MISSING_VALUE;
-            break;
-          case 1:
-            v = OMIT_VALUE;
-            break;
-          case 2:
-            v = 0.0f;
-            break;
-          case 3:
-            v = -0.0f;
-            break;
-          case 4:
-            v = below(2) ? 1e30f : -1e30f;
-            break;
-          default:
-            break;
-        }
+        v = random.now_and_then_odd(v);
         row.push_back(v);
       }
     set_table(table, std::vector<TitleSlot>(static_cast<size_t>(columns) + 1, std::string("T")));

@@ -7,15 +7,9 @@
 
 #include "devices/line_raster.h"
 #include "devices/painter.h"
+#include "draw/column_run.h"
 #include "draw/shading.h"
 #include "layout/chart_lines.h"
-
-namespace {
-
-// Whole numbers this far apart are still exact doubles with room to step.
-constexpr double kExactLimit = 4503599627370496.0;  // 2^52
-
-}  // namespace
 
 MarkerBatch::MarkerBatch(Canvas& canvas, const Chart& chart) : canvas_(canvas), chart_(chart) {
   std::fill(std::begin(shade_shape_), std::end(shade_shape_), -1);
@@ -138,23 +132,8 @@ bool MarkerBatch::find_column(double n) {
   const int x = marker_x(n);
   if (x < whole_.x1 || x > whole_.x2 || whole_.y1 > whole_.y2) return false;
   // Every point further right up to the last one that maps to x is of this column
-  // too (x grows with n): found by doubling steps, then halving.
-  double last = n;
-  if (n == std::floor(n) && std::fabs(n) < kExactLimit) {
-    double step = 1;
-    while (last + step < kExactLimit && marker_x(last + step) == x) {
-      last += step;
-      step *= 2;
-    }
-    double fails = last + step;
-    while (fails - last > 1) {
-      const double mid = last + std::floor((fails - last) / 2);
-      if (marker_x(mid) == x)
-        last = mid;
-      else
-        fails = mid;
-    }
-  }
+  // too (x grows with n).
+  const double last = last_place_in_column(n, x, [this](double m) { return marker_x(m); });
   // Rows are small whole numbers, exact as floats.
   const float low = whole_.y1 > 0 ? static_cast<float>(whole_.y1) : std::nextafter(-1.0f, 0.0f);
   column_ = {n,

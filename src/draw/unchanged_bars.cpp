@@ -10,16 +10,10 @@
 
 #include "devices/line_raster.h"
 #include "devices/painter.h"
+#include "draw/column_run.h"
 #include "draw/shading.h"
 #include "layout/chart_lines.h"
 #include "platform/numeric.h"
-
-namespace {
-
-// Integers this far apart are still exact doubles with room to step.
-constexpr double kExactLimit = 4503599627370496.0;  // 2^52
-
-}  // namespace
 
 // The pixel columns of the bar's two sides, as add() gets them from draw_bars: the
 // float of n, then n - 1/2 and n + 1/2 in double narrowed to float, mapped, truncated.
@@ -121,23 +115,8 @@ bool BarBatch::find_column(double n) {
       x > std::min(outer.x2, d.x2) - depth_x_)
     return false;
   // Every bar further right up to the last one whose right side maps to x is of this
-  // column too (both sides grow with n): found by doubling steps, then halving.
-  double last = n;
-  if (n == std::floor(n) && std::fabs(n) < kExactLimit) {
-    double step = 1;
-    while (last + step < kExactLimit && bar_x2(last + step) == x) {
-      last += step;
-      step *= 2;
-    }
-    double fails = last + step;
-    while (fails - last > 1) {
-      const double mid = last + std::floor((fails - last) / 2);
-      if (bar_x2(mid) == x)
-        last = mid;
-      else
-        fails = mid;
-    }
-  }
+  // column too (both sides grow with n).
+  const double last = last_place_in_column(n, x, [this](double m) { return bar_x2(m); });
   column_.first = n;
   column_.last = last;
   column_.x = x;
