@@ -374,7 +374,7 @@ class UnchangedSegments {
  public:
   UnchangedSegments(const Chart& chart, const SegmentStyle& style, LineBatch& batch,
                     UnchangedLines& unchanged)
-      : to_device_(chart), style_(style), batch_(batch), unchanged_(unchanged) {}
+      : chart_(chart), to_device_(chart), style_(style), batch_(batch), unchanged_(unchanged) {}
 
   void add(const PointSource& points) {
     has_start_ = false;
@@ -404,6 +404,47 @@ class UnchangedSegments {
         break;
     }
     points.for_each([this](const Point& p) { point(p, to_device_.exact(p.x, p.y)); });
+  }
+
+  // How many series of a grouped table from series i on draw no segment, one after
+  // another, each lying in one pixel column with every cell in the box, and none with
+  // a label: they are passed over without a step of their own.
+  size_t pass_whole_series(const SeriesList& list, size_t i) {
+    const size_t count = list.size();
+    const PointSource first = list.points_of(i);
+    if (first.kind != PointSource::Kind::GROUPED || first.count <= 0 || !unchanged_.cells_apart() ||
+        i + 1 >= count)
+      return 0;
+    const ChartDocument& doc = chart_.doc;
+    const ChartToDevice to_device = to_device_;
+    // Series k's cells lie as far from series k - 1's as series i + 1's from series i's.
+    const std::ptrdiff_t step = list.points_of(i + 1).cells - first.cells;
+    const size_t stride = first.stride;
+    const int width = first.count;
+    const float* cells = first.cells;
+    size_t k = i;
+    for (; k < count; ++k, cells += step) {
+      // As points_of and PointSource::for_each make the series' x.
+      const double base = (static_cast<double>(width) + 1) * static_cast<double>(k);
+      const auto omit = static_cast<double>(OMIT_VALUE);
+      if (base + 1 <= omit && omit <= base + width + 1) break;
+      const DevicePoint from =
+          ChartToDevice::pixels({to_device.exact_x(static_cast<float>(base + 1)), 0.0f});
+      const DevicePoint to =
+          ChartToDevice::pixels({to_device.exact_x(static_cast<float>(base + width)), 0.0f});
+      float low, above;
+      if (from.x != to.x || !unchanged_.column_box(from.x, low, above)) break;
+      bool all_inside = true;
+      const float* cell = cells;
+      for (int j = 0; j < width; ++j, cell += stride) {
+        const float y = to_device.exact_y(*cell);
+        all_inside &= (y >= low) & (y < above);
+      }
+      if (!all_inside) break;
+      if (doc.XTITLES && title_text(doc, list.name_of(k)) != nullptr) break;
+    }
+    unchanged_.passed(static_cast<int>(std::min<size_t>(k - i, 1 << 20)) * width);
+    return k - i;
   }
 
  private:
@@ -580,6 +621,7 @@ class UnchangedSegments {
   static constexpr long kPlainBetweenTrials = 1 << 16;
   bool trying_ = true;
   long plain_ = 0;  // points drawn plainly since the last trial
+  const Chart& chart_;
   const ChartToDevice to_device_;
   const SegmentStyle& style_;
   LineBatch& batch_;
@@ -627,7 +669,13 @@ void draw_line_series_list(Canvas& canvas, const Chart& chart, const SeriesList&
   UnchangedLines unchanged(canvas, chart);
   UnchangedSegments segments(chart, style, batch, unchanged);
   const bool pass_over = unchanged.ready() && most_points(list) >= pass_over_from;
+  const bool lines_shown = doc.YONX || doc.XONY || doc.MEAN;
   for (size_t i = 0; i < list.size(); ++i) {
+    if (pass_over && !lines_shown) {
+      // Whole series of a long table at a time, while they fall in the box.
+      i += segments.pass_whole_series(list, i);
+      if (i == list.size()) break;
+    }
     if (pass_over)
       segments.add(list.points_of(i));
     else
