@@ -693,7 +693,7 @@ TEST_F(DrawersTest, PassedOverLinesMatchLinesDrawnOneByOne) {
         table[r].push_back(below(3) == 0 ? random.now_and_then_odd(v) : v);
       }
     set_table(table, std::vector<TitleSlot>(static_cast<size_t>(columns) + 1, std::string("T")));
-    if (below(4) == 0)
+    if (below(2) == 0)
       for (int r = 0; r < rows && r < 100; r += 1 + below(30)) doc.row_titles[r] = "R";
     doc.data_layout = layout == 0   ? DataLayout::grc
                       : layout == 1 ? DataLayout::gcr
@@ -705,7 +705,7 @@ TEST_F(DrawersTest, PassedOverLinesMatchLinesDrawnOneByOne) {
     }
     doc.THREED = 0;
     doc.MEAN = below(8) == 0;
-    doc.XTITLES = below(2);
+    doc.XTITLES = below(3) != 0;
     doc.SHADE = below(5) == 0 ? below(12) - 1 : 0;
     build_series(chart);
     // The values' own scale, not one stretched by the values far off.
@@ -730,10 +730,12 @@ TEST_F(DrawersTest, PassedOverLinesMatchLinesDrawnOneByOne) {
       default:
         break;
     }
+    const float span = doc.MAXX - doc.MINX;
     if (below(4) == 0) {
-      const float span = doc.MAXX - doc.MINX;
       doc.MINX += real(-0.2f, 0.3f) * span;
       doc.MAXX = doc.MINX + real(0.2f, 1.2f) * span;
+    } else if (below(2) == 0) {  // many series to a pixel column, the labelled ones too
+      doc.MAXX = doc.MINX + real(2, 20) * span;
     }
     compute_scale_factors(chart);
     clear_display();
@@ -743,4 +745,28 @@ TEST_F(DrawersTest, PassedOverLinesMatchLinesDrawnOneByOne) {
     draw_line_series_list(canvas, chart, chart.series_list, 0);
     ASSERT_EQ(surface(), one_by_one) << "chart " << round;
   }
+}
+
+// Series that fall whole in a pixel column's solid box draw no segment, but one with a
+// label still draws its label: rows of one short solid steep line, 25 to a pixel column,
+// row 40 named.
+TEST_F(DrawersTest, ALabelledSeriesInASolidBoxKeepsItsLabel) {
+  doc.chart_type = ChartType::line;
+  std::vector<std::vector<float>> table(2000, std::vector<float>{5, 5.1f, 5.05f});
+  set_table(table, {std::string("T"), std::string("A"), std::string("B")});
+  doc.row_titles[40] = "Forty";
+  doc.XTITLES = 1;
+  doc.SHADE = 1;  // solid lines
+  build_series(chart);
+  doc.MINX = 0;
+  doc.MAXX = 60000;
+  doc.MINY = 0;
+  doc.MAXY = 10;
+  compute_scale_factors(chart);
+  clear_display();
+  for (const Series& series : chart.series_list) draw_line_series(canvas, chart, series);
+  const auto one_by_one = surface();
+  clear_display();
+  draw_line_series_list(canvas, chart, chart.series_list, 0);
+  EXPECT_EQ(surface(), one_by_one);
 }
