@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "document/document.h"
@@ -415,33 +416,34 @@ class UnchangedSegments {
     if (first.kind != PointSource::Kind::GROUPED || first.count <= 0 || !unchanged_.cells_apart() ||
         i + 1 >= count)
       return 0;
-    const ChartDocument& doc = chart_.doc;
+    const int width = first.count;
+    // As points_of and PointSource::for_each make the series' x.
+    auto base_of = [width](size_t k) {
+      return (static_cast<double>(width) + 1) * static_cast<double>(k);
+    };
+    // A table long enough for an x to be the omitted-cell marker goes series by series.
+    if (!(base_of(count - 1) + width + 1 < static_cast<double>(OMIT_VALUE))) return 0;
     const ChartToDevice to_device = to_device_;
+    auto column_of = [&to_device](double n) {
+      return ChartToDevice::pixels({to_device.exact_x(static_cast<float>(n)), 0.0f}).x;
+    };
+    const int column = column_of(first.base + 1);
+    float low, above;
+    if (!unchanged_.column_box(column, low, above)) return 0;
+    const InsideTest inside(to_device, first.stride, width, low, above);
+    const ChartDocument& doc = chart_.doc;
     // Series k's cells lie as far from series k - 1's as series i + 1's from series i's.
     const std::ptrdiff_t step = list.points_of(i + 1).cells - first.cells;
-    const size_t stride = first.stride;
-    const int width = first.count;
     const float* cells = first.cells;
     size_t k = i;
+    // x grows from cell to cell and from series to series: a series whose last x lies
+    // in the column lies in it whole, its first x coming after the last of the one
+    // before (or being series i's).
     for (; k < count; ++k, cells += step) {
-      // As points_of and PointSource::for_each make the series' x.
-      const double base = (static_cast<double>(width) + 1) * static_cast<double>(k);
-      const auto omit = static_cast<double>(OMIT_VALUE);
-      if (base + 1 <= omit && omit <= base + width + 1) break;
-      const DevicePoint from =
-          ChartToDevice::pixels({to_device.exact_x(static_cast<float>(base + 1)), 0.0f});
-      const DevicePoint to =
-          ChartToDevice::pixels({to_device.exact_x(static_cast<float>(base + width)), 0.0f});
-      float low, above;
-      if (from.x != to.x || !unchanged_.column_box(from.x, low, above)) break;
-      bool all_inside = true;
-      const float* cell = cells;
-      for (int j = 0; j < width; ++j, cell += stride) {
-        const float y = to_device.exact_y(*cell);
-        all_inside &= (y >= low) & (y < above);
-      }
-      if (!all_inside) break;
-      if (doc.XTITLES && title_text(doc, list.name_of(k)) != nullptr) break;
+      if (column_of(base_of(k) + width) != column || !inside(cells)) break;
+      if (doc.XTITLES && list.name_of(k).kind != TitleRef::Kind::absent &&
+          title_text(doc, list.name_of(k)) != nullptr)
+        break;
     }
     unchanged_.passed(static_cast<int>(std::min<size_t>(k - i, 1 << 20)) * width);
     return k - i;
@@ -454,6 +456,50 @@ class UnchangedSegments {
     return !(points.base + 1 <= static_cast<double>(OMIT_VALUE) &&
              static_cast<double>(OMIT_VALUE) <= points.base + points.count + 1);
   }
+
+  // Whether the places of a series' cells (`count` of them, `stride` apart) all lie
+  // from `low` to just below `above` (NaN never does). Neighbouring cells are taken four
+  // at a time, with the same float steps as ChartToDevice::exact_y.
+  class InsideTest {
+   public:
+    InsideTest(const ChartToDevice& to_device, size_t stride, int count, float low, float above)
+        : to_device_(to_device),
+          stride_(stride),
+          count_(count),
+          fours_(stride == 1 ? count / 4 * 4 : 0),
+          low_(low),
+          above_(above),
+          lows_{low, low, low, low},
+          aboves_{above, above, above, above} {}
+    bool operator()(const float* cells) const {
+      int j = 0;
+      bool inside = true;
+      if (fours_ > 0) {
+        FourInts all = {-1, -1, -1, -1};
+        for (; j < fours_; j += 4) {
+          Four v;
+          std::memcpy(&v, cells + j, sizeof v);
+          const Four y = to_device_.exact_y(v);
+          all &= (y >= lows_) & (y < aboves_);
+        }
+        inside = (all[0] & all[1] & all[2] & all[3]) != 0;
+      }
+      for (; j < count_; ++j) {
+        const float y = to_device_.exact_y(cells[static_cast<size_t>(j) * stride_]);
+        inside &= (y >= low_) & (y < above_);
+      }
+      return inside;
+    }
+
+   private:
+    using Four = float __attribute__((vector_size(16)));
+    using FourInts = int __attribute__((vector_size(16)));
+    const ChartToDevice& to_device_;
+    size_t stride_;
+    int count_, fours_;
+    float low_, above_;
+    Four lows_, aboves_;
+  };
 
   // The rows of an XY series without a z column. The start is kept here while points
   // in the box follow one another, rather than in the members, which the cells might

@@ -82,8 +82,11 @@ uint64_t UnchangedLines::read_word(size_t w) const {
     if (at_ < clip_.x1 || at_ > clip_.x2) return 0;
     const size_t byte = static_cast<size_t>(at_) >> 3;
     const unsigned shift = static_cast<unsigned>(at_) & 7u;
-    for (int y = std::max(from, clip_.y1); y <= std::min(to, clip_.y2); ++y)
-      word |= static_cast<uint64_t>((rows_[y][byte] >> shift) & 1u) << (y & 63);
+    const int low = std::max(from, clip_.y1), high = std::min(to, clip_.y2);
+    uint8_t* const* row = rows_ + low;
+    for (unsigned j = static_cast<unsigned>(low) & 63u, end = j + static_cast<unsigned>(high - low);
+         j <= end && low <= high; ++j, ++row)
+      word |= static_cast<uint64_t>(((*row)[byte] >> shift) & 1u) << j;
   } else {
     // A row's bytes hold eight pixels each, the leftmost in the lowest bit.
     const uint8_t* row = rows_[at_];
@@ -107,10 +110,10 @@ void UnchangedLines::lay(DevicePoint a, DevicePoint b, LineStyle style) {
     if (w == last) mask &= ~uint64_t{0} >> (63 - (high & 63));
     bits_[w] |= pattern & mask;
   }
-  grow_box(pb);
+  grow_box(low, high, pb);
 }
 
-void UnchangedLines::grow_box(int p) {
+void UnchangedLines::grow_box(int low_laid, int high_laid, int p) {
   // The run of set places through q: false when q is not set.
   auto run_through = [this](int q, int& low, int& high) {
     if (!set(q)) return false;
@@ -126,8 +129,14 @@ void UnchangedLines::grow_box(int p) {
     return true;
   };
   int low, high;
-  if (run_low_ <= run_high_ && run_through(run_low_, low, high)) run_low_ = low, run_high_ = high;
-  if (run_through(p, low, high) && (run_low_ > run_high_ || high - low > run_high_ - run_low_))
+  // Only pixels from low_laid to high_laid are new: the box's run can have grown only
+  // when they touch it.
+  const bool boxed = run_low_ <= run_high_;
+  if (boxed && low_laid <= run_high_ + 1 && high_laid >= run_low_ - 1 &&
+      run_through(run_low_, low, high))
+    run_low_ = low, run_high_ = high;
+  if ((!boxed || p < run_low_ || p > run_high_) && run_through(p, low, high) &&
+      (run_low_ > run_high_ || high - low > run_high_ - run_low_))
     run_low_ = low, run_high_ = high;
   if (run_low_ > run_high_) return;
   const auto from = static_cast<float>(run_low_), above = static_cast<float>(run_high_ + 1);

@@ -129,8 +129,9 @@ class UnchangedLines {
   uint64_t read_word(size_t w) const;
   bool take(Kept kept, int at);
   void lay(DevicePoint a, DevicePoint b, LineStyle style);
-  // Makes the box the longer of its run and the run through place p.
-  void grow_box(int p);
+  // After pixels from place low_laid to high_laid were noted: makes the box the longer
+  // of its run and the run through place p.
+  void grow_box(int low_laid, int high_laid, int p);
 
   uint8_t* const* rows_ = nullptr;
   bool cells_apart_ = false;

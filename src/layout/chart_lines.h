@@ -56,6 +56,11 @@ class ChartToDevice {
   Exact exact(float x, float y) const { return {exact_x(x), exact_y(y)}; }
   float exact_x(float x) const { return (x - min_x_) * x_factor_ + left_; }
   float exact_y(float y) const { return (y - min_y_) * y_factor_ + bottom_; }
+  // exact_y of several heights at once (a vector of floats), step for step the same.
+  template <typename Floats>
+  Floats exact_y(Floats y) const {
+    return (y - min_y_) * y_factor_ + bottom_;
+  }
   // Its pixel.
   static DevicePoint pixels(Exact e) { return {pixel(e.x), pixel(e.y)}; }
 
