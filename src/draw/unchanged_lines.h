@@ -77,7 +77,9 @@ class UnchangedLines {
       // not pay for reading it: the next one waits for longer.
       wait_ = passed_ >= kPaying ? kShortestWait : std::min(2 * wait_, kLongestWait);
       before_moving();
-      const bool steep = std::abs(b.y - a.y) > std::abs(b.x - a.x);
+      // A point far off the display is at a pixel near the int limits.
+      const bool steep = std::llabs(static_cast<long long>(b.y) - a.y) >
+                         std::llabs(static_cast<long long>(b.x) - a.x);
       if (!take(steep ? Kept::column : Kept::row, steep ? b.x : b.y)) return;
       if (!along(a, b)) return;
     }
