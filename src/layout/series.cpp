@@ -178,6 +178,38 @@ Extremes cell_extremes(const float* cells, size_t count, size_t step, size_t wid
   return y;
 }
 
+// Each table column's extremes for one build, when it finds the extremes from them:
+// those the list kept from a build over the same cells, else found when first asked
+// for.
+class ColumnPass {
+ public:
+  ColumnPass(ExtremesPass pass, const ChartDocument& doc, std::vector<ColumnExtremes> kept)
+      : used_(pass == ExtremesPass::by_columns),
+        rows_(static_cast<size_t>(table_rows(doc))),
+        columns_(static_cast<size_t>(table_columns(doc))),
+        extremes_(std::move(kept)),
+        found_(used_ && extremes_.size() == columns_ && columns_ > 0) {}
+
+  bool used() const { return used_; }
+  // Whether the extremes are at hand without a pass over the table.
+  bool found() const { return found_; }
+  const std::vector<ColumnExtremes>& extremes(const ChartDocument& doc) {
+    if (!found_) extremes_ = column_extremes(doc.cells.data(), rows_, columns_);
+    found_ = true;
+    return extremes_;
+  }
+  // Hands what was found to the new list, for the next build over the same cells.
+  void keep_in(SeriesList& list) {
+    if (found_) list.keep_column_extremes(rows_, columns_, std::move(extremes_));
+  }
+
+ private:
+  bool used_;
+  size_t rows_, columns_;
+  std::vector<ColumnExtremes> extremes_;
+  bool found_;
+};
+
 // The cells of a table in row order: every row's cells follow the row before. The
 // lowest (highest) zero extreme is the last zero in that order, which is the last zero
 // of one of the columns: known when all the columns' zero extremes are the same zero.
@@ -191,12 +223,12 @@ bool zero_extremes_agree(const std::vector<ColumnExtremes>& columns, const Extre
 
 // The y extremes of a table layout's series: every cell of the table, series by
 // series, a series being a row (by_rows) or a column.
-Extremes table_extremes(const ChartDocument& doc, bool by_rows, ExtremesPass pass) {
+Extremes table_extremes(const ChartDocument& doc, bool by_rows, ColumnPass& pass) {
   const size_t rows = static_cast<size_t>(table_rows(doc));
   const size_t columns = static_cast<size_t>(table_columns(doc));
   const float* cells = doc.cells.data();
-  if (pass == ExtremesPass::by_columns) {
-    const std::vector<ColumnExtremes> column = column_extremes(cells, rows, columns);
+  if (pass.used()) {
+    const std::vector<ColumnExtremes>& column = pass.extremes(doc);
     Extremes y;
     for (const ColumnExtremes& c : column) y.add_column(c);
     if (!by_rows || zero_extremes_agree(column, y)) return y;
@@ -208,7 +240,7 @@ Extremes table_extremes(const ChartDocument& doc, bool by_rows, ExtremesPass pas
 // GRC (by_rows) and GCR, GR (by_rows) and GC: one series per row (column). Grouped,
 // a series' cells stand side by side in a group, one empty position between groups;
 // otherwise all its values stand at one x.
-ScalingInput build_table_series(Chart& chart, bool grouped, bool by_rows, ExtremesPass pass) {
+ScalingInput build_table_series(Chart& chart, bool grouped, bool by_rows, ColumnPass& pass) {
   const ChartDocument& doc = chart.doc;
   const int rows = table_rows(doc), columns = table_columns(doc);
   const size_t series_count = static_cast<size_t>(by_rows ? rows : columns);
@@ -271,19 +303,20 @@ int scan_xy_points(const PointSource& source, Extremes& x_extremes, Extremes& y_
 // XY: one series per XY pair. A pair naming a column the table does not have builds
 // no series (it would read undefined cells); it still takes its place in the shade
 // numbering and in the choice of axis titles.
-ScalingInput build_xy(Chart& chart, ExtremesPass pass) {
+ScalingInput build_xy(Chart& chart, ColumnPass& pass) {
   const ChartDocument& doc = chart.doc;
   TitleRef& x_axis_title = chart.x_axis_title;
   TitleRef& y_axis_title = chart.y_axis_title;
   const int rows = table_rows(doc), columns = table_columns(doc);
-  // Each column's extremes, when one pass over the table costs less than one pass
-  // for each pair: a pair reads two or three cells a row, a column pass all of them
-  // at a fraction of the cost.
-  std::vector<ColumnExtremes> column;
-  if (pass == ExtremesPass::by_columns && rows > 0 &&
-      static_cast<size_t>(columns) <= 4 * doc.xy_pairs.size())
-    column =
-        column_extremes(doc.cells.data(), static_cast<size_t>(rows), static_cast<size_t>(columns));
+  // Each column's extremes, when they are at hand or one pass over the table costs
+  // less than one pass for each pair: a pair reads two or three cells a row, a column
+  // pass all of them at a fraction of the cost.
+  const std::vector<ColumnExtremes>* column_found = nullptr;
+  if (pass.used() && rows > 0 &&
+      (pass.found() || static_cast<size_t>(columns) <= 4 * doc.xy_pairs.size()))
+    column_found = &pass.extremes(doc);
+  const std::vector<ColumnExtremes> no_columns;
+  const std::vector<ColumnExtremes>& column = column_found ? *column_found : no_columns;
   Extremes x, y, z;
   x_axis_title = TitleRef{TitleRef::Kind::first_titleg};
   y_axis_title = TitleRef{TitleRef::Kind::titlev};
@@ -350,7 +383,7 @@ ScalingInput build_xy(Chart& chart, ExtremesPass pass) {
                       y.clamped_high(), z.clamped_low(), z.clamped_high()};
 }
 
-ScalingInput build_for_layout(Chart& chart, ExtremesPass pass) {
+ScalingInput build_for_layout(Chart& chart, ColumnPass& pass) {
   switch (chart.doc.data_layout) {
     case DataLayout::gcr:
       return build_table_series(chart, true, false, pass);
@@ -423,6 +456,23 @@ void SeriesList::set_table_series(const CellBlock& table, bool grouped, bool by_
   columns_ = columns;
 }
 
+void SeriesList::keep_column_extremes(size_t rows, size_t columns,
+                                      std::vector<ColumnExtremes> extremes) {
+  column_extremes_ = std::move(extremes);
+  extremes_rows_ = rows;
+  extremes_columns_ = columns;
+}
+
+std::vector<ColumnExtremes> SeriesList::take_column_extremes(const CellBlock& cells, size_t rows,
+                                                             size_t columns) {
+  std::vector<ColumnExtremes> kept = std::move(column_extremes_);
+  column_extremes_.clear();
+  const bool same = cells.data() != nullptr && cells.data() == table_.data() &&
+                    cells.size() == table_.size() && rows == extremes_rows_ &&
+                    columns == extremes_columns_ && kept.size() == columns;
+  return same ? kept : std::vector<ColumnExtremes>();
+}
+
 void SeriesList::set_listed_series(const CellBlock& table, std::vector<Series> listed) {
   layout_ = Layout::LISTED;
   table_ = table;
@@ -433,9 +483,16 @@ void SeriesList::set_listed_series(const CellBlock& table, std::vector<Series> l
 // A failed allocation leaves as std::bad_alloc, on its way to the program's
 // out-of-memory message; the program ends there.
 ScalingInput build_series_list(Chart& chart, ExtremesPass pass) {
+  const ChartDocument& doc = chart.doc;
+  ColumnPass columns(
+      pass, doc,
+      chart.series_list.take_column_extremes(doc.cells, static_cast<size_t>(table_rows(doc)),
+                                             static_cast<size_t>(table_columns(doc))));
   // Every series of the old list goes.
   chart.series_list.clear();
-  return build_for_layout(chart, pass);
+  const ScalingInput in = build_for_layout(chart, columns);
+  columns.keep_in(chart.series_list);
+  return in;
 }
 
 void build_series(Chart& chart) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "layout/column_extremes.h"
 
 struct Point {
   float x = 0, y = 0, z = 0;
@@ -144,6 +145,15 @@ class SeriesList {
   // For the build: the XY layout's series over `table`, one for each pair that
   // builds one.
   void set_listed_series(const CellBlock& table, std::vector<Series> listed);
+  // For the build: the extremes of each column of the table the series were set
+  // over, `rows` rows of `columns` cells.
+  void keep_column_extremes(size_t rows, size_t columns, std::vector<ColumnExtremes> extremes);
+  // The kept column extremes when `cells` is the very block the list keeps, `rows` by
+  // `columns` as they were (the block is shared while the list keeps it, so a change
+  // to a cell would have made the table a block of its own); else none. The list
+  // keeps them no more.
+  std::vector<ColumnExtremes> take_column_extremes(const CellBlock& cells, size_t rows,
+                                                   size_t columns);
 
  private:
   enum class Layout : uint8_t { LISTED, GROUPED, SINGLE };
@@ -151,6 +161,8 @@ class SeriesList {
   Series table_series(size_t i) const;
   Layout layout_ = Layout::LISTED;
   CellBlock table_;
+  std::vector<ColumnExtremes> column_extremes_;
+  size_t extremes_rows_ = 0, extremes_columns_ = 0;
   std::vector<Series> listed_;
   size_t count_ = 0;
   bool by_rows_ = true;

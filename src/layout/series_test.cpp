@@ -431,6 +431,23 @@ TEST_F(SeriesTest, SeriesKeepTheTableTheyWereBuiltFrom) {
   }
 }
 
+// A rebuild over the very cells of the last build (an exchange of x and y, another
+// layout) takes the columns' extremes it found; a changed cell or row count does not.
+TEST_F(SeriesTest, RebuildFindsTheColumnExtremesAgainOnlyForTheSameCells) {
+  set_table({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, 2);
+  doc.xy_pairs = {XYPair{0, 1, 0}};
+  expect_scaling(build(DataLayout::xy), 0, 0, 9, 10, 0, 1);
+  // The list shares the block, so the change makes the document a block of its own.
+  doc.cells.writable_data()[9] = 20;
+  expect_scaling(build(DataLayout::xy), 0, 0, 9, 20, 0, 1);
+  doc.row_count = 2;
+  expect_scaling(build(DataLayout::xy), 0, 0, 3, 4, 0, 1);
+  doc.xy_pairs = {XYPair{1, 0, 0}};
+  expect_scaling(build(DataLayout::xy), 0, 0, 4, 3, 0, 1);
+  expect_scaling(build(DataLayout::grc), 0, 0, 6, 4, 0, 2);
+  expect_scaling(build(DataLayout::gc), 0, 0, 4, 4, 0, 2);
+}
+
 TEST_F(SeriesTest, RebuildReplacesTheList) {
   set_table({{1, 2}, {3, 4}}, 2);
   build(DataLayout::grc);
@@ -740,11 +757,14 @@ TEST_F(SeriesTest, ColumnExtremesBuildWhatThePointsBuild) {
       // The cells stay where they are: the document keeps them.
       std::vector<Series> expected;
       for (const Series& series : chart.series_list) expected.push_back(series);
-      const ScalingInput got = build_series_list(chart, ExtremesPass::by_columns);
-      ASSERT_TRUE(same_bits(got.x_low, want.x_low) && same_bits(got.x_high, want.x_high) &&
-                  same_bits(got.y_low, want.y_low) && same_bits(got.y_high, want.y_high) &&
-                  same_bits(got.z_low, want.z_low) && same_bits(got.z_high, want.z_high))
-          << where;
+      auto same_extremes = [&want](const ScalingInput& got) {
+        return same_bits(got.x_low, want.x_low) && same_bits(got.x_high, want.x_high) &&
+               same_bits(got.y_low, want.y_low) && same_bits(got.y_high, want.y_high) &&
+               same_bits(got.z_low, want.z_low) && same_bits(got.z_high, want.z_high);
+      };
+      // Found, then found again from what the first build kept.
+      ASSERT_TRUE(same_extremes(build_series_list(chart, ExtremesPass::by_columns))) << where;
+      ASSERT_TRUE(same_extremes(build_series_list(chart, ExtremesPass::by_columns))) << where;
       ASSERT_EQ(chart.series_list.size(), expected.size()) << where;
       for (size_t i = 0; i < expected.size(); ++i) {
         const Series a = chart.series_list[i];
