@@ -506,7 +506,7 @@ class UnchangedSegments {
   // alias.
   void add_xy(const PointSource& points) {
     const ChartToDevice to_device = to_device_;
-    UnchangedLines::Bounds box = unchanged_.bounds();
+    UnchangedLines::Values box = unchanged_.values();
     const auto x_column = static_cast<size_t>(points.x_column);
     const auto y_column = static_cast<size_t>(points.y_column);
     const size_t stride = points.stride;
@@ -516,14 +516,17 @@ class UnchangedSegments {
       if (!has_start_ || start_inside_) {
         // Points in the box one after another need no segment; the last is the start.
         const int from = r;
-        ChartToDevice::Exact start{};
+        const float* last = cell;
         for (; r < count; ++r, cell += stride) {
-          const ChartToDevice::Exact end = to_device.exact(cell[x_column], cell[y_column]);
-          if (!box.inside(end)) break;
-          start = end;
+          // Height first: a long series' points mostly share the box's row.
+          const float y = cell[y_column];
+          if (!(y >= box.y_low && y < box.y_above)) break;
+          const float x = cell[x_column];
+          if (!(x >= box.x_low && x < box.x_above)) break;
+          last = cell;
         }
         if (r > from) {
-          keep_boxed_start(start, shade);
+          keep_boxed_start(to_device.exact(last[x_column], last[y_column]), shade);
           unchanged_.passed(r - from);
         }
         if (r == count) break;
@@ -533,7 +536,7 @@ class UnchangedSegments {
       if (series_cells::is_missing(px)) continue;
       if (series_cells::is_missing(py) && !series_cells::is_omitted(px)) continue;
       point(Point{px, py, points.fixed_z, shade}, to_device.exact(px, py));
-      box = unchanged_.bounds();
+      box = unchanged_.values();
     }
   }
 

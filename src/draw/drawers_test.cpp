@@ -680,7 +680,18 @@ TEST_F(DrawersTest, PassedOverLinesMatchLinesDrawnOneByOne) {
     const int layout = round % 4;  // grouped by rows, by columns, XY, XY exchanged
     const int columns = 2 + below(10);
     const int rows = round % 6 == 0 ? 20 + below(200) : 500 + below(3000);
-    const float low = real(-50, 20), high = low + real(5, 100);
+    // Or values on a grid of one unit a pixel, just at, below and above each pixel's
+    // edge, where the box's edges turned into values must be exact.
+    const bool grid = below(3) == 0;
+    const int pixels = layout == 3 ? 601 : 261;
+    const float low = grid ? 0 : real(-50, 20);
+    const float high = grid ? static_cast<float>(pixels) : low + real(5, 100);
+    auto value = [&]() {
+      if (!grid) return real(low, high);
+      const auto k = static_cast<float>(below(pixels));
+      const int side = below(3);
+      return side == 0 ? k : std::nextafter(k, side == 1 ? -1e9f : 1e9f);
+    };
     std::vector<std::vector<float>> table(static_cast<size_t>(rows));
     for (size_t r = 0; r < table.size(); ++r)
       for (int c = 0; c < columns; ++c) {
@@ -689,7 +700,7 @@ TEST_F(DrawersTest, PassedOverLinesMatchLinesDrawnOneByOne) {
           table[r].push_back(static_cast<float>(r + 1));
           continue;
         }
-        const float v = real(low, high);
+        const float v = value();
         table[r].push_back(below(3) == 0 ? random.now_and_then_odd(v) : v);
       }
     set_table(table, std::vector<TitleSlot>(static_cast<size_t>(columns) + 1, std::string("T")));

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 
 #include "devices/bit_ops.h"
 #include "devices/column_canvas.h"
 #include "devices/painter.h"
 
-UnchangedLines::UnchangedLines(Canvas& canvas, const Chart& chart) {
+UnchangedLines::UnchangedLines(Canvas& canvas, const Chart& chart) : to_device_(chart) {
   const Box& d = canvas.displaybox();
   // The rows are read by the display's own columns and rows, which start at 0.
   if (d.x1 != 0 || d.y1 != 0 || chart.doc.THREED != 0 || canvas.device() == nullptr ||
@@ -40,6 +42,7 @@ void UnchangedLines::forget() {
   passed_ = 0;
   run_low_ = 1, run_high_ = 0;
   box_ = Bounds{};
+  ++box_number_;
 }
 
 bool UnchangedLines::covers(DevicePoint a, DevicePoint b) {
@@ -114,32 +117,86 @@ void UnchangedLines::lay(DevicePoint a, DevicePoint b, LineStyle style) {
 }
 
 void UnchangedLines::grow_box(int low_laid, int high_laid, int p) {
-  // The run of set places through q: false when q is not set.
-  auto run_through = [this](int q, int& low, int& high) {
-    if (!set(q)) return false;
+  // The lowest set place of the run through set place q, and the highest.
+  auto low_end = [this](int q) {
     auto w = static_cast<size_t>(q) >> 6;
-    // Clear places at or below p, then above.
     uint64_t clear = ~word(w) & (~uint64_t{0} >> (63 - (q & 63)));
     while (clear == 0 && w > 0) clear = ~word(--w);
-    low = clear == 0 ? 0 : static_cast<int>(w * 64) + 64 - std::countl_zero(clear);
-    w = static_cast<size_t>(q) >> 6;
-    clear = ~word(w) & (~uint64_t{0} << (q & 63));
-    while (clear == 0) clear = ~word(++w);  // the spare word ends the search
-    high = static_cast<int>(w * 64) + std::countr_zero(clear) - 1;
-    return true;
+    return clear == 0 ? 0 : static_cast<int>(w * 64) + 64 - std::countl_zero(clear);
   };
-  int low, high;
+  auto high_end = [this](int q) {
+    auto w = static_cast<size_t>(q) >> 6;
+    uint64_t clear = ~word(w) & (~uint64_t{0} << (q & 63));
+    while (clear == 0) clear = ~word(++w);  // the spare word ends the search
+    return static_cast<int>(w * 64) + std::countr_zero(clear) - 1;
+  };
   // Only pixels from low_laid to high_laid are new: the box's run can have grown only
-  // when they touch it.
+  // at an end they touch.
   const bool boxed = run_low_ <= run_high_;
-  if (boxed && low_laid <= run_high_ + 1 && high_laid >= run_low_ - 1 &&
-      run_through(run_low_, low, high))
-    run_low_ = low, run_high_ = high;
-  if ((!boxed || p < run_low_ || p > run_high_) && run_through(p, low, high) &&
-      (run_low_ > run_high_ || high - low > run_high_ - run_low_))
-    run_low_ = low, run_high_ = high;
+  if (boxed && low_laid <= run_low_ - 1 && high_laid >= run_low_ - 1) run_low_ = low_end(run_low_);
+  if (boxed && low_laid <= run_high_ + 1 && high_laid >= run_high_ + 1)
+    run_high_ = high_end(run_high_);
+  if ((!boxed || p < run_low_ || p > run_high_) && set(p)) {
+    const int low = low_end(p), high = high_end(p);
+    if (!boxed || high - low > run_high_ - run_low_) run_low_ = low, run_high_ = high;
+  }
   if (run_low_ > run_high_) return;
   const auto from = static_cast<float>(run_low_), above = static_cast<float>(run_high_ + 1);
   const auto line = static_cast<float>(at_), next = static_cast<float>(at_ + 1);
   box_ = kept_ == Kept::column ? Bounds{line, next, from, above} : Bounds{from, above, line, next};
+  ++box_number_;
+}
+
+namespace {
+
+// The least float v whose place is at least `at`, found by stepping from `near`: false
+// when it is not within a few steps. `place` never falls as v grows.
+// The neighbouring floats of a finite float (as std::nextafter toward either infinity,
+// -0 and 0 taken as one).
+float float_below(float v) {
+  const uint32_t bits = std::bit_cast<uint32_t>(v);
+  if ((bits & 0x7FFFFFFFu) == 0) return std::bit_cast<float>(0x80000001u);
+  return std::bit_cast<float>(bits & 0x80000000u ? bits + 1 : bits - 1);
+}
+float float_above(float v) {
+  const uint32_t bits = std::bit_cast<uint32_t>(v);
+  if ((bits & 0x7FFFFFFFu) == 0) return std::bit_cast<float>(0x00000001u);
+  return std::bit_cast<float>(bits & 0x80000000u ? bits - 1 : bits + 1);
+}
+
+template <typename Place>
+bool least_reaching(Place place, float near, float at, float& least) {
+  if (!std::isfinite(near)) return false;
+  float v = near;
+  int steps = 0;
+  for (; steps < 64 && place(v) >= at && std::isfinite(v); ++steps) v = float_below(v);
+  for (; steps < 64 && !(place(v) >= at) && std::isfinite(v); ++steps) v = float_above(v);
+  if (steps >= 64 || !std::isfinite(v) || !(place(v) >= at) || place(float_below(v)) >= at)
+    return false;
+  least = v;
+  return true;
+}
+
+}  // namespace
+
+UnchangedLines::Values UnchangedLines::find_values() {
+  if (!to_device_.rising() || box_.x_low > box_.x_above) return Values{};
+  const ChartToDevice& to = to_device_;
+  auto x = [&to](float v) { return to.exact_x(v); };
+  auto y = [&to](float v) { return to.exact_y(v); };
+  // Each of the four is found again only when its edge of the box moved: a box grows
+  // along its kept line, its other two edges staying.
+  auto value = [](auto place, float near, float edge, Edge& known) {
+    if (!(known.edge == edge) || !known.found) {
+      known.edge = edge;
+      known.found = least_reaching(place, near, edge, known.value);
+    }
+    return known.found;
+  };
+  if (value(x, to.near_x(box_.x_low), box_.x_low, edges_[0]) &&
+      value(x, to.near_x(box_.x_above), box_.x_above, edges_[1]) &&
+      value(y, to.near_y(box_.y_low), box_.y_low, edges_[2]) &&
+      value(y, to.near_y(box_.y_above), box_.y_above, edges_[3]))
+    return {edges_[0].value, edges_[1].value, edges_[2].value, edges_[3].value};
+  return Values{};
 }

@@ -50,6 +50,20 @@ class UnchangedLines {
     }
   };
   const Bounds& bounds() const { return box_; }
+
+  // The box as ranges of chart values: a point (x, y) has its pixel in the box exactly
+  // when x_low <= x < x_above and y_low <= y < y_above, with no arithmetic. Empty when
+  // the scale falls along an axis or the ranges are not found.
+  struct Values {
+    float x_low = 1, x_above = 0, y_low = 1, y_above = 0;
+  };
+  const Values& values() {
+    if (values_of_ != box_number_) {
+      values_ = find_values();
+      values_of_ = box_number_;
+    }
+    return values_;
+  }
   bool inside(ChartToDevice::Exact at) const { return box_.inside(at); }
 
   // The box's rows, from `low` to just below `above` as inside() takes them, when it
@@ -153,4 +167,16 @@ class UnchangedLines {
   int wait_ = kShortestWait;
   int run_low_ = 1, run_high_ = 0;  // the box's run along the kept line (none when low > high)
   Bounds box_;
+  unsigned box_number_ = 0;  // grows with every change of the box
+  // values() of the box numbered values_of_.
+  Values values_;
+  unsigned values_of_ = ~0u;
+  Values find_values();
+  // The value at which places reach an edge of the box, as last found.
+  struct Edge {
+    float edge = 0, value = 0;
+    bool found = false;
+  };
+  Edge edges_[4];
+  ChartToDevice to_device_;
 };

@@ -64,6 +64,18 @@ class ChartToDevice {
   // Its pixel.
   static DevicePoint pixels(Exact e) { return {pixel(e.x), pixel(e.y)}; }
 
+  // Whether places grow with x and with y, with finite factors.
+  bool rising() const {
+    return x_factor_ > 0 && y_factor_ > 0 && std::isfinite(x_factor_) && std::isfinite(y_factor_);
+  }
+  // A value whose place is about `place`: exact_x or exact_y turned round, in doubles.
+  float near_x(float place) const {
+    return static_cast<float>((static_cast<double>(place) - left_) / x_factor_ + min_x_);
+  }
+  float near_y(float place) const {
+    return static_cast<float>((static_cast<double>(place) - bottom_) / y_factor_ + min_y_);
+  }
+
  private:
   // to_pixel of a float: below 2^31 in size it is plain truncation.
   static int pixel(float v) {
