@@ -84,7 +84,21 @@ const ColumnPattern& column_pattern_of(LineStyle style) {
   return kColumnPatterns[s < 9 ? s : 9];
 }
 
+// run_pattern, worked into the steep lines' loop.
+inline uint64_t pattern_word(int first, bool increasing, LineStyle style) {
+  const ColumnPattern& pattern = column_pattern_of(style);
+  // Place p takes pattern bit 15 - (p - first) going up the places and
+  // 15 - (first - p) going down.
+  const unsigned drawn =
+      increasing ? rotr16(pattern.down, (-first) & 15) : rotl16(pattern.up, first & 15);
+  return drawn * uint64_t{0x0001000100010001u};
+}
+
 }  // namespace
+
+uint64_t run_pattern(int first, bool increasing, LineStyle style) {
+  return pattern_word(first, increasing, style);
+}
 
 void ColumnCanvas::start(const Box& clip) {
   clip_ = clip;
@@ -104,11 +118,8 @@ void ColumnCanvas::start(const Box& clip) {
 // multiple of 64 rows, so every word takes the same bits.
 template <bool Invert>
 void ColumnCanvas::steep_line(const Segment& l, LineStyle style) {
-  const ColumnPattern& pattern = column_pattern_of(style);
-  // Row r takes pattern bit 15 - (r - y1) going down and 15 - (y1 - r) going up.
   const bool down = l.y2 > l.y1;
-  const unsigned drawn = down ? rotr16(pattern.down, (-l.y1) & 15) : rotl16(pattern.up, l.y1 & 15);
-  const uint64_t bits = drawn * uint64_t{0x0001000100010001u};
+  const uint64_t bits = pattern_word(l.y1, down, style);
   low_x_ = std::min({low_x_, l.x1, l.x2});
   high_x_ = std::max({high_x_, l.x1, l.x2});
   const int dx = l.x2 - l.x1;

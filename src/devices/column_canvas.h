@@ -23,6 +23,14 @@ namespace raster {
 using one_bit::BitOp;
 class Painter;
 
+// The pixels a line draws along one pixel column or row in the pattern of `style`,
+// its first end taking pattern bit 15: bit j is set when the pixel at place j modulo
+// 64 along the column or row is drawn, for a line from place `first` toward higher
+// places when `increasing`, else toward lower ones. The pattern repeats every 16
+// places, so the word serves every 64 places of the run. Lines along a column or a row
+// (no step across) draw exactly these pixels from end to end.
+uint64_t run_pattern(int first, bool increasing, LineStyle style);
+
 class ColumnCanvas {
  public:
   // Ready for lines inside `clip` (a box inside the display).

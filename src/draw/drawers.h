@@ -1,6 +1,8 @@
 // The three series drawing operations, one per chart type.
 #pragma once
 
+#include <cstddef>
+
 #include "devices/canvas.h"
 #include "layout/chart.h"
 #include "layout/series.h"
@@ -16,4 +18,8 @@ void draw_scatter_series_list(Canvas& canvas, const Chart& chart, const SeriesLi
 void draw_line_series(Canvas& canvas, const Chart& chart, const Series& series);
 // draw_line_series for every series of the list in turn, the segments of many series
 // drawn with one device call: the same picture, faster for many short series.
-void draw_line_series_list(Canvas& canvas, const Chart& chart, const SeriesList& list);
+// Lists of `pass_over_from` points or more (as many as a long table's) pass over the
+// lines that would set no pixel, as UnchangedLines finds them; the parameter is for
+// tests, which show the same with short lists.
+void draw_line_series_list(Canvas& canvas, const Chart& chart, const SeriesList& list,
+                           size_t pass_over_from = size_t{1} << 18);

@@ -696,3 +696,121 @@ TEST_F(DrawersTest, LabelsOfALongTableClearTheMarkersOfTheRowsBeforeThem) {
 }
 
 }  // namespace
+
+// A long line chart has most of its segments passed over without being drawn (their
+// pixels are set already, along a kept pixel column or row); the picture must still be
+// that of every series drawn one by one. Random tables from sparse to solid: grouped
+// layouts (many short steep series to a pixel column) and XY pairs, some with x and y
+// exchanged (long series of flat segments to a pixel row), missing and omitted cells,
+// 0, -0 and values far off, scales that cut the lines or bring the missing-cell marker
+// onto the display, shades, labels and mean lines (which flush and clear).
+TEST_F(DrawersTest, PassedOverLinesMatchLinesDrawnOneByOne) {
+  Random random(31);
+  auto below = [&random](int n) { return random.below(n); };
+  auto real = [&random](float lo, float hi) { return random.real(lo, hi); };
+  doc.chart_type = ChartType::line;
+  for (int round = 0; round < 48; ++round) {
+    const int layout = round % 4;  // grouped by rows, by columns, XY, XY exchanged
+    const int columns = 2 + below(10);
+    const int rows = round % 6 == 0 ? 20 + below(200) : 500 + below(3000);
+    // Or values on a grid of one unit a pixel, just at, below and above each pixel's
+    // edge, where the box's edges turned into values must be exact.
+    const bool grid = below(3) == 0;
+    const int pixels = layout == 3 ? 601 : 261;
+    const float low = grid ? 0 : real(-50, 20);
+    const float high = grid ? static_cast<float>(pixels) : low + real(5, 100);
+    auto value = [&]() {
+      if (!grid) return real(low, high);
+      const auto k = static_cast<float>(below(pixels));
+      const int side = below(3);
+      return side == 0 ? k : std::nextafter(k, side == 1 ? -1e9f : 1e9f);
+    };
+    std::vector<std::vector<float>> table(static_cast<size_t>(rows));
+    for (size_t r = 0; r < table.size(); ++r)
+      for (int c = 0; c < columns; ++c) {
+        // Column 0 of an XY table counts the rows; the rest wander or jump.
+        if (layout >= 2 && c == 0) {
+          table[r].push_back(static_cast<float>(r + 1));
+          continue;
+        }
+        const float v = value();
+        table[r].push_back(below(3) == 0 ? random.now_and_then_odd(v) : v);
+      }
+    set_table(table, std::vector<TitleSlot>(static_cast<size_t>(columns) + 1, std::string("T")));
+    if (below(2) == 0)
+      for (int r = 0; r < rows && r < 100; r += 1 + below(30)) doc.row_titles[r] = "R";
+    doc.data_layout = layout == 0   ? DataLayout::grc
+                      : layout == 1 ? DataLayout::gcr
+                                    : DataLayout::xy;
+    doc.xy_pairs.clear();
+    for (int c = 1; c < columns; ++c) {
+      const float z = below(8) == 0 ? real(0, 3) : -1.0f;
+      doc.xy_pairs.push_back(layout == 3 ? XYPair{c, 0, z} : XYPair{0, c, z});
+    }
+    doc.THREED = 0;
+    doc.MEAN = below(8) == 0;
+    doc.XTITLES = below(3) != 0;
+    doc.SHADE = below(5) == 0 ? below(12) - 1 : 0;
+    build_series(chart);
+    // The values' own scale, not one stretched by the values far off.
+    float& value_min = layout == 3 ? doc.MINX : doc.MINY;
+    float& value_max = layout == 3 ? doc.MAXX : doc.MAXY;
+    value_min = low;
+    value_max = high;
+    if (layout >= 2) {
+      float& row_min = layout == 3 ? doc.MINY : doc.MINX;
+      float& row_max = layout == 3 ? doc.MAXY : doc.MAXX;
+      row_min = 0;
+      row_max = static_cast<float>(rows + 1);
+    }
+    switch (below(6)) {
+      case 0:  // cut at either end
+        value_min = real(low, high);
+        value_max = value_min + real(1, 60);
+        break;
+      case 1:  // the missing-cell marker on the display
+        doc.MAXY = doc.MAXX = 3e10f;
+        break;
+      default:
+        break;
+    }
+    const float span = doc.MAXX - doc.MINX;
+    if (below(4) == 0) {
+      doc.MINX += real(-0.2f, 0.3f) * span;
+      doc.MAXX = doc.MINX + real(0.2f, 1.2f) * span;
+    } else if (below(2) == 0) {  // many series to a pixel column, the labelled ones too
+      doc.MAXX = doc.MINX + real(2, 20) * span;
+    }
+    compute_scale_factors(chart);
+    clear_display();
+    for (const Series& series : chart.series_list) draw_line_series(canvas, chart, series);
+    const auto one_by_one = surface();
+    clear_display();
+    draw_line_series_list(canvas, chart, chart.series_list, 0);
+    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+  }
+}
+
+// Series that fall whole in a pixel column's solid box draw no segment, but one with a
+// label still draws its label: rows of one short solid steep line, 25 to a pixel column,
+// row 40 named.
+TEST_F(DrawersTest, ALabelledSeriesInASolidBoxKeepsItsLabel) {
+  doc.chart_type = ChartType::line;
+  std::vector<std::vector<float>> table(2000, std::vector<float>{5, 5.1f, 5.05f});
+  set_table(table, {std::string("T"), std::string("A"), std::string("B")});
+  doc.row_titles[40] = "Forty";
+  doc.XTITLES = 1;
+  doc.SHADE = 1;  // solid lines
+  build_series(chart);
+  doc.MINX = 0;
+  doc.MAXX = 60000;
+  doc.MINY = 0;
+  doc.MAXY = 10;
+  compute_scale_factors(chart);
+  clear_display();
+  for (const Series& series : chart.series_list) draw_line_series(canvas, chart, series);
+  const auto one_by_one = surface();
+  clear_display();
+  draw_line_series_list(canvas, chart, chart.series_list, 0);
+  EXPECT_EQ(surface(), one_by_one);
+}

@@ -47,10 +47,33 @@ class ChartToDevice {
         left_(static_cast<float>(chart.plot_box.x1)),
         bottom_(static_cast<float>(chart.plot_box.y1)) {}
 
-  DevicePoint operator()(float x, float y) const {
-    const float dx = (x - min_x_) * x_factor_ + left_;
-    const float dy = (y - min_y_) * y_factor_ + bottom_;
-    return {pixel(dx), pixel(dy)};
+  DevicePoint operator()(float x, float y) const { return pixels(exact(x, y)); }
+
+  // The point on the device before it is truncated to a pixel.
+  struct Exact {
+    float x, y;
+  };
+  Exact exact(float x, float y) const { return {exact_x(x), exact_y(y)}; }
+  float exact_x(float x) const { return (x - min_x_) * x_factor_ + left_; }
+  float exact_y(float y) const { return (y - min_y_) * y_factor_ + bottom_; }
+  // exact_y of several heights at once (a vector of floats), step for step the same.
+  template <typename Floats>
+  Floats exact_y(Floats y) const {
+    return (y - min_y_) * y_factor_ + bottom_;
+  }
+  // Its pixel.
+  static DevicePoint pixels(Exact e) { return {pixel(e.x), pixel(e.y)}; }
+
+  // Whether places grow with x and with y, with finite factors.
+  bool rising() const {
+    return x_factor_ > 0 && y_factor_ > 0 && std::isfinite(x_factor_) && std::isfinite(y_factor_);
+  }
+  // A value whose place is about `place`: exact_x or exact_y turned round, in doubles.
+  float near_x(float place) const {
+    return static_cast<float>((static_cast<double>(place) - left_) / x_factor_ + min_x_);
+  }
+  float near_y(float place) const {
+    return static_cast<float>((static_cast<double>(place) - bottom_) / y_factor_ + min_y_);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "layout/chart.h"
+#include "layout/column_extremes.h"
 #include "layout/scales.h"
 #include "layout/series_build.h"
 
@@ -33,6 +34,12 @@ struct Extremes {
     // Written so that the compiler can use one min (max) instruction.
     low = low < v ? low : v;
     high = high > v ? high : v;
+  }
+  // A column's cells, as adding them one by one would: of equal values the last one
+  // stays, and the column's extreme is the last of its own.
+  void add_column(const ColumnExtremes& c) {
+    low = low < c.low ? low : c.low;
+    high = high > c.high ? high : c.high;
   }
   // Scaling always sees a range that holds 0.
   double clamped_low() const { return low > 0 ? 0.0 : low; }
@@ -171,19 +178,43 @@ Extremes cell_extremes(const float* cells, size_t count, size_t step, size_t wid
   return y;
 }
 
+// The cells of a table in row order: every row's cells follow the row before. The
+// lowest (highest) zero extreme is the last zero in that order, which is the last zero
+// of one of the columns: known when all the columns' zero extremes are the same zero.
+bool zero_extremes_agree(const std::vector<ColumnExtremes>& columns, const Extremes& y) {
+  for (const ColumnExtremes& c : columns) {
+    if (c.low == 0 && y.low == 0 && bits_of(c.low) != bits_of(y.low)) return false;
+    if (c.high == 0 && y.high == 0 && bits_of(c.high) != bits_of(y.high)) return false;
+  }
+  return true;
+}
+
+// The y extremes of a table layout's series: every cell of the table, series by
+// series, a series being a row (by_rows) or a column.
+Extremes table_extremes(const ChartDocument& doc, bool by_rows, ExtremesPass pass) {
+  const size_t rows = static_cast<size_t>(table_rows(doc));
+  const size_t columns = static_cast<size_t>(table_columns(doc));
+  const float* cells = doc.cells.data();
+  if (pass == ExtremesPass::by_columns) {
+    const std::vector<ColumnExtremes> column = column_extremes(cells, rows, columns);
+    Extremes y;
+    for (const ColumnExtremes& c : column) y.add_column(c);
+    if (!by_rows || zero_extremes_agree(column, y)) return y;
+  }
+  return by_rows ? cell_extremes(cells, 1, 0, rows * columns, 1)
+                 : cell_extremes(cells, columns, 1, rows, columns);
+}
+
 // GRC (by_rows) and GCR, GR (by_rows) and GC: one series per row (column). Grouped,
 // a series' cells stand side by side in a group, one empty position between groups;
 // otherwise all its values stand at one x.
-ScalingInput build_table_series(Chart& chart, bool grouped, bool by_rows) {
+ScalingInput build_table_series(Chart& chart, bool grouped, bool by_rows, ExtremesPass pass) {
   const ChartDocument& doc = chart.doc;
   const int rows = table_rows(doc), columns = table_columns(doc);
   const size_t series_count = static_cast<size_t>(by_rows ? rows : columns);
   const int width = by_rows ? columns : rows;  // cells per series
   const size_t row_length = static_cast<size_t>(columns);
-  const Extremes y =
-      by_rows ? cell_extremes(doc.cells.data(), 1, 0, static_cast<size_t>(rows) * row_length, 1)
-              : cell_extremes(doc.cells.data(), series_count, 1, static_cast<size_t>(width),
-                              row_length);
+  const Extremes y = table_extremes(doc, by_rows, pass);
   chart.series_list.set_table_series(doc.cells, grouped, by_rows, series_count, width, row_length);
   chart.x_axis_title =
       by_rows ? TitleRef{TitleRef::Kind::titlec} : TitleRef{TitleRef::Kind::first_titleg};
@@ -240,11 +271,19 @@ int scan_xy_points(const PointSource& source, Extremes& x_extremes, Extremes& y_
 // XY: one series per XY pair. A pair naming a column the table does not have builds
 // no series (it would read undefined cells); it still takes its place in the shade
 // numbering and in the choice of axis titles.
-ScalingInput build_xy(Chart& chart) {
+ScalingInput build_xy(Chart& chart, ExtremesPass pass) {
   const ChartDocument& doc = chart.doc;
   TitleRef& x_axis_title = chart.x_axis_title;
   TitleRef& y_axis_title = chart.y_axis_title;
   const int rows = table_rows(doc), columns = table_columns(doc);
+  // Each column's extremes, when one pass over the table costs less than one pass
+  // for each pair: a pair reads two or three cells a row, a column pass all of them
+  // at a fraction of the cost.
+  std::vector<ColumnExtremes> column;
+  if (pass == ExtremesPass::by_columns && rows > 0 &&
+      static_cast<size_t>(columns) <= 4 * doc.xy_pairs.size())
+    column =
+        column_extremes(doc.cells.data(), static_cast<size_t>(rows), static_cast<size_t>(columns));
   Extremes x, y, z;
   x_axis_title = TitleRef{TitleRef::Kind::first_titleg};
   y_axis_title = TitleRef{TitleRef::Kind::titlev};
@@ -284,7 +323,18 @@ ScalingInput build_xy(Chart& chart) {
     points.z_column = source == ZSource::column ? z_column : -1;
     // z when it is not read from a column: -w for a negative w, else 1.
     points.fixed_z = source == ZSource::constant_negated ? -w : 1.0f;
-    const int kept = scan_xy_points(points, x, y, z);
+    int kept = 0;
+    if (!column.empty() && !column[static_cast<size_t>(pair.x_column)].has_missing &&
+        !column[static_cast<size_t>(pair.y_column)].has_missing) {
+      // With no x or y missing every row makes a point, and each coordinate counts
+      // what its column counts (a missing z only goes uncounted).
+      x.add_column(column[static_cast<size_t>(pair.x_column)]);
+      y.add_column(column[static_cast<size_t>(pair.y_column)]);
+      if (points.z_column >= 0) z.add_column(column[static_cast<size_t>(points.z_column)]);
+      kept = rows;
+    } else {
+      kept = scan_xy_points(points, x, y, z);
+    }
     // With no z column every point's z is 1: it counts once, as often as it comes.
     if (source == ZSource::one && kept > 0) z.add(1.0f);
     series.name = TitleRef{};
@@ -300,19 +350,19 @@ ScalingInput build_xy(Chart& chart) {
                       y.clamped_high(), z.clamped_low(), z.clamped_high()};
 }
 
-ScalingInput build_for_layout(Chart& chart) {
+ScalingInput build_for_layout(Chart& chart, ExtremesPass pass) {
   switch (chart.doc.data_layout) {
     case DataLayout::gcr:
-      return build_table_series(chart, true, false);
+      return build_table_series(chart, true, false, pass);
     case DataLayout::gr:
-      return build_table_series(chart, false, true);
+      return build_table_series(chart, false, true, pass);
     case DataLayout::gc:
-      return build_table_series(chart, false, false);
+      return build_table_series(chart, false, false, pass);
     case DataLayout::xy:
-      return build_xy(chart);
+      return build_xy(chart, pass);
     case DataLayout::grc:
     default:
-      return build_table_series(chart, true, true);
+      return build_table_series(chart, true, true, pass);
   }
 }
 
@@ -382,10 +432,10 @@ void SeriesList::set_listed_series(const CellBlock& table, std::vector<Series> l
 
 // A failed allocation leaves as std::bad_alloc, on its way to the program's
 // out-of-memory message; the program ends there.
-ScalingInput build_series_list(Chart& chart) {
+ScalingInput build_series_list(Chart& chart, ExtremesPass pass) {
   // Every series of the old list goes.
   chart.series_list.clear();
-  return build_for_layout(chart);
+  return build_for_layout(chart, pass);
 }
 
 void build_series(Chart& chart) {

@@ -11,6 +11,11 @@ struct ScalingInput {
 
 struct Chart;
 
+// How the build finds the extremes: from each table column's extremes, found in one
+// pass over the table, wherever the series' rules make that the same; or point by
+// point. Both give the same extremes to the bit.
+enum class ExtremesPass { by_columns, by_points };
+
 // Replaces the chart's series list for its data layout and sets the axis title
 // references; returns the extremes without scaling them.
-ScalingInput build_series_list(Chart& chart);
+ScalingInput build_series_list(Chart& chart, ExtremesPass pass = ExtremesPass::by_columns);

@@ -678,4 +678,85 @@ TEST_F(SeriesTest, BuildsWhatThePlainBuildBuildsToTheBit) {
   }
 }
 
+// The extremes are found from each column's extremes wherever the series' rules allow
+// it, else point by point: both ways must give the same build on tables whose columns
+// are each of one kind (so that many of them take the column way), every layout, XY
+// pairs sharing columns, reading z from a column or fixed.
+TEST_F(SeriesTest, ColumnExtremesBuildWhatThePointsBuild) {
+  uint32_t state = 5;
+  auto below = [&state](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  const float odd[] = {O, INF, -INF, NaN, 1e30f, -1e30f, 3.4e38f, -3.4e38f, 1e-42f};
+  const DataLayout layouts[] = {DataLayout::xy, DataLayout::grc, DataLayout::gcr, DataLayout::gr,
+                                DataLayout::gc};
+  for (int round = 0; round < 300; ++round) {
+    const int columns = 1 + below(12), rows = below(4) == 0 ? below(9) : below(400);
+    // Now and then a table of one sign, where a zero is an extreme of many columns.
+    const bool one_sign = below(3) == 0;
+    const int sign_kind = 3 + below(2);
+    std::vector<int> kind(static_cast<size_t>(columns));
+    for (int& k : kind) k = one_sign ? (below(4) ? sign_kind : 5) : below(6);
+    std::vector<std::vector<float>> table(static_cast<size_t>(rows),
+                                          std::vector<float>(static_cast<size_t>(columns)));
+    for (auto& row : table) {
+      for (size_t c = 0; c < row.size(); ++c) {
+        const float n = static_cast<float>(below(20001) - 10000) / 16.0f;
+        const float zero = below(2) ? 0.0f : -0.0f;
+        switch (kind[c]) {
+          case 0:  // numbers only
+            row[c] = n;
+            break;
+          case 1:  // numbers and omitted, infinite, huge cells
+            row[c] = below(8) == 0 ? odd[below(sizeof odd / sizeof odd[0])] : n;
+            break;
+          case 2:  // numbers and missing cells
+            row[c] = below(8) == 0 ? M : n;
+            break;
+          case 3:  // small numbers of one sign, both zeros among them
+            row[c] = below(3) == 0 ? zero : static_cast<float>(below(4));
+            break;
+          case 4:
+            row[c] = below(3) == 0 ? zero : -static_cast<float>(below(4));
+            break;
+          default:  // the same zero throughout, or nothing but markers
+            row[c] = below(2) == 0 ? zero : (below(2) ? M : O);
+            break;
+        }
+      }
+    }
+    set_table(table, columns);
+    doc.xy_pairs.clear();
+    for (int n = 1 + below(12); n > 0; --n) {
+      const float zs[] = {-1.0f, -2.5f, 0.0f, static_cast<float>(1 + below(columns))};
+      doc.xy_pairs.push_back(XYPair{below(columns + 1), below(columns), zs[below(4)]});
+    }
+    for (DataLayout layout : layouts) {
+      doc.data_layout = layout;
+      const std::string where =
+          "round " + std::to_string(round) + " layout " + std::to_string(static_cast<int>(layout));
+      const ScalingInput want = build_series_list(chart, ExtremesPass::by_points);
+      // The cells stay where they are: the document keeps them.
+      std::vector<Series> expected;
+      for (const Series& series : chart.series_list) expected.push_back(series);
+      const ScalingInput got = build_series_list(chart, ExtremesPass::by_columns);
+      ASSERT_TRUE(same_bits(got.x_low, want.x_low) && same_bits(got.x_high, want.x_high) &&
+                  same_bits(got.y_low, want.y_low) && same_bits(got.y_high, want.y_high) &&
+                  same_bits(got.z_low, want.z_low) && same_bits(got.z_high, want.z_high))
+          << where;
+      ASSERT_EQ(chart.series_list.size(), expected.size()) << where;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const Series a = chart.series_list[i];
+        const Series& b = expected[i];
+        ASSERT_TRUE(same_bits(a.line_from, b.line_from) && same_bits(a.line_to, b.line_to))
+            << where << " series " << i;
+        const SeriesLines la = a.lines(), lb = b.lines();
+        EXPECT_EQ(line_difference("YONX", la.YONX, lb.YONX), "") << where << " series " << i;
+        EXPECT_EQ(a.point_count(), b.point_count()) << where << " series " << i;
+      }
+    }
+  }
+}
+
 }  // namespace

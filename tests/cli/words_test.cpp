@@ -80,6 +80,18 @@ TEST(Describe, SmallChartsWorkedOutByHand) {
        "Series 1 x maximum: 4\nSeries 1 x mean: 2.5\nSeries 1 mean line: y = 4\n"
        "Series 1 Y-on-X line: y = 1.33333 x + 0.666667\n"
        "Series 1 X-on-Y line: x = 0.75 y - 0.5\n"},
+      {"XY: pairs sharing a column, omitted cells counting for the other coordinate",
+       "PARMS:S\nDATATYPE:XY1,2\nDATATYPE:XY1,3,-2\nTITLEG:All\nTITLEG:x\nTITLEG:p\nTITLEG:q\n"
+       "-2,OMIT,4\n1,5,-0.5\n3,-1,OMIT\nOMIT,2,6\n0.5,1000,1\n",
+       "",
+       "Chart type: scatter chart\n3-D: off\nX axis title: All\nX axis range: -2 to 3\n"
+       "X axis increment: 1\nY axis range: -100 to 1000\nY axis increment: 100\n"
+       "Number of series: 2\nSeries 1 name: p against x\nSeries 1 number of values: 3\n"
+       "Series 1 minimum: -1\nSeries 1 maximum: 1000\nSeries 1 mean: 334.667\n"
+       "Series 1 x minimum: 0.5\nSeries 1 x maximum: 3\nSeries 1 x mean: 1.5\n"
+       "Series 2 name: q against x\nSeries 2 number of values: 3\nSeries 2 minimum: -0.5\n"
+       "Series 2 maximum: 4\nSeries 2 mean: 1.5\nSeries 2 x minimum: -2\n"
+       "Series 2 x maximum: 1\nSeries 2 x mean: -0.166667\n"},
       {"GC: all values at one x, so every line is the mean line",
        "PARMS:S\nDATATYPE:GC\nTITLEG:Col\nTITLEG:Five\nMEAN:ON\nYONX:ON\nXONY:ON\n5\n5\n5\n", "",
        "Chart type: scatter chart\n3-D: off\nX axis title: Col\nX axis range: 0 to 2\n"
