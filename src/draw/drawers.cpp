@@ -591,19 +591,18 @@ class UnchangedSegments {
     for (int r = 0; r < count; ++r, cell += stride) {
       if (!has_start_ || start_inside_) {
         // Points in the box one after another need no segment; the last is the start.
-        const int from = r;
-        const float* last = cell;
-        for (; r < count; ++r, cell += stride) {
-          // Height first: a long series' points mostly share the box's row.
-          const float y = cell[y_column];
-          if (!(y >= box.y_low && y < box.y_above)) break;
-          const float x = cell[x_column];
-          if (!(x >= box.x_low && x < box.x_above)) break;
-          last = cell;
-        }
-        if (r > from) {
+        const float* const from = cell;
+        const float* const end = points.cells + static_cast<size_t>(count) * stride;
+        // Height first: a long series' points mostly share the box's row.
+        while (cell != end && cell[y_column] >= box.y_low && cell[y_column] < box.y_above &&
+               cell[x_column] >= box.x_low && cell[x_column] < box.x_above)
+          cell += stride;
+        if (cell != from) {
+          const float* last = cell - stride;
           keep_boxed_start(to_device.exact(last[x_column], last[y_column]), shade);
-          unchanged_.passed(r - from);
+          const auto passed = static_cast<int>(static_cast<size_t>(cell - from) / stride);
+          unchanged_.passed(passed);
+          r += passed;
         }
         if (r == count) break;
       }
