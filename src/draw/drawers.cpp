@@ -199,10 +199,87 @@ void draw_scatter_series(Canvas& canvas, const Chart& chart, const Series& serie
   draw_lines_and_label(canvas, chart, series, SCATTER_LABEL_DROP);
 }
 
+namespace {
+
+// The markers of rows `first` to `last` of a grouped table read by rows (the series
+// of SeriesList::grouped_row_pitch), kept back a pixel column at a time instead of a
+// series at a time: a column holds the points of many short rows. Markers set only
+// foreground pixels, so their order among rows drawing no label does not matter.
+// shades[j] and places[j] (MarkerBatch::places_of) are those of the table's column j.
+void keep_grouped_rows(const Chart& chart, MarkerBatch& batch, const float* table, size_t pitch,
+                       size_t width, const int* shades, const MarkerBatch::Places* places,
+                       size_t first, size_t last) {
+  const size_t group = width + 1;  // places a row takes: its cells and one empty
+  // The marker of cell j of row r, made as the series' point would be.
+  auto add = [&](size_t r, size_t j) {
+    const float v = table[r * pitch + j];
+    if (series_cells::is_missing(v)) return;
+    const double base = static_cast<double>(group) * static_cast<double>(r);
+    const Point p{static_cast<float>(base + static_cast<int>(j) + 1), v, 1.0f,
+                  static_cast<int>(j) + 3};
+    if (skipped(p)) return;
+    float dx, dy;
+    map_to_device(chart, p.x, p.y, dx, dy);
+    batch.add(to_pixel(dx), to_pixel(dy), shades[j]);
+  };
+  // At cell j of row r; place n is cell j's point's x.
+  size_t r = first, j = 0;
+  while (r <= last) {
+    const double n = static_cast<double>(group) * static_cast<double>(r) + static_cast<int>(j) + 1;
+    const size_t left = (last - r) * group + (width - j);  // places up to the last cell
+    const size_t run = batch.column_run(n, left);
+    if (run == 0) {
+      add(r, j);
+      if (++j == width) ++r, j = 0;
+      continue;
+    }
+    // The run's last place: its row, and its cell there (an empty place ends a row).
+    const size_t to = j + run - 1;
+    const size_t rows = to / group + 1;
+    const size_t end = std::min(to % group, width - 1);
+    for (size_t k = 0, cell = j;
+         !batch.keep_rows(table + r * pitch, pitch, width, places, rows, end, k, cell); ++cell)
+      add(r + k, cell);
+    r += to / group;
+    j = end + 1;
+    if (j == width) ++r, j = 0;
+  }
+}
+
+}  // namespace
+
 void draw_scatter_series_list(Canvas& canvas, const Chart& chart, const SeriesList& list) {
   MarkerBatch batch(canvas, chart);
   if (!batch.ready()) {
     for (const Series& series : list) draw_scatter_series(canvas, chart, series);
+    return;
+  }
+  const ChartDocument& doc = chart.doc;
+  if (const size_t pitch = list.grouped_row_pitch();
+      pitch != 0 && !doc.YONX && !doc.XONY && !doc.MEAN) {
+    const PointSource row = list.points_of(0);
+    const auto width = static_cast<size_t>(row.count);
+    std::vector<int> shades(width);
+    std::vector<MarkerBatch::Places> places(width);
+    for (size_t j = 0; j < width; ++j) {
+      shades[j] = effective_shade(chart, static_cast<int>(j) + 3);
+      places[j] = batch.places_of(shades[j]);
+    }
+    // Up to each row that draws a label (only the first ROW_TITLE_LIMIT rows can
+    // have a title), whose label needs the markers before it put down.
+    for (size_t i = 0; i < list.size();) {
+      size_t last = list.size() - 1;
+      bool label = false;
+      for (size_t r = i; doc.XTITLES && r < list.size() && r < ROW_TITLE_LIMIT && !label; ++r)
+        if (title_text(doc, list.name_of(r)) != nullptr) last = r, label = true;
+      keep_grouped_rows(chart, batch, row.cells, pitch, width, shades.data(), places.data(), i,
+                        last);
+      if (label) {
+        batch.flush();
+        draw_label(canvas, chart, list[last], SCATTER_LABEL_DROP);
+      }
+      i = last + 1;
+    }
     return;
   }
   // Every series' markers kept back; its lines are foreground pixels only, as the
@@ -247,7 +324,6 @@ void draw_scatter_series_list(Canvas& canvas, const Chart& chart, const SeriesLi
         batch.add(to_pixel(dx), to_pixel(dy), effective_shade(chart, p.shade));
       });
     }
-    const ChartDocument& doc = chart.doc;
     const bool label = doc.XTITLES && title_text(doc, list.name_of(i)) != nullptr;
     if (!doc.YONX && !doc.XONY && !doc.MEAN && !label) continue;
     const Series series = list[i];
@@ -515,19 +591,18 @@ class UnchangedSegments {
     for (int r = 0; r < count; ++r, cell += stride) {
       if (!has_start_ || start_inside_) {
         // Points in the box one after another need no segment; the last is the start.
-        const int from = r;
-        const float* last = cell;
-        for (; r < count; ++r, cell += stride) {
-          // Height first: a long series' points mostly share the box's row.
-          const float y = cell[y_column];
-          if (!(y >= box.y_low && y < box.y_above)) break;
-          const float x = cell[x_column];
-          if (!(x >= box.x_low && x < box.x_above)) break;
-          last = cell;
-        }
-        if (r > from) {
+        const float* const from = cell;
+        const float* const end = points.cells + static_cast<size_t>(count) * stride;
+        // Height first: a long series' points mostly share the box's row.
+        while (cell != end && cell[y_column] >= box.y_low && cell[y_column] < box.y_above &&
+               cell[x_column] >= box.x_low && cell[x_column] < box.x_above)
+          cell += stride;
+        if (cell != from) {
+          const float* last = cell - stride;
           keep_boxed_start(to_device.exact(last[x_column], last[y_column]), shade);
-          unchanged_.passed(r - from);
+          const auto passed = static_cast<int>(static_cast<size_t>(cell - from) / stride);
+          unchanged_.passed(passed);
+          r += passed;
         }
         if (r == count) break;
       }

@@ -662,6 +662,39 @@ TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
   }
 }
 
+// A label clears the box under its text, over the markers of the rows before it; the
+// rows after it draw over the label. A long grouped table whose markers reach down
+// into the labels' boxes (just under the outer plot box) must come out as drawn one
+// row at a time, whatever the marker shape.
+TEST_F(DrawersTest, LabelsOfALongTableClearTheMarkersOfTheRowsBeforeThem) {
+  doc.chart_type = ChartType::scatter;
+  std::vector<std::vector<float>> table(400);
+  for (size_t r = 0; r < table.size(); ++r)
+    for (size_t j = 0; j < 4; ++j)
+      table[r].push_back(-10.05f - 0.05f * static_cast<float>((r * 4 + j) % 19));
+  set_table(table, std::vector<TitleSlot>(5, std::string("T")));
+  for (size_t r = 2; r < 100; r += 4) doc.row_titles[r] = "WWW";
+  doc.data_layout = DataLayout::grc;
+  build_series(chart);
+  set_ranges(-10, 10);  // the labels' boxes reach two rows into the outer plot box
+  doc.MAXX = 2000;      // a row of markers every 1.5 pixels
+  compute_scale_factors(chart);
+  for (int shade = -1; shade < 13; ++shade) {
+    doc.SHADE = shade;
+    std::vector<uint8_t> pictures[2];
+    for (const bool labels : {false, true}) {
+      doc.XTITLES = labels;
+      clear_display();
+      for (const Series& series : chart.series_list) draw_scatter_series(canvas, chart, series);
+      pictures[labels] = surface();
+      clear_display();
+      draw_scatter_series_list(canvas, chart, chart.series_list);
+      ASSERT_EQ(surface(), pictures[labels]) << "labels " << labels << ", SHADE " << shade;
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+  }
+}
+
 }  // namespace
 
 // A long line chart has most of its segments passed over without being drawn (their

@@ -146,6 +146,61 @@ bool MarkerBatch::find_column(double n) {
   return true;
 }
 
+namespace {
+
+// The rows' cells from (k, j) on, kept in places[j] at bit `bit` of word `word` of
+// their pixel row, while that row is one from `top` to top + span and (unless every
+// places[j] is known not null) places[j] is not null. Where they stop, as keep_rows.
+template <bool kAllKept>
+bool keep_cells(const float* cells, size_t pitch, size_t width, const MarkerBatch::Places* places,
+                size_t rows, size_t last, size_t& k_at, size_t& j_at, const float miny,
+                const float scale, const float y1, const unsigned top, const unsigned span,
+                const size_t words, const size_t word, const uint64_t bit) {
+  size_t j = j_at;
+  cells += k_at * pitch;
+  for (size_t k = k_at; k < rows; ++k, cells += pitch, j = 0) {
+    const size_t end = k + 1 == rows ? last + 1 : width;
+    for (; j < end; ++j) {
+      MarkerBatch::Places const at = places[j];
+      // The same float steps as map_to_device; the pixel row is device_y truncated
+      // toward zero (outside the int range or NaN: INT_MIN, no row of the column).
+      const int row = truncate_or_lowest((cells[j] - miny) * scale + y1);
+      if ((!kAllKept && at == nullptr) || static_cast<unsigned>(row) - top > span) {
+        k_at = k;
+        j_at = j;
+        return false;
+      }
+      at[static_cast<size_t>(row) * words + word] |= bit;
+    }
+  }
+  k_at = rows;
+  j_at = 0;
+  return true;
+}
+
+}  // namespace
+
+bool MarkerBatch::keep_rows(const float* cells, size_t pitch, size_t width, const Places* places,
+                            size_t rows, size_t last, size_t& k, size_t& j) {
+  if (j == width) ++k, j = 0;
+  if (k >= rows || (k + 1 == rows && j > last)) return true;
+  const size_t k0 = k, j0 = j;
+  // The rows of the column where every usable shape lies whole: whole_.y1 to
+  // whole_.y1 + span (find_column found some).
+  const auto top = static_cast<unsigned>(whole_.y1);
+  const auto span = static_cast<unsigned>(whole_.y2 - whole_.y1);
+  const float miny = chart_.doc.MINY, scale = chart_.y_pixels_per_unit;
+  const auto y1 = static_cast<float>(chart_.plot_box.y1);
+  const bool all_kept = std::find(places, places + width, nullptr) == places + width;
+  const bool done =
+      all_kept ? keep_cells<true>(cells, pitch, width, places, rows, last, k, j, miny, scale, y1,
+                                  top, span, words_, column_.word, column_.bit)
+               : keep_cells<false>(cells, pitch, width, places, rows, last, k, j, miny, scale, y1,
+                                   top, span, words_, column_.word, column_.bit);
+  if (k != k0 || j != j0) kept_ = true;
+  return done;
+}
+
 void MarkerBatch::flush() {
   if (!kept_) return;
   kept_ = false;

@@ -14,11 +14,24 @@
 #include <cstdint>
 #include <vector>
 
+#ifdef __SSE__
+#include <xmmintrin.h>
+#endif
+
 #include "devices/canvas.h"
 #include "devices/graphics.h"
 #include "devices/stamp.h"
 #include "layout/chart.h"
 #include "layout/scales.h"
+
+// v truncated toward zero, or INT_MIN when that lies outside the int range or v is NaN.
+inline int truncate_or_lowest(float v) {
+#ifdef __SSE__
+  return _mm_cvtt_ss2si(_mm_set_ss(v));  // INT_MIN for every such v
+#else
+  return v > -2147483904.0f && v < 2147483648.0f ? static_cast<int>(v) : INT_MIN;
+#endif
+}
 
 class MarkerBatch {
  public:
@@ -74,6 +87,20 @@ class MarkerBatch {
     if (i != 0) kept_ = true;
     return i;
   }
+
+  // Where the markers of a shade index are kept by keep_rows (null: they cannot be).
+  using Places = uint64_t*;
+  Places places_of(int shade) const {
+    const int k = shape_of(shade);
+    return k < 0 ? nullptr : places_[k];
+  }
+  // keep_run() over the cells of consecutive rows of a table, all of whose points
+  // lie in the column of the last column_run: row k's cells are cells[k * pitch + j],
+  // kept in places[j] (places_of), up to cell `last` of row rows - 1. From row k, cell
+  // j on (j == width: the next row's first), up to a cell whose marker cannot be kept
+  // back without its point being made: false with k and j at it. True at the end.
+  bool keep_rows(const float* cells, size_t pitch, size_t width, const Places* places, size_t rows,
+                 size_t last, size_t& k, size_t& j);
 
   // Puts down the kept-back markers.
   void flush();

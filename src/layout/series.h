@@ -117,6 +117,12 @@ class SeriesList {
   // that walk a long list and need nothing else of most series.
   PointSource points_of(size_t i) const;
   TitleRef name_of(size_t i) const;
+  // When the series are the rows of a grouped table (GRC): how many cells apart the
+  // rows begin, so that series i reads its cells from points_of(0).cells + i * pitch
+  // on and its points stand at base (width + 1) * i. 0 otherwise.
+  size_t grouped_row_pitch() const {
+    return layout_ == Layout::GROUPED && by_rows_ && width_ > 0 ? columns_ : 0;
+  }
 
   class iterator {
    public:
