@@ -521,7 +521,7 @@ class UnchangedSegments {
           title_text(doc, list.name_of(k)) != nullptr)
         break;
     }
-    unchanged_.passed(static_cast<int>(std::min<size_t>(k - i, 1 << 20)) * width);
+    unchanged_.passed(static_cast<long>(k - i) * width);
     return k - i;
   }
 

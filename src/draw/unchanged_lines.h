@@ -159,7 +159,7 @@ class UnchangedLines {
   std::vector<uint64_t> bits_;            // its pixels, place p at bit p % 64 of word p / 64
   std::vector<uint8_t> unread_;           // words the picture's pixels are still to be read into
   int off_ = 0;                           // lines in a row not along it
-  int passed_ = 0;                        // points the box let go by since it was taken
+  long passed_ = 0;                       // points the box let go by since it was taken
   long noted_ = 0, passed_in_trial_ = 0;  // lines noted and points let go by in a trial
   // Lines in a row not along the kept line that move it: more after kept lines that
   // did not pay.
