@@ -592,8 +592,12 @@ TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
   auto below = [&random](int n) { return random.below(n); };
   auto real = [&random](float lo, float hi) { return random.real(lo, hi); };
   doc.chart_type = ChartType::scatter;
+  const Box outer = chart.outer_plot_box;
   for (int round = 0; round < 40; ++round) {
     doc.THREED = round % 10 == 9;
+    // Now and then the outer plot box reaches the display's sides, so that markers
+    // reach the last bytes of the rows, past their last whole word.
+    chart.outer_plot_box = round % 4 == 1 ? graphics_canvas().displaybox() : outer;
     doc.SHADE = below(4) == 0 ? below(14) - 1 : 0;
     doc.YONX = below(6) == 0;
     doc.MEAN = below(6) == 0;

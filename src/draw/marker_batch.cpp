@@ -160,6 +160,7 @@ bool keep_cells(const float* cells, size_t pitch, size_t width, const MarkerBatc
   cells += k_at * pitch;
   for (size_t k = k_at; k < rows; ++k, cells += pitch, j = 0) {
     const size_t end = k + 1 == rows ? last + 1 : width;
+#pragma GCC unroll 4
     for (; j < end; ++j) {
       MarkerBatch::Places const at = places[j];
       // The same float steps as map_to_device; the pixel row is device_y truncated
@@ -209,12 +210,62 @@ void MarkerBatch::flush() {
     if (shape.usable) put_down(shape, painter.rows(), painter.op());
 }
 
+namespace {
+
+// Words 0 to n + 1 of `spread` ored into the row (set) or cleared from it, from word
+// `first_word` on (-1: word 0 of spread lies before the row), up to the row's end;
+// each word's pixels lowest first, as the rows hold them.
+template <bool kSet>
+void put_words(uint8_t* row, long first_word, const uint64_t* spread, size_t n, size_t row_bytes) {
+  size_t i = first_word < 0 ? 1 : 0;
+  const size_t row_words = row_bytes / 8;  // the row's whole words
+  size_t end = n + 2;                      // after the last word of spread
+  if (static_cast<size_t>(first_word + static_cast<long>(end)) > row_words)
+    end = static_cast<size_t>(static_cast<long>(row_words) - first_word);
+  size_t byte = static_cast<size_t>(first_word + static_cast<long>(i)) * 8;
+  if (std::endian::native == std::endian::little) {
+    for (; i < end; ++i, byte += 8) {
+      uint64_t now;
+      std::memcpy(&now, row + byte, 8);
+      now = kSet ? now | spread[i] : now & ~spread[i];
+      std::memcpy(row + byte, &now, 8);
+    }
+  }
+  // The row's last few bytes (or every byte, on other machines).
+  for (; i <= n + 1 && byte < row_bytes; ++i, byte += 8)
+    for (size_t k = 0; k < 8 && byte + k < row_bytes; ++k)
+      if (const auto part = static_cast<unsigned>((spread[i] >> (8 * k)) & 0xFF))
+        kSet ? row[byte + k] |= part : row[byte + k] &= static_cast<uint8_t>(~part);
+}
+
+}  // namespace
+
 // The shape at every place kept for it: each row of places is spread by each row of
-// the shape, a word of 64 places at a time, and done to the picture's row.
+// the shape, a word of 64 places at a time, and done to the picture's rows.
 void MarkerBatch::put_down(Shape& shape, uint8_t* const* rows, one_bit::BitOp op) {
   constexpr int o = raster::Stamp::kOrigin;
   const size_t row_bytes = static_cast<size_t>(display_.x2 >> 3) + 1;
-  std::vector<uint64_t> spread(words_ + 2);  // one word spare either side
+  const raster::Stamp& stamp = shape.stamp;
+  // The shape's rows of pixels, each row of bits once: like[d] is the first of the
+  // rows holding distinct[d]'s bits, next[r] the next row after r holding the same.
+  int distinct[64], count = 0, next[64];
+  for (int r = stamp.first_row(); r <= stamp.last_row(); ++r) {
+    next[r] = -1;
+    const uint64_t bits = stamp.row_bits(r);
+    if (bits == 0) continue;
+    int d = 0;
+    while (d < count && stamp.row_bits(distinct[d]) != bits) ++d;
+    if (d == count) {
+      distinct[count++] = r;
+      continue;
+    }
+    int same = distinct[d];
+    while (next[same] >= 0) same = next[same];
+    next[same] = r;
+  }
+  // padded[1 + i] holds word first + i of a row of places, with a zero either side;
+  // spread[i] the pixels of word first - 1 + i of a row of the picture.
+  std::vector<uint64_t> padded(words_ + 2), spread(words_ + 2);
   // Places lie only where their shape is whole inside the clip box.
   for (int y = std::max(clip_.y1, 0); y <= clip_.y2; ++y) {
     uint64_t* places = &shape.places[static_cast<size_t>(y) * words_];
@@ -223,51 +274,29 @@ void MarkerBatch::put_down(Shape& shape, uint8_t* const* rows, one_bit::BitOp op
     if (first == words_) continue;
     size_t last = words_ - 1;
     while (places[last] == 0) --last;
-    for (int r = shape.stamp.first_row(); r <= shape.stamp.last_row(); ++r) {
-      const uint64_t bits = shape.stamp.row_bits(r);
-      // A row like one above it spreads the places the same way: done there.
-      bool done = bits == 0;
-      for (int above = shape.stamp.first_row(); above < r && !done; ++above)
-        done = shape.stamp.row_bits(above) == bits;
-      if (done) continue;
-      // spread[w + 1] holds the pixels of word w of the row.
-      std::fill(spread.begin() + static_cast<long>(first),
-                spread.begin() + static_cast<long>(last) + 3, 0);
-      for (uint64_t b = bits; b != 0; b &= b - 1) {
+    const size_t n = last - first + 1;
+    std::copy(places + first, places + last + 1, padded.begin() + 1);
+    padded[n + 1] = 0;
+    for (int d = 0; d < count; ++d) {
+      std::fill(spread.begin(), spread.begin() + static_cast<long>(n) + 2, 0);
+      for (uint64_t b = stamp.row_bits(distinct[d]); b != 0; b &= b - 1) {
         const int shift = std::countr_zero(b) - o;  // the pixel's column from the centre
-        for (size_t w = first; w <= last; ++w) {
-          const uint64_t p = places[w];
-          if (shift > 0) {
-            spread[w + 1] |= p << shift;
-            spread[w + 2] |= p >> (64 - shift);
-          } else if (shift < 0) {
-            spread[w + 1] |= p >> -shift;
-            spread[w] |= p << (64 + shift);
-          } else {
-            spread[w + 1] |= p;
-          }
+        const uint64_t* p = padded.data();
+        if (shift > 0) {
+          for (size_t i = 1; i <= n + 1; ++i) spread[i] |= p[i] << shift | p[i - 1] >> (64 - shift);
+        } else if (shift < 0) {
+          for (size_t i = 0; i <= n; ++i) spread[i] |= p[i] >> -shift | p[i + 1] << (64 + shift);
+        } else {
+          for (size_t i = 1; i <= n; ++i) spread[i] |= p[i];
         }
       }
-      for (int same = r; same <= shape.stamp.last_row(); ++same) {
-        if (shape.stamp.row_bits(same) != bits) continue;
-        uint8_t* row = rows[y + same - o];
-        for (size_t w = std::max<size_t>(first, 1); w <= last + 2; ++w) {
-          const uint64_t s = spread[w];
-          if (s == 0) continue;
-          const size_t byte = (w - 1) * 8;
-          if (std::endian::native == std::endian::little && byte + 8 <= row_bytes) {
-            // The eight bytes of the word in one: lowest pixel first, as the rows hold them.
-            uint64_t now;
-            std::memcpy(&now, row + byte, 8);
-            now = op == one_bit::BitOp::set ? now | s : now & ~s;
-            std::memcpy(row + byte, &now, 8);
-          } else {
-            for (size_t i = 0; byte + i < row_bytes; ++i)
-              if (const auto part = static_cast<unsigned>((s >> (8 * i)) & 0xFF))
-                op == one_bit::BitOp::set ? row[byte + i] |= part
-                                          : row[byte + i] &= static_cast<uint8_t>(~part);
-          }
-        }
+      const long first_word = static_cast<long>(first) - 1;
+      for (int r = distinct[d]; r >= 0; r = next[r]) {
+        uint8_t* row = rows[y + r - o];
+        if (op == one_bit::BitOp::set)
+          put_words<true>(row, first_word, spread.data(), n, row_bytes);
+        else
+          put_words<false>(row, first_word, spread.data(), n, row_bytes);
       }
     }
     std::fill(places + first, places + last + 1, 0);
