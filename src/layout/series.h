@@ -7,6 +7,10 @@
 // (GRC, GCR, GR, GC) keeps nothing per series at all: series i and its lines are
 // worked out from i when asked for, so a table of a million rows costs its cells
 // and no more.
+//
+// The extremes come from each table column's extremes, found in one pass over the
+// cells; the list keeps them with its table, so a rebuild over the same cells (x and
+// y exchanged, another layout) finds them without a pass.
 #pragma once
 
 #include <bit>
