@@ -85,6 +85,37 @@ class DrawersTest : public DrawingTest {
     return s;
   }
   std::deque<std::vector<Point>> kept_points;
+  // The series of `list` drawn one by one and drawn as a list (with its batches and
+  // passes over what changes nothing), each on a clear display: whether the two
+  // pictures are the same. Lines pass over segments in lists of `pass_over_from` points
+  // or more.
+  bool list_draws_as_one_by_one(ChartType chart_type, const SeriesList& list,
+                                size_t pass_over_from = size_t{1} << 18) {
+    clear_display();
+    for (const Series& series : list) draw(chart_type, series);
+    const auto one_by_one = surface();
+    clear_display();
+    switch (chart_type) {
+      case ChartType::bar:
+        draw_bar_series_list(canvas, chart, list);
+        break;
+      case ChartType::scatter:
+        draw_scatter_series_list(canvas, chart, list);
+        break;
+      default:
+        draw_line_series_list(canvas, chart, list, pass_over_from);
+        break;
+    }
+    return surface() == one_by_one;
+  }
+  // Chart ranges without a z range change.
+  void set_scales(float minx, float maxx, float miny, float maxy) {
+    doc.MINX = minx;
+    doc.MAXX = maxx;
+    doc.MINY = miny;
+    doc.MAXY = maxy;
+    compute_scale_factors(chart);
+  }
   void draw(ChartType chart_type, const Series& s) {
     switch (chart_type) {
       case ChartType::bar:
@@ -436,12 +467,7 @@ TEST_F(DrawersTest, MergedBarsMatchBarsDrawnOneByOne) {
       series.given_lines->MEAN.y2 = series.given_lines->MEAN.y1;
       list.push_back(series);
     }
-    clear_display();
-    for (const Series& series : list) draw_bar_series(canvas, chart, series);
-    const auto one_by_one = surface();
-    clear_display();
-    draw_bar_series_list(canvas, chart, SeriesList(list));
-    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+    ASSERT_TRUE(list_draws_as_one_by_one(ChartType::bar, SeriesList(list))) << "chart " << round;
   }
 }
 
@@ -486,12 +512,7 @@ TEST_F(DrawersTest, BatchedLineSeriesMatchSeriesDrawnOneByOne) {
       series.given_lines->YONX.y2 = real(-10, 10);
       list.push_back(series);
     }
-    clear_display();
-    for (const Series& series : list) draw_line_series(canvas, chart, series);
-    const auto one_by_one = surface();
-    clear_display();
-    draw_line_series_list(canvas, chart, SeriesList(list));
-    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+    ASSERT_TRUE(list_draws_as_one_by_one(ChartType::line, SeriesList(list))) << "chart " << round;
   }
 }
 
@@ -544,12 +565,7 @@ TEST_F(DrawersTest, PassedOverBarsMatchBarsDrawnOneByOne) {
       doc.MAXX = doc.MINX + real(0.2f, 1.2f) * span;
     }
     compute_scale_factors(chart);
-    clear_display();
-    for (const Series& series : chart.series_list) draw_bar_series(canvas, chart, series);
-    const auto one_by_one = surface();
-    clear_display();
-    draw_bar_series_list(canvas, chart, chart.series_list);
-    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+    ASSERT_TRUE(list_draws_as_one_by_one(ChartType::bar, chart.series_list)) << "chart " << round;
   }
 }
 
@@ -567,17 +583,9 @@ TEST_F(DrawersTest, BarAPixelHigherThanItsColumnIsDrawn) {
     for (int i = 0; i < 6; ++i) table[3000 + static_cast<size_t>(i)][0] = heights[i];
     set_table(table, {std::string("T"), std::string("A")});
     build_series(chart);
-    doc.MINX = 0;
-    doc.MAXX = 36000;
-    doc.MINY = 0;
-    doc.MAXY = 100;
-    compute_scale_factors(chart);
-    clear_display();
-    for (const Series& series : chart.series_list) draw_bar_series(canvas, chart, series);
-    const auto one_by_one = surface();
-    clear_display();
-    draw_bar_series_list(canvas, chart, chart.series_list);
-    ASSERT_EQ(surface(), one_by_one) << "a bar higher by " << 0.1f * static_cast<float>(m);
+    set_scales(0, 36000, 0, 100);
+    ASSERT_TRUE(list_draws_as_one_by_one(ChartType::bar, chart.series_list))
+        << "a bar higher by " << 0.1f * static_cast<float>(m);
   }
 }
 
@@ -623,12 +631,8 @@ TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
         list.push_back(series);
       }
       doc.row_titles = {std::string("Row"), std::string("X")};
-      clear_display();
-      for (const Series& series : list) draw_scatter_series(canvas, chart, series);
-      const auto one_by_one = surface();
-      clear_display();
-      draw_scatter_series_list(canvas, chart, SeriesList(list));
-      ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+      ASSERT_TRUE(list_draws_as_one_by_one(ChartType::scatter, SeriesList(list)))
+          << "chart " << round;
       continue;
     }
     const int columns = 1 + below(12);
@@ -657,12 +661,8 @@ TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
       doc.MAXX = doc.MINX + real(0.2f, 1.2f) * span;
     }
     compute_scale_factors(chart);
-    clear_display();
-    for (const Series& series : chart.series_list) draw_scatter_series(canvas, chart, series);
-    const auto one_by_one = surface();
-    clear_display();
-    draw_scatter_series_list(canvas, chart, chart.series_list);
-    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+    ASSERT_TRUE(list_draws_as_one_by_one(ChartType::scatter, chart.series_list))
+        << "chart " << round;
   }
 }
 
@@ -786,12 +786,8 @@ TEST_F(DrawersTest, PassedOverLinesMatchLinesDrawnOneByOne) {
       doc.MAXX = doc.MINX + real(2, 20) * span;
     }
     compute_scale_factors(chart);
-    clear_display();
-    for (const Series& series : chart.series_list) draw_line_series(canvas, chart, series);
-    const auto one_by_one = surface();
-    clear_display();
-    draw_line_series_list(canvas, chart, chart.series_list, 0);
-    ASSERT_EQ(surface(), one_by_one) << "chart " << round;
+    ASSERT_TRUE(list_draws_as_one_by_one(ChartType::line, chart.series_list, 0))
+        << "chart " << round;
   }
 }
 
@@ -806,15 +802,6 @@ TEST_F(DrawersTest, ALabelledSeriesInASolidBoxKeepsItsLabel) {
   doc.XTITLES = 1;
   doc.SHADE = 1;  // solid lines
   build_series(chart);
-  doc.MINX = 0;
-  doc.MAXX = 60000;
-  doc.MINY = 0;
-  doc.MAXY = 10;
-  compute_scale_factors(chart);
-  clear_display();
-  for (const Series& series : chart.series_list) draw_line_series(canvas, chart, series);
-  const auto one_by_one = surface();
-  clear_display();
-  draw_line_series_list(canvas, chart, chart.series_list, 0);
-  EXPECT_EQ(surface(), one_by_one);
+  set_scales(0, 60000, 0, 10);
+  EXPECT_TRUE(list_draws_as_one_by_one(ChartType::line, chart.series_list, 0));
 }
