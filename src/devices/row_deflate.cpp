@@ -4,8 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -340,6 +345,42 @@ inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t most) {
 // The Adler-32 sum of `lines` lines of `width` bytes laid end to end, each line's two
 // sums taken once and reused for every line equal to the one before it (`same` marks
 // lines already known to be).
+// The sums of a line of at most 2^16 bytes, reduced modulo the Adler base: the sum of
+// its bytes, and the sum of (width - k) times byte k, which is width times the first
+// less the sum of k times byte k. Sixteen bytes at a time where the machine has SSE2.
+void line_sums(const uint8_t* line, size_t width, uint64_t& sum, uint64_t& weighted) {
+  constexpr uint64_t kBase = 65521;
+  uint64_t bytes = 0, placed = 0;  // sum of b_k, sum of k b_k
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_places = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i high_places = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+  // Sums of i b_(k + i) over the blocks, four lanes of 32 bits: at most 2^12 blocks of
+  // 2 x 15 x 255 a lane each, well inside them.
+  __m128i inner = zero;
+  for (; k + 16 <= width; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+    const __m128i halves = _mm_sad_epu8(v, zero);
+    const auto block = static_cast<uint64_t>(_mm_cvtsi128_si32(halves)) +
+                       static_cast<uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+    bytes += block;
+    placed += k * block;
+    inner = _mm_add_epi32(inner, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), low_places));
+    inner = _mm_add_epi32(inner, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), high_places));
+  }
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inner);
+  placed += static_cast<uint64_t>(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+#endif
+  for (; k < width; ++k) {
+    bytes += line[k];
+    placed += k * line[k];
+  }
+  sum = bytes % kBase;
+  weighted = (width * bytes - placed) % kBase;
+}
+
 uint32_t adler32_of_lines(const uint8_t* data, size_t width, size_t lines, const uint8_t* same) {
   constexpr uint64_t kBase = 65521;
   uint64_t s1 = 1, s2 = 0;
@@ -350,14 +391,18 @@ uint32_t adler32_of_lines(const uint8_t* data, size_t width, size_t lines, const
       // The line's own sums, from 0: the sum of its bytes and the sum of (width - k)
       // times byte k, reduced every 2^16 bytes so that 64 bits always hold them.
       sum = weighted = 0;
-      for (size_t k = 0; k < width;) {
-        const size_t end = std::min(width, k + (size_t{1} << 16));
-        for (; k < end; ++k) {
-          sum += line[k];
-          weighted += sum;
+      if (width <= (size_t{1} << 16)) {
+        line_sums(line, width, sum, weighted);
+      } else {
+        for (size_t k = 0; k < width;) {
+          const size_t end = std::min(width, k + (size_t{1} << 16));
+          for (; k < end; ++k) {
+            sum += line[k];
+            weighted += sum;
+          }
+          sum %= kBase;
+          weighted %= kBase;
         }
-        sum %= kBase;
-        weighted %= kBase;
       }
     }
     s2 = (s2 + (width % kBase) * s1 + weighted) % kBase;
@@ -395,6 +440,7 @@ void deflate_lines(const uint8_t* lines, std::size_t line_bytes, std::size_t cou
   for (size_t d : {line, size_t{1}, 2 * line, 4 * line, 8 * line})
     if (d <= kWindow) candidates[candidate_count++] = d;
   const bool whole_rows = line >= kMinMatch && line <= kWindow;
+  const size_t farthest = *std::max_element(candidates, candidates + candidate_count);
 
   size_t next_row = 0;  // the start of the first row not yet reached
   for (size_t p = 0; p < n;) {
@@ -424,18 +470,27 @@ void deflate_lines(const uint8_t* lines, std::size_t line_bytes, std::size_t cou
     const size_t most = std::min(kMaxMatch, n - p);
     size_t best = 0, distance = 0;
     if (most >= 4) {
-      // A candidate whose first three bytes differ is passed over at once.
+      // A candidate whose first three bytes differ is passed over at once; past the
+      // first rows every candidate lies inside the stream.
       const uint32_t head = load32(data + p) & kFirstThree;
-      for (int c = 0; c < candidate_count; ++c) {
-        const size_t d = candidates[c];
-        if (d > p || (load32(data + p - d) & kFirstThree) != head) continue;
-        const size_t len = 3 + match_length(data + p + 3, data + p - d + 3, most - 3);
-        if (len > best) {
-          best = len;
-          distance = d;
-          if (len == most) break;
+      auto look = [&](auto all_inside) {
+        for (int c = 0; c < candidate_count; ++c) {
+          const size_t d = candidates[c];
+          if ((!decltype(all_inside)::value && d > p) ||
+              (load32(data + p - d) & kFirstThree) != head)
+            continue;
+          const size_t len = 3 + match_length(data + p + 3, data + p - d + 3, most - 3);
+          if (len > best) {
+            best = len;
+            distance = d;
+            if (len == most) break;
+          }
         }
-      }
+      };
+      if (p >= farthest)
+        look(std::true_type{});
+      else
+        look(std::false_type{});
     }
     if (best >= kMinMatch) {
       add(match_token(best, distance));

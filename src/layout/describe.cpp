@@ -1,9 +1,13 @@
 #include "layout/describe.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 
 #include "devices/utf8.h"
 #include "layout/axes.h"
@@ -50,33 +54,71 @@ struct SeriesFacts {
   float slope_y_on_x = 0, slope_x_on_y = 0;
 };
 
-SeriesFacts facts_of(const Series& series) {
+// Calls `f(x, y)` on each point of the series that holds a value in both coordinates,
+// in order. An XY series' rows are read straight: a row makes such a point exactly
+// when neither of its two cells is a marker (its z plays no part here).
+template <typename F>
+void for_each_value(const Series& series, F&& f) {
+  const PointSource& points = series.points;
+  if (points.kind != PointSource::Kind::XY) {
+    series.for_each_point([&f](const Point& p) {
+      if (holds_value(p.x) && holds_value(p.y)) f(p.x, p.y);
+    });
+    return;
+  }
+  // The two markers' bits differ in one bit only: a cell is a marker exactly when its
+  // bits with that one set are the omitted-cell marker's.
+  constexpr uint32_t kMarkerBit =
+      std::bit_cast<uint32_t>(MISSING_VALUE) ^ std::bit_cast<uint32_t>(OMIT_VALUE);
+  static_assert(std::popcount(kMarkerBit) == 1);
+  constexpr uint32_t kMarker = std::bit_cast<uint32_t>(OMIT_VALUE) | kMarkerBit;
+  const auto x_column = static_cast<size_t>(points.x_column);
+  const auto y_column = static_cast<size_t>(points.y_column);
+  const size_t stride = points.stride;
+  const float* cell = points.cells;
+  for (int r = 0; r < points.count; ++r, cell += stride) {
+    const float x = cell[x_column], y = cell[y_column];
+    if ((std::bit_cast<uint32_t>(x) | kMarkerBit) != kMarker &&
+        (std::bit_cast<uint32_t>(y) | kMarkerBit) != kMarker)
+      f(x, y);
+  }
+}
+
+// The facts of a series; its slopes (and the sums of squares and second pass they
+// take) only when `slopes`.
+SeriesFacts facts_of(const Series& series, bool slopes) {
   SeriesFacts f;
   float sx = 0, sy = 0, sxx = 0, syy = 0;
-  series.for_each_point([&](const Point& p) {
-    if (!holds_value(p.x) || !holds_value(p.y)) return;
-    if (f.n == 0) {
-      f.x_min = f.x_max = p.x;
-      f.y_min = f.y_max = p.y;
-    }
-    f.x_min = std::min(f.x_min, p.x);
-    f.x_max = std::max(f.x_max, p.x);
-    f.y_min = std::min(f.y_min, p.y);
-    f.y_max = std::max(f.y_max, p.y);
-    ++f.n;
-    sx += p.x;
-    sy += p.y;
-    sxx += p.x * p.x;
-    syy += p.y * p.y;
-  });
+  auto first_pass = [&](auto squares) {
+    for_each_value(series, [&](float x, float y) {
+      if (f.n == 0) {
+        f.x_min = f.x_max = x;
+        f.y_min = f.y_max = y;
+      }
+      f.x_min = std::min(f.x_min, x);
+      f.x_max = std::max(f.x_max, x);
+      f.y_min = std::min(f.y_min, y);
+      f.y_max = std::max(f.y_max, y);
+      ++f.n;
+      sx += x;
+      sy += y;
+      if constexpr (decltype(squares)::value) {
+        sxx += x * x;
+        syy += y * y;
+      }
+    });
+  };
+  if (slopes)
+    first_pass(std::true_type{});
+  else
+    first_pass(std::false_type{});
   if (f.n == 0) return f;
   const float count = static_cast<float>(f.n);
   f.x_mean = sx / count;
   f.y_mean = sy / count;
+  if (!slopes) return f;
   float s = 0;
-  series.for_each_point([&](const Point& p) {
-    if (holds_value(p.x) && holds_value(p.y)) s += (p.x - f.x_mean) * (p.y - f.y_mean);
-  });
+  for_each_value(series, [&](float x, float y) { s += (x - f.x_mean) * (y - f.y_mean); });
   const float x_spread = sxx - sx * sx / count;
   const float y_spread = syy - sy * sy / count;
   if (x_spread != 0) {
@@ -138,11 +180,13 @@ std::string describe_number(double v, int decimals) {
   // Six significant digits, but never fewer decimals than asked for.
   const int before_point = v == 0 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
   const int shown = std::clamp(std::max(decimals, 6 - before_point), 0, 60);
-  const int n = std::snprintf(nullptr, 0, "%.*f", shown, v);
-  if (n <= 0) return "0";
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%.*f", shown, v);
-  text.resize(static_cast<size_t>(n));
+  // As printf's "%.*f" writes it (std::to_chars promises the same digits); a double
+  // has at most 309 digits before the point and `shown` at most 60 after it.
+  char buffer[400];
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, shown);
+  if (written.ec != std::errc() || written.ptr == buffer) return "0";
+  std::string text(buffer, written.ptr);
   // Trailing zeros beyond the decimals asked for go, and the point with them.
   if (shown > decimals) {
     const size_t point = text.find('.');
@@ -211,7 +255,7 @@ std::string describe_chart(const DescribedChart& chart) {
     const std::string series = "Series " + std::to_string(i + 1);
     std::string name = xy ? xy_series_name(d, s) : plain_title(d, s.name);
     fact(series + " name", name.empty() ? "(no name)" : name);
-    const SeriesFacts f = facts_of(s);
+    const SeriesFacts f = facts_of(s, d.YONX || d.XONY);
     fact(series + " number of values", std::to_string(f.n));
     if (f.n == 0) continue;
     fact(series + " minimum", describe_number(f.y_min, yd));

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 // Six significant digits, never fewer decimals than the axis labels use, no
 // trailing zeros beyond those, no "-0".
@@ -34,4 +40,55 @@ TEST(DescribeNumber, DecimalsOfTheAxisAndSixDigits) {
       {NAN, 0, "not a number"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe_number(c.v, c.decimals), c.text) << c.v;
+}
+
+// The digits are printf's "%.*f" digits, rounding included (ties of exact binary
+// halves, the largest doubles, numbers just below a power of ten): random doubles of
+// every size and sign against printf itself, at every number of decimals.
+TEST(DescribeNumber, DigitsAreThoseOfPrintf) {
+  uint64_t state = 7;
+  auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    double v;
+    switch (round % 4) {
+      case 0:  // any finite double
+        do v = std::bit_cast<double>(next());
+        while (!std::isfinite(v));
+        break;
+      case 1:  // a half, a quarter, ... of a whole number: ties to round
+        v = static_cast<double>(static_cast<int64_t>(next() % 2000001) - 1000000) /
+            static_cast<double>(1 << (next() % 12));
+        break;
+      case 2:  // next to a power of ten
+        v = std::nextafter(std::pow(10.0, static_cast<double>(next() % 40) - 20),
+                           next() % 2 ? 0.0 : 1e300);
+        break;
+      default:  // chart-sized values
+        v = (static_cast<double>(next() % 100000000) - 5e7) / 1000.0;
+        break;
+    }
+    const int decimals = static_cast<int>(next() % 12);
+    const std::string text = describe_number(v, decimals);
+    // The number of decimals shown, as describe_number works it out, then printf.
+    const int before_point =
+        v == 0 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
+    const int shown = std::clamp(std::max(decimals, 6 - before_point), 0, 60);
+    std::vector<char> printed(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", shown, v)) + 1);
+    std::snprintf(printed.data(), printed.size(), "%.*f", shown, v);
+    // describe_number then drops zeros past the decimals asked for and a "-" of zero.
+    std::string expected(printed.data());
+    if (shown > decimals) {
+      const size_t point = expected.find('.');
+      size_t keep = expected.size();
+      while (keep > point + 1 + static_cast<size_t>(decimals) && expected[keep - 1] == '0') --keep;
+      if (keep == point + 1) --keep;
+      expected.resize(keep);
+    }
+    if (expected[0] == '-' && expected.find_first_not_of("-0.") == std::string::npos)
+      expected.erase(0, 1);
+    ASSERT_EQ(text, expected) << std::hexfloat << v << " with " << decimals << " decimals";
+  }
 }
