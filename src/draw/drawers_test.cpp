@@ -108,6 +108,20 @@ class DrawersTest : public DrawingTest {
     }
     return surface() == one_by_one;
   }
+  // Scales that cut the chart now and then: y from a random low, one time in `y_odds`;
+  // x moved and stretched, one time in `x_odds`. Then the scale factors.
+  void cut_scales_now_and_then(Random& random, int y_odds, int x_odds) {
+    if (random.below(y_odds) == 0) {
+      doc.MINY = random.real(-50, 40);
+      doc.MAXY = doc.MINY + random.real(10, 150);
+    }
+    if (random.below(x_odds) == 0) {
+      const float span = doc.MAXX - doc.MINX;
+      doc.MINX += random.real(-0.2f, 0.3f) * span;
+      doc.MAXX = doc.MINX + random.real(0.2f, 1.2f) * span;
+    }
+    compute_scale_factors(chart);
+  }
   // Chart ranges without a z range change.
   void set_scales(float minx, float maxx, float miny, float maxy) {
     doc.MINX = minx;
@@ -555,16 +569,7 @@ TEST_F(DrawersTest, PassedOverBarsMatchBarsDrawnOneByOne) {
     doc.XTITLES = 1;
     doc.SHADE = 0;
     build_series(chart);
-    if (below(3) == 0) {
-      doc.MINY = real(-50, 40);
-      doc.MAXY = doc.MINY + real(10, 150);
-    }
-    if (below(4) == 0) {
-      const float span = doc.MAXX - doc.MINX;
-      doc.MINX += real(-0.2f, 0.3f) * span;
-      doc.MAXX = doc.MINX + real(0.2f, 1.2f) * span;
-    }
-    compute_scale_factors(chart);
+    cut_scales_now_and_then(random, 3, 4);
     ASSERT_TRUE(list_draws_as_one_by_one(ChartType::bar, chart.series_list)) << "chart " << round;
   }
 }
@@ -651,16 +656,7 @@ TEST_F(DrawersTest, KeptBackMarkersMatchMarkersDrawnOneByOne) {
       for (int r = 0; r < rows && r < 100; r += 1 + below(20)) doc.row_titles[r] = "R";
     doc.data_layout = below(4) == 0 ? DataLayout::gcr : DataLayout::grc;
     build_series(chart);
-    if (below(3) == 0) {
-      doc.MINY = real(-50, 40);
-      doc.MAXY = doc.MINY + real(10, 150);
-    }
-    if (below(3) == 0) {
-      const float span = doc.MAXX - doc.MINX;
-      doc.MINX += real(-0.2f, 0.3f) * span;
-      doc.MAXX = doc.MINX + real(0.2f, 1.2f) * span;
-    }
-    compute_scale_factors(chart);
+    cut_scales_now_and_then(random, 3, 3);
     ASSERT_TRUE(list_draws_as_one_by_one(ChartType::scatter, chart.series_list))
         << "chart " << round;
   }

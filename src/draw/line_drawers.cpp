@@ -142,31 +142,12 @@ class UnchangedSegments {
   void add(const PointSource& points) {
     has_start_ = false;
     start_inside_ = false;
-    if (!trying_) {
-      // Drawn as add_line_segments draws them, until it is time to try again.
-      points.for_each([this](const Point& p) { point(p, to_device_.exact(p.x, p.y)); });
-      plain_ += points.count;
-      if (plain_ >= kPlainBetweenTrials) trying_ = true;
-      return;
-    }
-    const bool cells_apart = unchanged_.cells_apart();
-    switch (points.kind) {
-      case PointSource::Kind::GROUPED:
-        if (cells_apart && grouped_x_plain(points)) {
-          add_grouped(points);
-          return;
-        }
-        break;
-      case PointSource::Kind::XY:
-        if (cells_apart && points.z_column < 0 && !series_cells::is_omitted(points.fixed_z)) {
-          add_xy(points);
-          return;
-        }
-        break;
-      default:
-        break;
-    }
+    if (trying_ && add_from_cells(points)) return;
+    // Point by point; after a trial that did not pay, as add_line_segments draws them
+    // (see point()) until it is time to try again.
+    const bool plain = !trying_;
     points.for_each([this](const Point& p) { point(p, to_device_.exact(p.x, p.y)); });
+    if (plain && (plain_ += points.count) >= kPlainBetweenTrials) trying_ = true;
   }
 
   // How many series of a grouped table from series i on draw no segment, one after
@@ -212,6 +193,24 @@ class UnchangedSegments {
   }
 
  private:
+  // The series read straight from the table's cells, where its kind allows (false
+  // where it does not): a grouped series, or an XY series without a z column.
+  bool add_from_cells(const PointSource& points) {
+    if (!unchanged_.cells_apart()) return false;
+    switch (points.kind) {
+      case PointSource::Kind::GROUPED:
+        if (!grouped_x_plain(points)) return false;
+        add_grouped(points);
+        return true;
+      case PointSource::Kind::XY:
+        if (points.z_column >= 0 || series_cells::is_omitted(points.fixed_z)) return false;
+        add_xy(points);
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // Whether x = base + j + 1 is never the omitted-cell marker for the cells of a
   // grouped series (it would make the point an omitted one).
   static bool grouped_x_plain(const PointSource& points) {
@@ -323,21 +322,13 @@ class UnchangedSegments {
     // than in the members, which the cells might alias.
     const ChartToDevice to_device = to_device_;
     bool open = !has_start_ || start_inside_;  // a point in the box needs no segment
-    if (in_column && open) {
-      // Most series of a long table, once its column is solid: every cell in the box,
-      // no segment to draw, the last cell the next one's start.
-      bool all_inside = true;
-      float y = 0;
-      const float* cell = points.cells;
-      for (int j = 0; j < points.count; ++j, cell += points.stride) {
-        y = to_device.exact_y(*cell);
-        all_inside &= (y >= low) & (y < above);
-      }
-      if (all_inside) {
-        keep_boxed_start({first_x, y}, points.count + 2);
-        unchanged_.passed(points.count);
-        return;
-      }
+    if (in_column && open &&
+        InsideTest(to_device, points.stride, points.count, low, above)(points.cells)) {
+      // Every cell in the box: no segment to draw, the last cell the next one's start.
+      const float last_cell = points.cells[static_cast<size_t>(points.count - 1) * points.stride];
+      keep_boxed_start({first_x, to_device.exact_y(last_cell)}, points.count + 2);
+      unchanged_.passed(points.count);
+      return;
     }
     bool boxed_start = false;
     float start_y = 0;

@@ -173,6 +173,16 @@ std::string xy_series_name(const ChartDocument& d, const Series& series) {
 
 }  // namespace
 
+std::string fixed_digits(double v, int decimals) {
+  // std::to_chars promises printf's digits; a finite double has at most 309 digits
+  // before the point, and no more than 60 are asked for after it.
+  char buffer[400];
+  const std::to_chars_result written = std::to_chars(
+      buffer, buffer + sizeof buffer, v, std::chars_format::fixed, std::clamp(decimals, 0, 60));
+  if (written.ec != std::errc()) return {};
+  return std::string(buffer, written.ptr);
+}
+
 std::string describe_number(double v, int decimals) {
   if (std::isnan(v)) return "not a number";
   if (std::isinf(v)) return v > 0 ? "infinity" : "minus infinity";
@@ -180,13 +190,8 @@ std::string describe_number(double v, int decimals) {
   // Six significant digits, but never fewer decimals than asked for.
   const int before_point = v == 0 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
   const int shown = std::clamp(std::max(decimals, 6 - before_point), 0, 60);
-  // As printf's "%.*f" writes it (std::to_chars promises the same digits); a double
-  // has at most 309 digits before the point and `shown` at most 60 after it.
-  char buffer[400];
-  const std::to_chars_result written =
-      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, shown);
-  if (written.ec != std::errc() || written.ptr == buffer) return "0";
-  std::string text(buffer, written.ptr);
+  std::string text = fixed_digits(v, shown);
+  if (text.empty()) return "0";
   // Trailing zeros beyond the decimals asked for go, and the point with them.
   if (shown > decimals) {
     const size_t point = text.find('.');

@@ -33,3 +33,7 @@ std::string described_title(const ChartDocument& document);
 
 // A number as the description writes it, with at least `decimals` decimals.
 std::string describe_number(double v, int decimals);
+
+// A finite number with `decimals` decimals (0 to 60), as printf's "%.*f" writes it;
+// empty when it cannot be written.
+std::string fixed_digits(double v, int decimals);

@@ -42,9 +42,9 @@ TEST(DescribeNumber, DecimalsOfTheAxisAndSixDigits) {
   for (const auto& c : cases) EXPECT_EQ(describe_number(c.v, c.decimals), c.text) << c.v;
 }
 
-// The digits are printf's "%.*f" digits, rounding included (ties of exact binary
-// halves, the largest doubles, numbers just below a power of ten): random doubles of
-// every size and sign against printf itself, at every number of decimals.
+// A number's digits are printf's "%.*f" digits, rounding included (ties of exact
+// binary halves, the largest doubles, numbers just below a power of ten): random
+// doubles of every size and sign against printf itself, at every number of decimals.
 TEST(DescribeNumber, DigitsAreThoseOfPrintf) {
   uint64_t state = 7;
   auto next = [&state] {
@@ -70,25 +70,11 @@ TEST(DescribeNumber, DigitsAreThoseOfPrintf) {
         v = (static_cast<double>(next() % 100000000) - 5e7) / 1000.0;
         break;
     }
-    const int decimals = static_cast<int>(next() % 12);
-    const std::string text = describe_number(v, decimals);
-    // The number of decimals shown, as describe_number works it out, then printf.
-    const int before_point =
-        v == 0 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
-    const int shown = std::clamp(std::max(decimals, 6 - before_point), 0, 60);
-    std::vector<char> printed(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", shown, v)) + 1);
-    std::snprintf(printed.data(), printed.size(), "%.*f", shown, v);
-    // describe_number then drops zeros past the decimals asked for and a "-" of zero.
-    std::string expected(printed.data());
-    if (shown > decimals) {
-      const size_t point = expected.find('.');
-      size_t keep = expected.size();
-      while (keep > point + 1 + static_cast<size_t>(decimals) && expected[keep - 1] == '0') --keep;
-      if (keep == point + 1) --keep;
-      expected.resize(keep);
-    }
-    if (expected[0] == '-' && expected.find_first_not_of("-0.") == std::string::npos)
-      expected.erase(0, 1);
-    ASSERT_EQ(text, expected) << std::hexfloat << v << " with " << decimals << " decimals";
+    const int decimals = static_cast<int>(next() % 61);
+    std::vector<char> printed(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, v)) +
+                              1);
+    std::snprintf(printed.data(), printed.size(), "%.*f", decimals, v);
+    ASSERT_EQ(fixed_digits(v, decimals), printed.data())
+        << std::hexfloat << v << " with " << decimals << " decimals";
   }
 }
